@@ -1,0 +1,206 @@
+// The link status in the status bar: the state cell's texts and colours, the reply-wait
+// dots and the pending-write blinking at a readable pace, the search text and the port
+// check marks.
+
+#include "AppFixture.h"
+
+#include "app/Controls.h"
+#include "common/FakeTime.h"
+#include "support/Colors.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+namespace app_tests {
+namespace {
+
+const QColor Red = support::ColorFromBgr(0x0000FF);
+const QColor Green = support::ColorFromBgr(0x00FF00);
+const QColor White = support::ColorFromBgr(0xFFFFFF);
+const QColor Black = support::ColorFromBgr(0x000000);
+
+class StatusBarTest : public AppFixture {
+protected:
+    void SetUp() override { Start(); }
+
+    QLineEdit& Cell(int cell) {
+        return *qobject_cast<QLineEdit*>(window->Control(app::ArrayName("TxtStatusBar", cell)));
+    }
+    QColor Back(int cell) { return Cell(cell).palette().color(QPalette::Base); }
+    QColor Fore(int cell) { return Cell(cell).palette().color(QPalette::Text); }
+    QColor Face() { return support::ColorFromBgr(support::ColorButtonFace); }
+    // One tick, some time after the previous one.
+    void Tick(double afterUsec = 1000) {
+        time.Advance(afterUsec);
+        window->AggiornaStatoCom();
+    }
+    void State(quint8 state) { context->Comm().ComState(state); }
+    bool Checked(int item) {
+        return qobject_cast<QAction*>(window->Control(app::ArrayName("MnuDevCom", item)))
+            ->isChecked();
+    }
+
+    testing_support::FakeTime time;
+};
+
+TEST_F(StatusBarTest, StateCellShowsTheLinkState) {
+    context->Comm().FlagRicercaCom(comm::NoSearch);
+    const struct {
+        quint8 state;
+        const char* text;
+        QColor back; // after a reply wait left the cell green on black
+        QColor fore;
+    } cases[] = {
+        {app::COM_RESTART, "COM CLOSED", Red, White},
+        {app::COM_READY, "COM OK   ", Green, Black},
+        {app::COM_SENDING, "COM OK...", Green, Black},
+        {app::COM_ERROR, "COM WDOG", Red, White},
+        {app::COM_SEARCH, "COM INI", Green, Black},
+        {app::COM_STOP, "COM STOP", Red, White},
+        {4, "Text....", Red, White},
+        {6, "Text....", Red, White},
+    };
+    for (const auto& c : cases) {
+        State(app::COM_WAIT_REPLY);
+        Tick();
+        State(c.state);
+        Tick();
+        EXPECT_EQ(Cell(1).text(), c.text) << int(c.state);
+        EXPECT_EQ(Back(1), c.back) << int(c.state);
+        EXPECT_EQ(Fore(1), c.fore) << int(c.state);
+    }
+}
+
+// The link ticks every millisecond; the dots move on at most every 80 ms.
+TEST_F(StatusBarTest, ReplyWaitDotsAdvanceAtAReadablePace) {
+    State(app::COM_READY);
+    Tick();
+    State(app::COM_WAIT_REPLY);
+    Tick();
+    EXPECT_EQ(Cell(1).text(), "COM OK.  ") << "the wait shows at once";
+    for (const char* next : {"COM OK.. ", "COM OK...", "COM OK.  "}) {
+        for (int i = 0; i < 20; ++i) {
+            Tick(1000);
+        }
+        EXPECT_NE(Cell(1).text(), next) << "not yet after 20 ms";
+        Tick(60000);
+        EXPECT_EQ(Cell(1).text(), next);
+    }
+}
+
+TEST_F(StatusBarTest, PendingWritesLightUpgrade) {
+    context->Comm().FlagRicercaCom(comm::NoSearch);
+    ecudata::EcuRequests& r = context->Requests;
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        bool pending;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"Mem3 0.4", [&] { r.Mem3WriteCountdown = 0.4; }, false},
+        {"Mem3 1.0", [&] { r.Mem3WriteCountdown = 1.0; }, true},
+        {"model 0.5 rounds to even", [&] { r.ModWriteCountdown = 0.5; }, false},
+        {"model 2.0", [&] { r.ModWriteCountdown = 2.0; }, true},
+        {"Mem2 countdown alone", [&] { r.Mem2WriteCountdown = 1.0; }, false},
+        {"emulation countdown alone", [&] { r.EmulaWriteCountdown = 1; }, false},
+        {"Mem2 write", [&] { r.ReqWriteMem2 = true; }, true},
+        {"emulation write", [&] { r.ReqWriteEmus = true; }, true},
+        {"flash save", [&] { r.ReqSaveFlash = true; }, true},
+        {"comp table", [&] { r.CompWriteCountdown = 6; }, true},
+        {"file sending", [&] { context->ParamFileSending = true; }, true},
+    };
+    for (const auto& c : cases) {
+        r = ecudata::EcuRequests{};
+        context->ParamFileSending = false;
+        c.set();
+        Tick(100000);
+        EXPECT_EQ(Cell(0).text(), c.pending ? "UPGRADE" : "") << c.what;
+    }
+    r = ecudata::EcuRequests{};
+    Tick(100000);
+    EXPECT_EQ(Back(0), Face()) << "not pending: the plain face again";
+}
+
+TEST_F(StatusBarTest, UpgradeBlinksAtAReadablePace) {
+    context->Comm().FlagRicercaCom(comm::NoSearch);
+    context->Requests.ReqWriteMem3 = true;
+    Tick(100000);
+    const QColor first = Back(0);
+    for (int i = 0; i < 50; ++i) {
+        Tick(1000);
+    }
+    EXPECT_EQ(Back(0), first) << "50 ms of ticks do not blink it";
+    Tick(40000);
+    const QColor second = Back(0);
+    EXPECT_NE(second, first);
+    Tick(80000);
+    EXPECT_EQ(Back(0), first);
+    EXPECT_TRUE((first == Red && second == Face()) || (first == Face() && second == Red));
+}
+
+TEST_F(StatusBarTest, SearchShowsThePortTriedAndChecksItsItem) {
+    comm::ClsComm& link = context->Comm();
+    const struct {
+        quint8 flag;
+        bool usb;
+        qint16 port;
+        const char* text;
+        int checked; // -1: none
+    } cases[] = {
+        {0, true, 0, "SEARCH COMUNICATION PORT: USB", 0},
+        {3, false, 3, "SEARCH COMUNICATION PORT: COM 3", 3},
+        // Past the menu's last item: the text, but no item to check.
+        {10, false, 10, "SEARCH COMUNICATION PORT: COM 10", -1},
+    };
+    for (const auto& c : cases) {
+        context->Requests.ReqWriteMem3 = true; // the search text wins over "UPGRADE"
+        link.FlagRicercaCom(c.flag);
+        link.UsbCom(c.usb);
+        link.ComPort(c.port);
+        Tick();
+        EXPECT_EQ(Cell(0).text(), c.text);
+        for (int i = 0; i <= 9; ++i) {
+            EXPECT_EQ(Checked(i), i == c.checked) << c.text << " item " << i;
+        }
+    }
+
+    // Without a search neither the text nor the checks are touched.
+    link.FlagRicercaCom(comm::NoSearch);
+    context->Requests.ReqWriteMem3 = false;
+    window->MnuOffLine_Click();
+    Tick();
+    EXPECT_EQ(Cell(0).text(), "");
+    for (int i = 0; i <= 9; ++i) {
+        EXPECT_FALSE(Checked(i)) << i;
+    }
+}
+
+// At a thousand ticks a second nothing is repainted that did not change.
+TEST_F(StatusBarTest, WritesOnlyWhatChanges) {
+    context->Comm().FlagRicercaCom(comm::NoSearch);
+    State(app::COM_READY);
+    Tick();
+    int paletteChanges = 0;
+    int textChanges = 0;
+    for (int cell : {0, 1}) {
+        QObject::connect(&Cell(cell), &QLineEdit::textChanged, [&] { ++textChanges; });
+    }
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::PaletteChange;
+            return false;
+        }
+    } counter(paletteChanges);
+    Cell(0).installEventFilter(&counter);
+    Cell(1).installEventFilter(&counter);
+    for (int i = 0; i < 200; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(paletteChanges, 0);
+    EXPECT_EQ(textChanges, 0);
+}
+
+} // namespace
+} // namespace app_tests
