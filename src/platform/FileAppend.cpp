@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,19 +11,31 @@ namespace platform {
 
 namespace {
 
-bool WriteAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
+// The bytes written before the first failure (all of them on success); errno tells the
+// failure.
+qint64 WriteAll(int fd, const char* data, qint64 size) {
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(fd, data + done, size_t(size - done));
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
-            return false;
+            if (written == 0) {
+                errno = EIO;
+            }
+            return done;
         }
-        data += written;
-        size -= written;
+        done += written;
     }
-    return true;
+    return done;
+}
+
+// Cuts the last bytes off the file: the part of a line that went in before a failure.
+bool TakeBack(int fd, qint64 bytes) {
+    struct stat status {};
+    return bytes == 0 ||
+           (::fstat(fd, &status) == 0 && ::ftruncate(fd, status.st_size - bytes) == 0);
 }
 
 } // namespace
@@ -31,10 +44,17 @@ FileAppender::~FileAppender() {
     Close();
 }
 
-bool FileAppender::IsOpenAt(const QByteArray& path) const {
+bool FileAppender::IsAt(const FileId& file, const QByteArray& path) {
     struct stat there {};
-    return fd_ >= 0 && path == path_ && ::stat(path.constData(), &there) == 0 &&
-           there.st_dev == device_ && there.st_ino == inode_;
+    return path == file.path && ::stat(path.constData(), &there) == 0 &&
+           there.st_dev == file.device && there.st_ino == file.inode;
+}
+
+bool FileAppender::StillStoppedAt(const QByteArray& path) {
+    if (stopped_ && !IsAt(*stopped_, path)) {
+        stopped_.reset(); // another file stands there now
+    }
+    return stopped_.has_value();
 }
 
 bool FileAppender::Open(const QByteArray& path) {
@@ -45,9 +65,7 @@ bool FileAppender::Open(const QByteArray& path) {
         Close();
         return false;
     }
-    path_ = path;
-    device_ = opened.st_dev;
-    inode_ = opened.st_ino;
+    open_ = {path, opened.st_dev, opened.st_ino};
     return true;
 }
 
@@ -56,20 +74,32 @@ void FileAppender::Close() {
         ::close(fd_);
     }
     fd_ = -1;
-    path_.clear();
+    open_ = {};
 }
 
-std::optional<qint64> FileAppender::Append(const QString& path, const QByteArray& bytes) {
+QString FileAppender::Stop(int error, qint64 written) {
+    TakeBack(fd_, written); // should that fail too, the stop still holds
+    stopped_ = open_;
+    Close();
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+AppendResult FileAppender::Append(const QString& path, const QByteArray& bytes) {
     const QByteArray name = QFile::encodeName(path);
-    if (!IsOpenAt(name) && !Open(name)) {
-        return std::nullopt;
+    if (StillStoppedAt(name) || (!(fd_ >= 0 && IsAt(open_, name)) && !Open(name))) {
+        return {};
+    }
+    const qint64 written = WriteAll(fd_, bytes.constData(), bytes.size());
+    if (written != bytes.size()) {
+        const int error = errno;
+        return {std::nullopt, Stop(error, written)};
     }
     struct stat status {};
-    if (!WriteAll(fd_, bytes.constData(), bytes.size()) || ::fstat(fd_, &status) != 0) {
+    if (::fstat(fd_, &status) != 0) {
         Close(); // opened afresh at the next append
-        return std::nullopt;
+        return {};
     }
-    return qint64(status.st_size);
+    return {qint64(status.st_size), QString()};
 }
 
 } // namespace platform
