@@ -1,6 +1,7 @@
 #include "app/QuitGuard.h"
 
 #include "app/ProgramContext.h"
+#include "ecudata/Edits.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
-#include "ecudata/Edits.h"
+#include "ecudata/BlockEdits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/LiveData.h"
 #include "ecudata/MapSamples.h"

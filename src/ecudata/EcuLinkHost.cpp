@@ -36,10 +36,6 @@ void EcuLinkHost::ClearSmplGas() {
     ecudata::ClearSmplGas(model_.images);
 }
 
-void EcuLinkHost::Mem2WriteDone() {
-    Mem2WriteAcknowledged(model_.images);
-}
-
 void EcuLinkHost::StoreEmulaBlock(const QByteArray& frame) {
     StoreEmulaReply(frame, model_.images);
 }

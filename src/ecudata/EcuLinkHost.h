@@ -36,7 +36,6 @@ public:
     void ParseSmplGas(const QByteArray& frame, int part) override;
     void ClearSmplBnz() override;
     void ClearSmplGas() override;
-    void Mem2WriteDone() override;
     void StoreEmulaBlock(const QByteArray& frame) override;
 
 private:

@@ -1,37 +1,127 @@
 #include "ecudata/Edits.h"
 
-#include "ecudata/EcuImages.h"
-#include "ecudata/EcuRequests.h"
+#include "ecudata/CompTables.h"
+#include "ecudata/CorrectionTable.h"
 #include "ecudata/ParamRecords.h"
+
 #include <algorithm>
 
 namespace ecudata {
 
-bool BlockStates::SettingsRead() const {
-    for (std::size_t b = 0; b < EditBlockCount; ++b) {
-        if (EditBlock(b) != EditBlock::Emula && !read[b]) {
-            return false;
+bool CanEdit(const EcuImages& images, EditBlock block) {
+    return images.Blocks.Read(block);
+}
+
+void ArmWrite(double& countdown, double arm) {
+    if (arm > 0) {
+        countdown = arm;
+    }
+}
+
+namespace {
+
+void ArmTicks(qint32& countdown, int arm) {
+    if (arm > 0) {
+        countdown = arm;
+    }
+}
+
+// A zone-2 edit: the change is made on the to-write copy.
+template <class Change> bool EditMem2(EcuModel& m, double arm, Change change) {
+    if (!CanEdit(m.images, EditBlock::Mem2)) {
+        return false;
+    }
+    change(m.images.Mem2Write);
+    ArmWrite(m.requests.Mem2WriteCountdown, arm);
+    return true;
+}
+
+} // namespace
+
+bool EditMem2Mode(EcuModel& m, quint8 mode, double arm) {
+    return EditMem2(m, arm, [mode](Mem2Rec& copy) { copy.ModeReq = mode; });
+}
+
+bool EditMem2Flags(EcuModel& m, quint8 bits, bool on, double arm) {
+    return EditMem2(m, arm, [bits, on](Mem2Rec& copy) { copy.WantFlags(bits, on); });
+}
+
+bool EditMem2SwitchRpmPeriod(EcuModel& m, double period, double arm) {
+    return EditMem2(m, arm, [period](Mem2Rec& copy) { copy.SwitchRpmPeriod = period; });
+}
+
+bool ResetMem2Hours(EcuModel& m, double arm) {
+    return EditMem2(m, arm, [](Mem2Rec& copy) { copy.HoursGas = copy.HoursBenz = ResetCounter; });
+}
+
+bool EditEmula(EcuModel& m, const EmulaBlk& shown, int arm) {
+    if (!CanEdit(m.images, EditBlock::Emula)) {
+        return false;
+    }
+    m.images.EmulaEdit.SetWhole(shown, m.images.EmulaBlkData);
+    ArmTicks(m.requests.EmulaWriteCountdown, arm);
+    return true;
+}
+
+bool EditCompTable(EcuModel& m, int id, const CompTbl& shown, int arm) {
+    if (id < 1 || id > int(CompTables.size()) || !CanEdit(m.images, CompBlock(id))) {
+        return false;
+    }
+    m.images.CompEdit[std::size_t(id - 1)].SetWhole(shown, CompTable(m.images, id));
+    EcuRequests& r = m.requests;
+    if (arm > 0) {
+        // One table waiting is written alone; two different ones, all four.
+        if (r.CompWriteCountdown == 0) {
+            r.CompWriteTable = id;
+        } else if (r.CompWriteTable != id) {
+            r.CompWriteTable = 0;
         }
+        r.CompWriteCountdown = arm;
     }
     return true;
 }
 
-void BlockStates::WriteEnded(EditBlock b, bool ok, bool wasRefused) {
-    const std::size_t i = std::size_t(b);
-    if (ok) {
-        refused[i] = told[i] = false;
-    } else if (wasRefused) {
-        refused[i] = true;
+bool EditModel(EcuModel& m, const ModRec& points, double arm) {
+    if (!CanEdit(m.images, EditBlock::Correction)) {
+        return false;
     }
+    m.images.ModPoints = points;
+    ArmWrite(m.requests.ModWriteCountdown, arm);
+    return true;
 }
 
-std::array<bool, EditBlockCount> BlockStates::TakeUntold() {
-    std::array<bool, EditBlockCount> untold{};
-    for (std::size_t i = 0; i < EditBlockCount; ++i) {
-        untold[i] = refused[i] && !told[i];
-        told[i] = told[i] || untold[i];
+void DropEdits(EcuModel& m, EditBlock block) {
+    EcuImages& img = m.images;
+    EcuRequests& r = m.requests;
+    switch (block) {
+    case EditBlock::Mem2:
+        ResetMem2Write(img.Mem2Write);
+        r.Mem2WriteCountdown = 0;
+        r.ReqWriteMem2 = false;
+        return;
+    case EditBlock::Mem3:
+        ResetMem3Write(img.Mem3Write);
+        r.Mem3WriteCountdown = 0;
+        r.ReqWriteMem3 = false;
+        return;
+    case EditBlock::Emula:
+        img.EmulaEdit.Clear();
+        r.EmulaWriteCountdown = 0;
+        r.ReqWriteEmus = false;
+        return;
+    case EditBlock::Correction:
+        r.ModWriteCountdown = 0;
+        img.TblCorEdit = img.TblCorRead;
+        FixTblCor(img);
+        return;
+    default: {
+        img.CompEdit[std::size_t(block) - std::size_t(EditBlock::CompGasTemp)].Clear();
+        const bool left = std::any_of(img.CompEdit.begin(), img.CompEdit.end(),
+                                      [](const auto& edits) { return edits.Any(); });
+        r.CompWriteCountdown = left ? r.CompWriteCountdown : 0;
+        return;
     }
-    return untold;
+    }
 }
 
 bool EditsPending(const EcuImages& images, const EcuRequests& r) {

@@ -311,29 +311,30 @@ QByteArray BuildMem3(Mem3Rec& record, Mem3Rec& copy, ConfigScale& scale, EcuRequ
     return support::HexToByteStr(hex);
 }
 
-void RestoreMem2Edits(Mem2Rec& copy, const Mem2Rec& taken) {
-    if (copy.ModeReq == 255) {
-        copy.ModeReq = taken.ModeReq;
+void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried) {
+    if (carried.ModeReq < 255 && copy.ModeReq == carried.ModeReq) {
+        copy.ModeReq = 255;
     }
     for (auto hours : {&Mem2Rec::HoursGas, &Mem2Rec::HoursBenz}) {
-        if (copy.*hours == 0) {
-            copy.*hours = taken.*hours;
+        if (carried.*hours != 0 && copy.*hours == carried.*hours) {
+            copy.*hours = 0;
         }
     }
-    if (!(copy.SwitchRpmPeriod > -1.0)) {
-        copy.SwitchRpmPeriod = taken.SwitchRpmPeriod;
+    // A bit is done when it was carried and is still wanted in the state carried.
+    const quint8 done = quint8(carried.FlagsMask & copy.FlagsMask & ~(copy.Flags ^ carried.Flags));
+    copy.FlagsMask = quint8(copy.FlagsMask & ~done);
+    copy.Flags = quint8(copy.Flags & ~done);
+    if (carried.SwitchRpmPeriod > -1.0 && copy.SwitchRpmPeriod == carried.SwitchRpmPeriod) {
+        copy.SwitchRpmPeriod = -1.0;
     }
-    const quint8 back = quint8(taken.FlagsMask & ~copy.FlagsMask);
-    copy.Flags = quint8((copy.Flags & ~back) | (taken.Flags & back));
-    copy.FlagsMask |= back;
 }
 
-void RestoreMem3Edits(Mem3Rec& copy, const Mem3Rec& taken) {
-    Mem3Rec from = taken;
+void ClearCarriedMem3(Mem3Rec& copy, const Mem3Rec& carried) {
+    Mem3Rec from = carried;
     VisitMem3(
-        [](const FieldSpec& def, auto& now, auto& before) {
-            if (!Pending(def, now) && Pending(def, before)) {
-                now = before;
+        [](const FieldSpec& def, auto& now, auto& sent) {
+            if (Pending(def, sent) && now == sent) {
+                now = Marker<std::remove_reference_t<decltype(now)>>(def);
             }
         },
         copy, from);
@@ -387,8 +388,7 @@ qint32 GetRpmClock(quint8 flags) {
     return (flags & 0x80) ? 7500000 : 15000000;
 }
 
-void ResetMemToWrite(EcuImages& images) {
-    Mem2Rec& m2 = images.Mem2Write;
+void ResetMem2Write(Mem2Rec& m2) {
     m2.ModeReq = 255;
     m2.FuelState = 255;
     m2.EcuRunState = 255;
@@ -397,14 +397,17 @@ void ResetMemToWrite(EcuImages& images) {
     m2.Flags = 0;
     m2.FlagsMask = 0;
     m2.SwitchRpmPeriod = -1.0;
-    VisitMem3([](const FieldSpec& def,
-                 auto& field) { field = Marker<std::remove_reference_t<decltype(field)>>(def); },
-              images.Mem3Write);
 }
 
-void Mem2WriteAcknowledged(EcuImages& images) {
-    images.Mem2Write.ModeReq = 255;
-    images.Mem2Write.FuelState = 255;
+void ResetMem3Write(Mem3Rec& m3) {
+    VisitMem3([](const FieldSpec& def,
+                 auto& field) { field = Marker<std::remove_reference_t<decltype(field)>>(def); },
+              m3);
+}
+
+void ResetMemToWrite(EcuImages& images) {
+    ResetMem2Write(images.Mem2Write);
+    ResetMem3Write(images.Mem3Write);
 }
 
 } // namespace ecudata

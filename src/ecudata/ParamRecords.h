@@ -109,7 +109,8 @@ bool Mem3EditsPending(const Mem3Rec& copy);
 bool CmpMem3(const Mem3Rec& a, const Mem3Rec& b);
 
 // Merges the pending edits of copy into record, puts their markers back and returns the
-// zone-2 payload (14 bytes).
+// zone-2 payload (14 bytes). A write builds on copies of both (the edits stay pending
+// until the good reply); the off-line apply builds on the images themselves.
 QByteArray BuildMem2(Mem2Rec& record, Mem2Rec& copy);
 
 // The same for zone 3 (74 bytes). A pending coil or cylinder count recomputes K_gm, so
@@ -117,12 +118,10 @@ QByteArray BuildMem2(Mem2Rec& record, Mem2Rec& copy);
 // cylinder count also raises RefreshPending.
 QByteArray BuildMem3(Mem3Rec& record, Mem3Rec& copy, ConfigScale& scale, EcuRequests& requests);
 
-// Puts the pending edits held in taken (the to-write copy as it stood before a build)
-// back into copy, wherever copy holds its marker again, so that a write that failed is
-// retried with them; edits made since the build are kept. Wanted flag states are put
-// back as they are: sent again, a bit that did land stays as it is.
-void RestoreMem2Edits(Mem2Rec& copy, const Mem2Rec& taken);
-void RestoreMem3Edits(Mem3Rec& copy, const Mem3Rec& taken);
+// Clears in copy each edit that carried (the to-write copy as a write took it) holds and
+// that still has the value carried; an edit made again meanwhile stays pending.
+void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried);
+void ClearCarriedMem3(Mem3Rec& copy, const Mem3Rec& carried);
 
 // The clock constant of the live rpm: 240000000 x coils / (16 x cylinders) in single
 // precision; 1.0 for counts above 8 or no cylinders.
@@ -133,8 +132,10 @@ qint32 GetRpmClock(quint8 flags);
 
 // Every field of Mem2Write and Mem3Write to its no-edit marker.
 void ResetMemToWrite(EcuImages& images);
+void ResetMem2Write(Mem2Rec& copy);
+void ResetMem3Write(Mem3Rec& copy);
 
-// What the ECU's acknowledgement of a zone-2 write clears: the copy's first two fields.
-void Mem2WriteAcknowledged(EcuImages& images);
+// The hour counters' edit that asks the ECU to reset them (sent as the 4-byte value -1).
+inline constexpr double ResetCounter = -1.0;
 
 } // namespace ecudata

@@ -1,6 +1,7 @@
 #include "ecudata/RequestServer.h"
 
 #include "ecudata/CompTables.h"
+#include "ecudata/ConfigScale.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/EcuImages.h"
 #include "ecudata/EcuModel.h"
@@ -30,15 +31,21 @@ bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
     return ok;
 }
 
+// The record goes out as shown: its edits stay pending while the write is on the wire
+// (a close waits for it, a load can drop them) and its good reply clears those it carried.
 bool WriteMem3(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
-    const Mem3Rec taken = img.Mem3Write;
-    const QByteArray payload = BuildMem3(img.Mem3Data, img.Mem3Write, model.scale, model.requests);
-    if (Ended(link, img, EditBlock::Mem3, SendRequest(link, comm::CMD_WRT_MEM3, payload))) {
-        return true;
+    const Mem3Rec carried = img.Mem3Write;
+    Mem3Rec sent = img.Mem3Data;
+    Mem3Rec edits = carried;
+    const QByteArray payload = BuildMem3(sent, edits, model.scale, model.requests);
+    if (!Ended(link, img, EditBlock::Mem3, SendRequest(link, comm::CMD_WRT_MEM3, payload))) {
+        model.scale.K_gm = CalcRpmConst(img.Mem3Data); // the ECU's counts, not the edit's
+        return false;
     }
-    RestoreMem3Edits(img.Mem3Write, taken);
-    return false;
+    img.Mem3Data = sent;
+    ClearCarriedMem3(img.Mem3Write, carried);
+    return true;
 }
 
 // The block as shown goes out; its good reply makes it the block as read and the edits
@@ -59,14 +66,16 @@ bool WriteEmula(comm::ClsComm& link, EcuImages& img) {
 
 bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
-    const Mem2Rec taken = img.Mem2Write;
-    const QByteArray payload = BuildMem2(img.Mem2Data, img.Mem2Write);
-    if (Ended(link, img, EditBlock::Mem2, SendRequest(link, comm::CMD_WRT_MEM2, payload))) {
-        return true;
+    const Mem2Rec carried = img.Mem2Write;
+    Mem2Rec sent = img.Mem2Data;
+    Mem2Rec edits = carried;
+    const QByteArray payload = BuildMem2(sent, edits);
+    if (!Ended(link, img, EditBlock::Mem2, SendRequest(link, comm::CMD_WRT_MEM2, payload))) {
+        return false;
     }
-    // Wanted states go back as they are: sent again, a bit that did land stays.
-    RestoreMem2Edits(img.Mem2Write, taken);
-    return false;
+    img.Mem2Data = sent;
+    ClearCarriedMem2(img.Mem2Write, carried);
+    return true;
 }
 
 bool SendReadZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {

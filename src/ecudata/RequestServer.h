@@ -46,8 +46,9 @@ bool SendSaveFlash(comm::ClsComm& link);
 // last zone-2 read); False without sending for any other state.
 bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images);
 
-// Writes Mem2Write merged into Mem2Data. On failure the pending edits go back into the
-// copy (wanted flag states are safe to send again whether or not they landed).
+// Writes Mem2Write merged into Mem2Data. The edits stay pending until the good reply,
+// which clears those the write carried (wanted flag states are safe to send again
+// whether or not they landed).
 bool WriteMem2(comm::ClsComm& link, EcuModel& model);
 
 } // namespace ecudata

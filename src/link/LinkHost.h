@@ -28,8 +28,6 @@ public:
     virtual void ParseSmplGas(const QByteArray& frame, int part) = 0;
     virtual void ClearSmplBnz() = 0;
     virtual void ClearSmplGas() = 0;
-    // A zone-2 write was acknowledged: its mode and fuel requests are done.
-    virtual void Mem2WriteDone() = 0;
     // The emulation block's reply frame (EmulaLine) and its data (EmulaBlkData).
     virtual void StoreEmulaBlock(const QByteArray& frame) = 0;
 };

@@ -113,9 +113,6 @@ void DispatchReply(ClsComm& link) {
     case CMD_READ_MEM3:
         ToHost(link, [&](LinkHost& host) { host.ParseMem3(frame); });
         break;
-    case CMD_WRT_MEM2:
-        ToHost(link, [&](LinkHost& host) { host.Mem2WriteDone(); });
-        break;
     case CMD_CANC_ERR:
         link.ErrInjClr();
         Clear(link);
@@ -157,6 +154,7 @@ void DispatchReply(ClsComm& link) {
     case CMD_WRT_MEM_ZONE:
     case CMD_WRT_MEM1:
     case CMD_WRT_MEM3:
+    case CMD_WRT_MEM2: // the write's own good reply clears the edits it carried
     case CMD_WRT_TBL_COR:
     case CMD_SAVE_FLASH:
     case CMD_WRT_TBL_ADT:

@@ -221,27 +221,29 @@ TEST_F(ParamRecords, ZoneTwoClockAndMergeRules) {
     EXPECT_EQ(Build2().mid(22, 2), "12") << "no edited bit leaves the flags";
 }
 
-TEST_F(ParamRecords, AFailedWriteGetsItsEditsBackButKeepsNewerOnes) {
+TEST_F(ParamRecords, AGoodWriteClearsWhatItCarriedAndKeepsNewerEdits) {
     ASSERT_TRUE(Parse3(Hex(Zone3)));
     images.Mem3Write.SwitchTemp = 60;
     images.Mem3Write.CylTime[1] = 0.16;
-    const Mem3Rec taken = images.Mem3Write;
-    Build3();
+    const Mem3Rec carried = images.Mem3Write;
     images.Mem3Write.SwitchTemp = 70; // edited while the write was on its way
-    RestoreMem3Edits(images.Mem3Write, taken);
+    ClearCarriedMem3(images.Mem3Write, carried);
     EXPECT_EQ(images.Mem3Write.SwitchTemp, 70);
-    EXPECT_EQ(images.Mem3Write.CylTime[1], 0.16);
+    EXPECT_EQ(images.Mem3Write.CylTime[1], CylTimeNoEdit);
     EXPECT_EQ(images.Mem3Write.Bobine, -1);
 
     ASSERT_TRUE(Parse2(Hex(Zone2)));
     images.Mem2Write.ModeReq = 3;
     images.Mem2Write.HoursGas = -1.0;
-    const Mem2Rec taken2 = images.Mem2Write;
-    Build2();
-    RestoreMem2Edits(images.Mem2Write, taken2);
-    EXPECT_EQ(images.Mem2Write.ModeReq, 3);
-    EXPECT_EQ(images.Mem2Write.HoursGas, -1.0);
-    EXPECT_EQ(images.Mem2Write.SwitchRpmPeriod, -1.0);
+    images.Mem2Write.WantFlags(0x02 | 0x10, true);
+    const Mem2Rec carried2 = images.Mem2Write;
+    images.Mem2Write.ModeReq = 0;
+    images.Mem2Write.WantFlags(0x10, false);
+    ClearCarriedMem2(images.Mem2Write, carried2);
+    EXPECT_EQ(images.Mem2Write.ModeReq, 0);
+    EXPECT_EQ(images.Mem2Write.HoursGas, 0);
+    EXPECT_EQ(images.Mem2Write.FlagsMask, 0x10) << "the bit wanted otherwise since";
+    EXPECT_EQ(images.Mem2Write.Flags & 0x10, 0);
 }
 
 // A bit's edit is the state wanted: a write sent again after a reply in doubt, whether
@@ -260,9 +262,7 @@ TEST_F(ParamRecords, WantedFlagsInDoubtLandTheSameWhateverTheEcuShows) {
         images.Mem2Data.Flags = 0x40;
         images.Mem2Write.WantFlags(0x02 | 0x10, true);
         images.Mem2Write.WantFlags(0x40, false);
-        const Mem2Rec taken = images.Mem2Write;
-        Build2();
-        RestoreMem2Edits(images.Mem2Write, taken); // the reply never came
+        // The reply never came: the write's edits stay pending as they were.
         QByteArray data = Hex(Zone2);
         data[11] = static_cast<char>(c.readFlags);
         ASSERT_TRUE(Parse2(data));

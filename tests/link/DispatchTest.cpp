@@ -132,7 +132,7 @@ TEST(DispatchReply, ZoneRepliesGoToTheHostAsWholeFrames) {
         {CMD_READ_MEM3, "ParseMem3", true},          {CMD_READ_SMPL_BNZ, "ParseSmplBnz0", true},
         {CMD_READ_SMPL_GAS, "ParseSmplGas0", true},  {CMD_READ_SMPL_BNZ1, "ParseSmplBnz1", true},
         {CMD_READ_SMPL_GAS1, "ParseSmplGas1", true}, {CMD_CANC_SMPL_BNZ, "ClearSmplBnz", false},
-        {CMD_CANC_SMPL_GAS, "ClearSmplGas", false},  {CMD_WRT_MEM2, "Mem2WriteDone", false},
+        {CMD_CANC_SMPL_GAS, "ClearSmplGas", false},  
         {CMD_READ_EMUS, "StoreEmulaBlock", true},    {CMD_READ_EMUS_FL, "StoreEmulaBlock", true}};
     for (const auto& c : cases) {
         rig.host.calls.clear();

@@ -31,7 +31,6 @@ public:
     }
     void ClearSmplBnz() override { calls << qMakePair(QString("ClearSmplBnz"), QByteArray()); }
     void ClearSmplGas() override { calls << qMakePair(QString("ClearSmplGas"), QByteArray()); }
-    void Mem2WriteDone() override { calls << qMakePair(QString("Mem2WriteDone"), QByteArray()); }
     void StoreEmulaBlock(const QByteArray& f) override {
         calls << qMakePair(QString("StoreEmulaBlock"), f);
     }
