@@ -72,8 +72,17 @@ int TruncCode(double millivolts) {
     return static_cast<int>(std::floor(millivolts / S));
 }
 
+namespace {
+
+// The delay's whole 25 ms units, before they are cut to the word.
+qint64 DelayCount(double seconds) {
+    return static_cast<qint64>(Nearest(seconds * 1000.0 / 25.0));
+}
+
+} // namespace
+
 quint16 DelayUnits(double seconds) {
-    return quint16(static_cast<qint64>(Nearest(seconds * 1000.0 / 25.0)) & 0xFFFF);
+    return quint16(DelayCount(seconds) & 0xFFFF);
 }
 
 std::optional<double> DelaySeconds(const QString& item) {
@@ -83,10 +92,9 @@ std::optional<double> DelaySeconds(const QString& item) {
 }
 
 int DelayIndex(const QStringList& items, int units) {
-    const double wanted = units * 25.0;
     for (int i = 0; i < items.size(); ++i) {
         const std::optional<double> seconds = DelaySeconds(items[i]);
-        if (seconds && *seconds * 1000.0 >= wanted) {
+        if (seconds && DelayCount(*seconds) >= units) {
             return i;
         }
     }

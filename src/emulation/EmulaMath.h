@@ -43,7 +43,8 @@ QString CentivoltText(int centivolts, const QString& decimalSep);
 // Lambda-type defaults truncate: Int(mV / S).
 int TruncCode(double millivolts);
 
-// Activation delay: stored units of 25 ms, and the list entry that shows them.
+// Activation delay: stored units of 25 ms, and the list entry that shows them: the first
+// whose own units (as DelayUnits makes them) are not below.
 quint16 DelayUnits(double seconds);
 int DelayIndex(const QStringList& items, int units);
 // A delay item as the configuration fill writes it; either decimal mark reads.

@@ -4,6 +4,7 @@
 #include "ecudata/RecordTables.h"
 #include "support/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace settings {
@@ -100,6 +101,32 @@ std::optional<double> EntryNumber(const QString& entry, const QString& sep) {
     return LocaleNumber(entry, sep);
 }
 
+// value rounded half to even, held within qint64 (a number that is none counts as 0).
+qint64 WholeCount(double value) {
+    constexpr double Limit = 9.0e18;
+    const double whole = support::RoundHalfEven(value);
+    return std::isnan(whole) ? 0 : qint64(std::clamp(whole, -Limit, Limit));
+}
+
+qint64 EntryCount(double entry, const ListScale& scale) {
+    return WholeCount(entry * scale.perEntry / scale.step);
+}
+
+qint64 RecordCount(double value, const ListScale& scale) {
+    return WholeCount(value / scale.step);
+}
+
+// The first entry that is a number and passes; -1 when none.
+template <class Pass> int FirstEntry(const QStringList& entries, const QString& sep, Pass pass) {
+    for (int i = 0; i < entries.size(); ++i) {
+        const std::optional<double> v = EntryNumber(entries[i], sep);
+        if (v && pass(*v)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 std::optional<QString> SectionLine(const QStringList& lines, const QString& header) {
@@ -188,35 +215,33 @@ ConfigLists BuildConfigLists(const QStringList& lines, const app::MessageTexts& 
     return lists;
 }
 
-QStringList DelayListFor(const DelayLists& lists, double switchTemp, const QString& sep) {
-    const double threshold = EntryNumber(lists.ThresholdDelayTab, sep).value_or(0);
-    return (switchTemp <= threshold ? lists.DelayListCold : lists.DelayListWarm).split('|');
+QStringList DelayListFor(const DelayLists& lists, double switchTemp, const ListScale& tempScale,
+                         const QString& sep) {
+    const qint64 threshold =
+        EntryCount(EntryNumber(lists.ThresholdDelayTab, sep).value_or(0), tempScale);
+    return (RecordCount(switchTemp, tempScale) <= threshold ? lists.DelayListCold
+                                                            : lists.DelayListWarm)
+        .split('|');
 }
 
-int FirstNotBelow(const QStringList& entries, double value, const QString& sep) {
-    for (int i = 0; i < entries.size(); ++i) {
-        const std::optional<double> v = EntryNumber(entries[i], sep);
-        if (v && *v >= value) {
-            return i;
-        }
-    }
-    return -1;
+int FirstNotBelow(const QStringList& entries, double value, const ListScale& scale,
+                  const QString& sep) {
+    const qint64 count = RecordCount(value, scale);
+    return FirstEntry(entries, sep, [&](double v) { return EntryCount(v, scale) >= count; });
 }
 
-int DelaySelection(const QStringList& entries, double delay, const QString& sep) {
-    const int first = FirstNotBelow(entries, delay, sep);
+int DelaySelection(const QStringList& entries, double delay, const ListScale& scale,
+                   const QString& sep) {
+    const int first = FirstNotBelow(entries, delay, scale, sep);
     return first >= 0 ? first : int(entries.size()) - 1;
 }
 
 int SequenceSelection(const QStringList& entries, qint32 stepMs, const QString& sep) {
-    for (int i = 0; i < entries.size(); ++i) {
-        const std::optional<double> v =
-            entries[i].isEmpty() ? std::nullopt : EntryNumber(entries[i], sep);
-        if (v && std::abs(*v * 1000 - stepMs) < 1e-6) { // 0,3 x 1000 is not exactly 300
-            return i;
-        }
-    }
-    return -1;
+    return FirstEntry(entries, sep, [&](double v) { return WholeCount(v * 1000) == stepMs; });
+}
+
+int EqualSelection(const QStringList& entries, qint64 value, const QString& sep) {
+    return FirstEntry(entries, sep, [&](double v) { return WholeCount(v) == value; });
 }
 
 double SwitchRpmPeriod(double rpm, qint32 rpmClock) {

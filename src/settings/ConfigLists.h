@@ -53,19 +53,36 @@ ConfigLists BuildConfigLists(const QStringList& lines, const app::MessageTexts& 
                              const ecudata::RecordTables& tables, const QStringList& sequenzaComm,
                              const QString& decimalSep);
 
-// The delay list for a change-over temperature: at or below the threshold the cold one.
-QStringList DelayListFor(const DelayLists& lists, double switchTemp, const QString& decimalSep);
+// How a list's numbers stand for the whole counts the ECU holds in the field they set:
+// an entry e for e x perEntry / step, the record's value v for v / step, each rounded
+// half to even once, as the field is written. Entries are matched on these counts, never
+// on the doubles: 24 x 0,025 s reads back as 0,6000000000000001 s, above the entry 0,6.
+struct ListScale {
+    double step = 1;     // record units per count: the field's scale constant
+    double perEntry = 1; // record units per entry unit: 1000 for a list in bar, mbar held
+};
 
-// The first entry whose number is not below value; -1 when none (entries that are no
-// number are passed over).
-int FirstNotBelow(const QStringList& entries, double value, const QString& decimalSep);
+// The delay list for a change-over temperature (in the record's unit, counted on
+// tempScale): at or below the threshold the cold one.
+QStringList DelayListFor(const DelayLists& lists, double switchTemp, const ListScale& tempScale,
+                         const QString& decimalSep);
+
+// The first entry whose count is not below the record value's; -1 when none (entries
+// that are no number are passed over).
+int FirstNotBelow(const QStringList& entries, double value, const ListScale& scale,
+                  const QString& decimalSep);
 
 // The delay entry for the record's delay: the first not below it, else the last; -1 for
 // an empty list.
-int DelaySelection(const QStringList& entries, double delay, const QString& decimalSep);
+int DelaySelection(const QStringList& entries, double delay, const ListScale& scale,
+                   const QString& decimalSep);
 
-// The first non-empty entry whose value x 1000 is exactly stepMs; -1 when none.
+// The first non-empty entry whose value x 1000, rounded to whole ms, is stepMs; -1 when
+// none.
 int SequenceSelection(const QStringList& entries, qint32 stepMs, const QString& decimalSep);
+
+// The first entry whose number, rounded to a whole one, is value; -1 when none.
+int EqualSelection(const QStringList& entries, qint64 value, const QString& decimalSep);
 
 // The change-over rpm period for an rpm entry: Int(clock / rpm), or -1.0 (no edit) for
 // rpm 0 or a period above 65535.

@@ -3,6 +3,7 @@
 #include "app/FrmLX735.h"
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
+#include "ecudata/ConfigScale.h"
 #include "ecudata/ParamFile.h"
 #include "settings/ConfigPageLayout.h"
 #include "settings/FrmInjSet.h"
@@ -49,6 +50,21 @@ QStringList Entries(const QComboBox& combo) {
 // Entry index, or no selection for an index the combo lacks.
 void Select(QComboBox& combo, int index) {
     combo.setCurrentIndex(index >= 0 && index < combo.count() ? index : -1);
+}
+
+// The counts the ECU holds for the page's fields, by its scale constants. Rpm and the
+// coil and cylinder counts are whole in the record: the default scale.
+ListScale TempScale(const ecudata::ConfigScale& scale) {
+    return {.step = scale.K_Temp_c};
+}
+
+ListScale TimerScale(const ecudata::ConfigScale& scale) {
+    return {.step = scale.K_Timer_Gen_us};
+}
+
+// The list shows bar, the record holds mbar.
+ListScale BarScale(const ecudata::ConfigScale& scale) {
+    return {.step = scale.K_Map_In_mBar, .perEntry = 1000};
 }
 
 } // namespace
@@ -208,8 +224,8 @@ std::optional<double> ConfigPage::Entry(const QComboBox& combo) const {
     return support::LocaleNumber(combo.currentText(), ctx_.DecimalSep);
 }
 
-void ConfigPage::SelectFirstNotBelow(QComboBox& combo, double value) {
-    const int index = FirstNotBelow(Entries(combo), value, ctx_.DecimalSep);
+void ConfigPage::SelectFirstNotBelow(QComboBox& combo, double value, const ListScale& scale) {
+    const int index = FirstNotBelow(Entries(combo), value, scale, ctx_.DecimalSep);
     if (index >= 0) {
         Select(combo, index);
     }
@@ -227,11 +243,12 @@ void ConfigPage::RiempiCmbSwtchDelay(double delay) {
         combo.clear();
         // With no temperature chosen the record's temperature picks the list.
         const double temp = Entry(controls_.cmbSwtchTemp).value_or(ShownRecord().SwitchTemp);
-        combo.addItems(DelayListFor(delays_, temp, ctx_.DecimalSep));
+        combo.addItems(DelayListFor(delays_, temp, TempScale(ctx_.Scale), ctx_.DecimalSep));
         combo.setCurrentIndex(-1);
     }
     if (Read(ecudata::EditBlock::Mem3)) {
-        Select(combo, DelaySelection(Entries(combo), delay, ctx_.DecimalSep));
+        Select(combo,
+               DelaySelection(Entries(combo), delay, TimerScale(ctx_.Scale), ctx_.DecimalSep));
     }
     window_.PageFilling = false;
 }
@@ -318,15 +335,15 @@ void ConfigPage::ShowConfigParams() {
     }
     const ConfigControls& c = controls_;
     window_.PageFilling = true;
-    SelectFirstNotBelow(c.cmbSwtchTemp, m3.SwitchTemp);
+    SelectFirstNotBelow(c.cmbSwtchTemp, m3.SwitchTemp, TempScale(ctx_.Scale));
     if (m3.SwitchRpm == 65535.0) {
         Select(c.cmbSwtchRpm, 0);
     } else {
-        SelectFirstNotBelow(c.cmbSwtchRpm, m3.SwitchRpm);
+        SelectFirstNotBelow(c.cmbSwtchRpm, m3.SwitchRpm, {});
     }
     Select(c.cmbSwtchDrect, m3.SwitchDrect == 0 || m3.SwitchDrect == 1 ? m3.SwitchDrect : -1);
-    SelectFirstNotBelow(c.cmbSwtchCilindri, m3.Cilindri);
-    SelectFirstNotBelow(c.cmbSwtchBobine, m3.Bobine);
+    SelectFirstNotBelow(c.cmbSwtchCilindri, m3.Cilindri, {});
+    SelectFirstNotBelow(c.cmbSwtchBobine, m3.Bobine, {});
     SelectInjType();
     if (const int k = ecudata::FindGasLevel(ctx_.Tables, m3.LevelType); k != -1) {
         Select(c.cmbTpyGLS, k);
@@ -338,9 +355,9 @@ void ConfigPage::ShowConfigParams() {
     }
     c.grdEmul.setProperty("Tag", "0");
     c.grdEmul.setProperty("Tag", lambda == 5 ? "1" : "0");
-    SelectFirstNotBelow(c.cmbSwtchBar, m3.EndGasPress / 1000);
-    SelectFirstNotBelow(c.cmbSwtchDelayPress, m3.DelayPress);
-    SelectFirstNotBelow(c.cmbSwtchForce, m3.SwitchForce);
+    SelectFirstNotBelow(c.cmbSwtchBar, m3.EndGasPress, BarScale(ctx_.Scale));
+    SelectFirstNotBelow(c.cmbSwtchDelayPress, m3.DelayPress, TimerScale(ctx_.Scale));
+    SelectFirstNotBelow(c.cmbSwtchForce, m3.SwitchForce, TimerScale(ctx_.Scale));
     Select(c.cmbEmptyGas, m3.EmptyGas != 0 ? 1 : 0);
     SelectFuelType(m3.FuelType);
     Select(c.cmbSwtchSeq, -1);

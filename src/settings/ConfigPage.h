@@ -103,7 +103,7 @@ private:
     void RiempiCmbSwtchDelay(double delay);
     void SelectInjType();
     void SelectFuelType(int fuelType);
-    void SelectFirstNotBelow(QComboBox& combo, double value);
+    void SelectFirstNotBelow(QComboBox& combo, double value, const ListScale& scale);
     void StoreNumber(const QComboBox& combo, double ecudata::Mem3Rec::*field, double factor);
 
     app::ProgramContext& ctx_;

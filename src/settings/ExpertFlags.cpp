@@ -27,7 +27,7 @@ qint16 ThresholdBits(double itemMs) {
 
 int ThresholdSelection(const QStringList& itemsUs, qint16 expertFlags, const QString& sep) {
     const double th = (expertFlags & 254) * 128.0;
-    return th > 0 ? FirstNotBelow(itemsUs, th, sep) : -1;
+    return th > 0 ? FirstNotBelow(itemsUs, th, ListScale{}, sep) : -1;
 }
 
 } // namespace settings

@@ -22,8 +22,9 @@ qint16 ExpertFlagsBase(const ecudata::Mem3Rec& toWrite, const ecudata::Mem3Rec& 
 // Int(t / 128) at most 254, bit 0 clear.
 qint16 ThresholdBits(double itemMs);
 
-// The threshold item (list of us values) for the expert flags: the first not below
-// (flags AND 254) x 128; -1 for a threshold of 0 or none not below it.
+// The threshold item (list of us values) for the expert flags: the first whose whole us
+// are not below (flags AND 254) x 128, the first that ThresholdBits turns into those bits
+// or more; -1 for a threshold of 0 or none not below it.
 int ThresholdSelection(const QStringList& itemsUs, qint16 expertFlags, const QString& decimalSep);
 
 } // namespace settings

@@ -247,14 +247,13 @@ std::optional<double> FrmSetExpert::Number(QComboBox& combo) const {
     return support::LocaleNumber(combo.currentText(), ctx_.DecimalSep);
 }
 
-void FrmSetExpert::SelectEqual(QComboBox& combo, double value) {
-    combo.setCurrentIndex(-1);
-    for (int i = 0; i < combo.count(); ++i) {
-        if (support::LocaleNumber(combo.itemText(i), ctx_.DecimalSep) == value) {
-            combo.setCurrentIndex(i);
-            return;
-        }
+void FrmSetExpert::SelectEqual(QComboBox& combo, qint64 value, int from) {
+    QStringList entries;
+    for (int i = from; i < combo.count(); ++i) {
+        entries << combo.itemText(i);
     }
+    const int found = EqualSelection(entries, value, ctx_.DecimalSep);
+    combo.setCurrentIndex(found >= 0 ? from + found : -1);
 }
 
 void FrmSetExpert::Form_Activate() {
@@ -321,13 +320,7 @@ void FrmSetExpert::ShowZone3(const ecudata::Mem3Rec& m3) {
     QComboBox& maxPower = *cmbMaxPowerSoh_;
     QComboBox& threshold = *cmbTInjMaxPower_;
     if (m3.MaxPowerSoh != 0) {
-        maxPower.setCurrentIndex(-1);
-        for (int i = 1; i < maxPower.count(); ++i) {
-            if (support::LocaleNumber(maxPower.itemText(i), ctx_.DecimalSep) == m3.MaxPowerSoh) {
-                maxPower.setCurrentIndex(i);
-                break;
-            }
-        }
+        SelectEqual(maxPower, m3.MaxPowerSoh, 1); // entry 0 is "off"
     } else {
         maxPower.setCurrentIndex(0);
         threshold.setEnabled(false);

@@ -82,7 +82,8 @@ private:
     quint8 ShownZone2Flags() const;
     void StoreExpertFlags(qint16 flags);
     std::optional<double> Number(QComboBox& combo) const;
-    void SelectEqual(QComboBox& combo, double value);
+    // The first entry from `from` on whose whole number is value; none when none is.
+    void SelectEqual(QComboBox& combo, qint64 value, int from = 0);
 
     app::ProgramContext& ctx_;
     bool filling_ = false;

@@ -125,6 +125,24 @@ TEST_F(EndToEndConfiguration, OffLineChoicesGoIntoASavedFile) {
     EXPECT_EQ(zone3[67], 0);
 }
 
+// The end-of-gas delay the ECU holds (zone 3, counts of 25 ms) shows as its own entry from
+// the first read.
+TEST(EndToEndConfigurationLists, TheEndOfGasDelayShowsWhatTheEcuHolds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0C00", "0.3"}, {"1800", "0.6"}, {"1C00", "0.7"}};
+    for (const auto& [counts, shown] : cases) {
+        SCOPED_TRACE(shown);
+        StagedProgram staged;
+        ASSERT_TRUE(staged.Valid());
+        staged.MapCom(1, staged.StartSim("com1", {"--fast"}));
+        ASSERT_TRUE(staged.SimControl("com1", QString("zone3 64 ") + counts));
+        ASSERT_TRUE(staged.StartProgram());
+        ASSERT_TRUE(staged.Run({"tab SstMain 1", "until CmbSwtchTemp text 35 60000"}));
+        const auto fields = staged.ReadControl("CmbSwtchDelayPress");
+        EXPECT_EQ(fields.value_or(QMap<QString, QString>()).value("text").toStdString(), shown);
+    }
+}
+
 // The picture shows the page as drawn: each control where it stands, in its colours, and
 // a choice changes the picture where its box stands.
 TEST_F(EndToEndConfiguration, AScreenshotShowsThePageAsDrawn) {

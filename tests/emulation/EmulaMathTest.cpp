@@ -49,6 +49,9 @@ TEST(Delay, StoredInQuartersOfATenthAndShownByTheFirstEntryNotBelow) {
     EXPECT_EQ(DelayIndex(items, 20), 1);
     EXPECT_EQ(DelayIndex(items, 21), 2);
     EXPECT_EQ(DelayIndex(items, 12001), -1);
+    // Entries off the 25 ms grid show the units they write.
+    EXPECT_EQ(DelayIndex({"0", "0,02", "1"}, 1), 1) << "0,02 s writes 1 unit";
+    EXPECT_EQ(DelayIndex({"8", "8,075", "9"}, 323), 1) << "8,075 x 1000 is below 8075";
     EXPECT_EQ(DelaySeconds("0,5"), 0.5);
     EXPECT_EQ(DelaySeconds("0.5"), 0.5);
 }
