@@ -1,0 +1,137 @@
+// The one door to the installer's edits: the read rule, the arms, and edits held until
+// the good reply of the write that carries them.
+
+#include "ecudata/Edits.h"
+#include "EcuRig.h"
+#include "ecudata/RequestServer.h"
+#include "link/Frames.h"
+#include "sim/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ecudata;
+using namespace comm;
+using ecudata_test::EcuRig;
+
+namespace {
+
+TEST(EditDoor, RefusesAnUnreadBlockAndArmsTheEditorsCountdown) {
+    const struct {
+        const char* name;
+        EditBlock block;
+        std::function<bool(EcuModel&)> edit;
+        std::function<double(const EcuRequests&)> countdown;
+        double arm;
+    } cases[] = {
+        {"zone-3 choice", EditBlock::Mem3,
+         [](EcuModel& m) { return EditMem3(m, &Mem3Rec::SwitchTemp, 45.0); },
+         [](const EcuRequests& r) { return r.Mem3WriteCountdown; }, ArmChoice},
+        {"zone-3 dragged element", EditBlock::Mem3,
+         [](EcuModel& m) { return EditMem3(m, &Mem3Rec::CylTime, 2, 0.08, ArmDragged); },
+         [](const EcuRequests& r) { return r.Mem3WriteCountdown; }, ArmDragged},
+        {"zone-2 flags", EditBlock::Mem2, [](EcuModel& m) { return EditMem2Flags(m, 0x02, true); },
+         [](const EcuRequests& r) { return r.Mem2WriteCountdown; }, ArmChoice},
+        {"hour reset", EditBlock::Mem2, [](EcuModel& m) { return ResetMem2Hours(m); },
+         [](const EcuRequests& r) { return r.Mem2WriteCountdown; }, ArmChoice},
+        {"emulation block", EditBlock::Emula,
+         [](EcuModel& m) {
+             EmulaBlk shown = ShownEmula(m.images);
+             shown[86] = 3;
+             return EditEmula(m, shown);
+         },
+         [](const EcuRequests& r) { return double(r.EmulaWriteCountdown); }, ArmEmula},
+        {"compensation table", CompBlock(3),
+         [](EcuModel& m) {
+             CompTbl shown = ShownCompTable(m.images, 3);
+             shown[1] = 7;
+             return EditCompTable(m, 3, shown);
+         },
+         [](const EcuRequests& r) { return double(r.CompWriteCountdown); }, ArmComp},
+        {"model", EditBlock::Correction,
+         [](EcuModel& m) {
+             ModRec points = m.images.ModPoints;
+             points.Offset = 0.5f;
+             return EditModel(m, points);
+         },
+         [](const EcuRequests& r) { return r.ModWriteCountdown; }, ArmModel},
+        {"procedure, no arm", EditBlock::Mem2,
+         [](EcuModel& m) { return EditMem2Mode(m, 3, NoArm); },
+         [](const EcuRequests& r) { return r.Mem2WriteCountdown; }, 0.0},
+    };
+    for (const auto& c : cases) {
+        ConfigScale scale;
+        EcuImages images;
+        EcuRequests requests;
+        EcuModel model{images, requests, scale};
+        EXPECT_FALSE(c.edit(model)) << c.name;
+        EXPECT_FALSE(EditsPending(images, requests)) << c.name << ": nothing stored";
+        EXPECT_EQ(c.countdown(requests), 0) << c.name << ": nothing queued";
+
+        images.Blocks.SetRead(c.block);
+        EXPECT_TRUE(c.edit(model)) << c.name;
+        EXPECT_TRUE(EditsPending(images, requests)) << c.name;
+        EXPECT_EQ(c.countdown(requests), c.arm) << c.name;
+
+        DropEdits(model, c.block);
+        EXPECT_FALSE(EditsPending(images, requests)) << c.name << ": given up";
+        EXPECT_EQ(c.countdown(requests), 0) << c.name;
+    }
+}
+
+// Runs once, inside the zone-3 write's wait, as soon as the ECU has its first try.
+void DuringTheWrite(EcuRig& rig, std::function<void()> act) {
+    auto done = std::make_shared<bool>(false);
+    rig.AddTimer(
+        1000, [done] { return !*done; },
+        [&rig, done, act] {
+            if (!*done && rig.Received(CMD_WRT_MEM3) > 0) {
+                *done = true;
+                act();
+            }
+        });
+}
+
+TEST(EditDoor, AWriteHoldsItsEditsUntilItsGoodReplyAndClearsOnlyWhatItCarried) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+    ASSERT_TRUE(EditMem3(rig.model, &Mem3Rec::SwitchTemp, 45.0));
+    ASSERT_TRUE(EditMem3(rig.model, &Mem3Rec::SwitchForce, 3000.0));
+    rig.FailNext(CMD_WRT_MEM3, 1); // the first try is lost; the resend carries it
+    bool pendingOnTheWire = false;
+    DuringTheWrite(rig, [&] {
+        pendingOnTheWire = EditsPending(rig.images, rig.requests);
+        EditMem3(rig.model, &Mem3Rec::SwitchForce, 2000.0); // chosen again meanwhile
+    });
+
+    EXPECT_TRUE(SendWriteZone(rig.link, ZoneMem3, rig.model));
+    EXPECT_TRUE(pendingOnTheWire) << "a close during the write must wait for it";
+    EXPECT_EQ(sim::GetU16(rig.ecu.Ram().zone3, sim::kZ3SwitchTemp), 45);
+    EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, -1.0) << "carried and written";
+    EXPECT_EQ(rig.images.Mem3Write.SwitchForce, 2000.0) << "the newer choice waits";
+    EXPECT_EQ(ShownMem3(rig.images).SwitchForce, 2000.0);
+}
+
+TEST(EditDoor, EditsDroppedDuringAFailedWriteAreNotPutBack) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+    const QByteArray before = rig.ecu.Ram().zone3;
+    ASSERT_TRUE(EditMem3(rig.model, &Mem3Rec::SwitchTemp, 45.0));
+    rig.FailNext(CMD_WRT_MEM3, 3); // every try lost
+    // A parameter file chosen meanwhile replaces the block.
+    DuringTheWrite(rig, [&] { DropEdits(rig.model, EditBlock::Mem3); });
+
+    EXPECT_FALSE(SendWriteZone(rig.link, ZoneMem3, rig.model));
+    EXPECT_FALSE(EditsPending(rig.images, rig.requests)) << "no retry of the dropped edit";
+    EXPECT_EQ(rig.ecu.Ram().zone3, before);
+
+    ASSERT_TRUE(EditMem3(rig.model, &Mem3Rec::SwitchTemp, 50.0));
+    rig.FailNext(CMD_WRT_MEM3, 3);
+    EXPECT_FALSE(SendWriteZone(rig.link, ZoneMem3, rig.model));
+    EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, 50.0) << "a failed write keeps its edits";
+}
+
+} // namespace
