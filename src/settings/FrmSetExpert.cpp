@@ -294,24 +294,21 @@ bool FrmSetExpert::Fill() {
     }
     fill(threshold, thresholds);
 
-    const ecudata::BlockStates& blocks = ctx_.Images.Blocks;
     for (const Editor& e : editors_) {
         e.control->setEnabled(Editable(e.control));
     }
-    if (blocks.Read(ecudata::EditBlock::Mem3)) {
-        ShowZone3(ecudata::ShownMem3(ctx_.Images));
-    } else {
-        chkMinRpmAbil_->setChecked(false); // the lists stay without a selection
+    if (ctx_.Images.Blocks.Read(ecudata::EditBlock::Mem3)) {
+        ShowZone3(ecudata::ShownMem3(ctx_.Images)); // else the lists stay without a selection
     }
-    const quint8 flags = ecudata::ShownMem2(ctx_.Images).Flags;
-    const bool mem2 = blocks.Read(ecudata::EditBlock::Mem2);
+    // A box is ticked only once every zone it edits is read.
+    const quint8 flags = ShownZone2Flags();
     const std::pair<QCheckBox*, bool> boxes[] = {
         {chkReturnBenz_, flags & FlagReturnBenz}, {chkAbilAdat_, flags & FlagAdaptivity},
         {chkAbilDiag_, flags & FlagDiagnosis},    {chkFiloRpm_, !(flags & FlagRpmFromWire)},
-        {chkRpmX1X2_, flags & FlagRpmClockHalf},
+        {chkRpmX1X2_, flags & FlagRpmClockHalf},  {chkMinRpmAbil_, ShownExpertFlags() & 1},
     };
     for (const auto& [box, checked] : boxes) {
-        box->setChecked(mem2 && checked);
+        box->setChecked(Editable(box) && checked);
     }
     chkRpmX1X2_->setEnabled(Editable(chkRpmX1X2_) && (flags & FlagRpmFromWire));
     filling_ = false;
@@ -336,7 +333,6 @@ void FrmSetExpert::ShowZone3(const ecudata::Mem3Rec& m3) {
     threshold.setCurrentIndex(-1);
     threshold.setCurrentIndex(ThresholdSelection(ctx_.Scale.SogliaTinjMaxPower,
                                                  qint16(m3.ExpertFlags & 0xFF), ctx_.DecimalSep));
-    chkMinRpmAbil_->setChecked(m3.ExpertFlags & 1);
     SelectEqual(*cmbRpmLow_, m3.RpmLow);
     SelectEqual(*cmbRpmHight_, m3.RpmHigh);
     SelectEqual(*cmbIsteresi_, m3.Isteresi);
@@ -383,7 +379,7 @@ void FrmSetExpert::CHK_FiloRPM_Click() {
         return;
     }
     ToggleZone2(FlagRpmFromWire, !box.isChecked());
-    chkRpmX1X2_->setEnabled(!box.isChecked());
+    chkRpmX1X2_->setEnabled(Editable(chkRpmX1X2_) && !box.isChecked());
 }
 
 void FrmSetExpert::CHK_RPMx1x2_Click() {
