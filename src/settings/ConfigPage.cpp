@@ -390,9 +390,7 @@ void ConfigPage::LayoutConfigPage() {
 
 namespace {
 
-void ArmMem3(app::ProgramContext& ctx) {
-    ctx.Requests.Mem3WriteCountdown = 1.0;
-}
+using ecudata::Mem3Rec;
 
 qint32 ToLong(double value) {
     return qint32(support::RoundHalfEven(value));
@@ -405,8 +403,8 @@ void ConfigPage::CmbSwtchBobine_Click() {
         return;
     }
     if (const std::optional<double> v = Entry(controls_.cmbSwtchBobine)) {
-        ctx_.Images.Mem3Write.Bobine = qint16(ToLong(*v));
-        ArmMem3(ctx_);
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, &Mem3Rec::Bobine, qint16(ToLong(*v)));
     }
 }
 
@@ -420,19 +418,21 @@ void ConfigPage::CmbSwtchCilindri_Click() {
         return;
     }
     const int count = ToLong(*v);
-    ecudata::Mem3Rec& w = ctx_.Images.Mem3Write;
-    w.Cilindri = qint16(count);
+    // Off-line no set-up step runs: the flush takes the count with the countdown. On-line
+    // the set-up step writes it.
+    const double arm =
+        ctx_.Comm().ComState() == app::COM_STOP ? ecudata::ArmChoice : ecudata::NoArm;
+    ecudata::EcuModel model = ctx_.Model();
+    if (!ecudata::EditMem3(model, &Mem3Rec::Cilindri, qint16(count), arm)) {
+        return;
+    }
     for (int k = std::max(count, 0); k < 8; ++k) {
-        w.CylState[size_t(k)] = 0;
+        ecudata::EditMem3(model, &Mem3Rec::CylState, size_t(k), quint8(0), arm);
     }
     ecudata::EcuRequests& r = ctx_.Requests;
     r.InjSetState = 3;
     r.InjSetIndex = quint8(count);
     r.InjSetMode = 2;
-    // Off-line no set-up step runs: the flush takes the count with the countdown.
-    if (ctx_.Comm().ComState() == app::COM_STOP) {
-        ArmMem3(ctx_);
-    }
 }
 
 void ConfigPage::CmbSwtchTemp_Click() {
@@ -440,19 +440,18 @@ void ConfigPage::CmbSwtchTemp_Click() {
         return;
     }
     const std::optional<double> v = Entry(controls_.cmbSwtchTemp);
-    if (!v) {
+    ecudata::EcuModel model = ctx_.Model();
+    if (!v || !ecudata::EditMem3(model, &Mem3Rec::SwitchTemp, *v)) {
         return;
     }
-    ctx_.Images.Mem3Write.SwitchTemp = *v;
     // The new list's entry is matched against the ECU's delay, never against the one an
     // earlier step chose: stepping on through the lists does not compound the steps.
     RiempiCmbSwtchDelay(ctx_.Images.Mem3Data.SwitchDelay);
     window_.PageFilling = true;
     if (const std::optional<double> delay = Entry(controls_.cmbSwtchDelay)) {
-        ctx_.Images.Mem3Write.SwitchDelay = *delay;
+        ecudata::EditMem3(model, &Mem3Rec::SwitchDelay, *delay);
     }
     window_.PageFilling = false;
-    ArmMem3(ctx_);
 }
 
 void ConfigPage::CmbSwtchRpm_Click() {
@@ -463,46 +462,46 @@ void ConfigPage::CmbSwtchRpm_Click() {
     if (!v) {
         return;
     }
-    ctx_.Images.Mem3Write.SwitchRpm = *v;
-    ArmMem3(ctx_);
-    ctx_.Images.Mem2Write.SwitchRpmPeriod = SwitchRpmPeriod(*v, ctx_.Scale.RpmClock);
-    ctx_.Requests.Mem2WriteCountdown = 1.0;
+    // The change-over rpm lives in both zones: zone 3 as rpm, zone 2 as a clock period.
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &Mem3Rec::SwitchRpm, *v);
+    ecudata::EditMem2SwitchRpmPeriod(model, SwitchRpmPeriod(*v, ctx_.Scale.RpmClock));
 }
 
-void ConfigPage::StoreNumber(const QComboBox& combo, double ecudata::Mem3Rec::*field,
-                             double factor) {
+void ConfigPage::StoreNumber(const QComboBox& combo, double Mem3Rec::*field, double factor) {
     if (window_.PageFilling) {
         return;
     }
     if (const std::optional<double> v = Entry(combo)) {
-        ctx_.Images.Mem3Write.*field = *v * factor;
-        ArmMem3(ctx_);
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, field, *v * factor);
     }
 }
 
 void ConfigPage::CmbSwtchDelay_Click() {
-    StoreNumber(controls_.cmbSwtchDelay, &ecudata::Mem3Rec::SwitchDelay, 1);
+    StoreNumber(controls_.cmbSwtchDelay, &Mem3Rec::SwitchDelay, 1);
 }
 
 void ConfigPage::CmbSwtchForce_Click() {
-    StoreNumber(controls_.cmbSwtchForce, &ecudata::Mem3Rec::SwitchForce, 1);
+    StoreNumber(controls_.cmbSwtchForce, &Mem3Rec::SwitchForce, 1);
 }
 
 // The list shows bar, the record holds mbar.
 void ConfigPage::CmbSwtchBar_Click() {
-    StoreNumber(controls_.cmbSwtchBar, &ecudata::Mem3Rec::EndGasPress, 1000);
+    StoreNumber(controls_.cmbSwtchBar, &Mem3Rec::EndGasPress, 1000);
 }
 
 void ConfigPage::CmbSwtchDelayPress_Click() {
-    StoreNumber(controls_.cmbSwtchDelayPress, &ecudata::Mem3Rec::DelayPress, 1);
+    StoreNumber(controls_.cmbSwtchDelayPress, &Mem3Rec::DelayPress, 1);
 }
 
 void ConfigPage::CmbSwtchDrect_Click() {
     if (window_.PageFilling) {
         return;
     }
-    ctx_.Images.Mem3Write.SwitchDrect = controls_.cmbSwtchDrect.currentIndex() == 0 ? 0 : 1;
-    ArmMem3(ctx_);
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &Mem3Rec::SwitchDrect,
+                      qint16(controls_.cmbSwtchDrect.currentIndex() == 0 ? 0 : 1));
 }
 
 void ConfigPage::CmbSwtchSeq_Click() {
@@ -510,8 +509,8 @@ void ConfigPage::CmbSwtchSeq_Click() {
         return;
     }
     if (const std::optional<double> v = Entry(controls_.cmbSwtchSeq)) {
-        ctx_.Images.Mem3Write.SwitchSeq = ToLong(*v * 1000);
-        ArmMem3(ctx_);
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, &Mem3Rec::SwitchSeq, ToLong(*v * 1000));
     }
 }
 
@@ -519,10 +518,11 @@ void ConfigPage::CmbEmptyGas_Click() {
     if (window_.PageFilling) {
         return;
     }
-    ecudata::Mem3Rec& w = ctx_.Images.Mem3Write;
-    w.EmptyGas = qint16(controls_.cmbEmptyGas.currentIndex());
-    EnableEndGasCombos(w.EmptyGas != 0);
-    ArmMem3(ctx_);
+    const qint16 emptyGas = qint16(controls_.cmbEmptyGas.currentIndex());
+    ecudata::EcuModel model = ctx_.Model();
+    if (ecudata::EditMem3(model, &Mem3Rec::EmptyGas, emptyGas)) {
+        EnableEndGasCombos(emptyGas != 0);
+    }
 }
 
 void ConfigPage::CmbTpyGLS_Click() {
@@ -534,13 +534,14 @@ void ConfigPage::CmbTpyGLS_Click() {
     if (row < 0 || row >= int(table.size())) {
         return;
     }
-    ecudata::Mem3Rec& w = ctx_.Images.Mem3Write;
-    w.LevelType = quint8(table[size_t(row)].Id);
-    const int k = ecudata::FindGasLevel(ctx_.Tables, qint16(w.LevelType));
-    if (k >= 0) {
-        w.LevelThr = table[size_t(k)].Thresholds;
+    const quint8 type = quint8(table[size_t(row)].Id);
+    ecudata::EcuModel model = ctx_.Model();
+    if (!ecudata::EditMem3(model, &Mem3Rec::LevelType, type)) {
+        return;
     }
-    ArmMem3(ctx_);
+    if (const int k = ecudata::FindGasLevel(ctx_.Tables, qint16(type)); k >= 0) {
+        ecudata::EditMem3(model, &Mem3Rec::LevelThr, table[size_t(k)].Thresholds);
+    }
 }
 
 void ConfigPage::CmbTpyInj_Click() {
@@ -574,12 +575,11 @@ void ConfigPage::CmbTpyInj_Click() {
         return;
     }
     const ecudata::InjTypeRec& r = table[size_t(row)];
-    ecudata::Mem3Rec& w = ctx_.Images.Mem3Write;
-    w.InjType = quint8(r.Id);
-    w.InjTime = r.Timing1;
-    w.InjPwm1 = r.Timing2;
-    w.InjPwm2 = r.Timing3;
-    ArmMem3(ctx_);
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &Mem3Rec::InjType, quint8(r.Id));
+    ecudata::EditMem3(model, &Mem3Rec::InjTime, r.Timing1);
+    ecudata::EditMem3(model, &Mem3Rec::InjPwm1, r.Timing2);
+    ecudata::EditMem3(model, &Mem3Rec::InjPwm2, r.Timing3);
 }
 
 void ConfigPage::OptTypFuel_Click(int index) {
@@ -594,8 +594,8 @@ void ConfigPage::OptTypFuel_Click(int index) {
                                        : ecudata::DefaultCngXarPath(ctx_.AppFolder));
         return;
     }
-    ArmMem3(ctx_);
-    ctx_.Images.Mem3Write.FuelType = quint8(index);
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &Mem3Rec::FuelType, quint8(index));
 }
 
 } // namespace settings

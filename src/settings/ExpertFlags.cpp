@@ -1,6 +1,5 @@
 #include "settings/ExpertFlags.h"
 
-#include "ecudata/ParamRecords.h"
 #include "settings/ConfigLists.h"
 #include "support/Conversions.h"
 
@@ -8,16 +7,6 @@
 #include <cmath>
 
 namespace settings {
-
-namespace {
-
-constexpr qint16 NoEdit = -1;
-
-} // namespace
-
-qint16 ExpertFlagsBase(const ecudata::Mem3Rec& toWrite, const ecudata::Mem3Rec& asRead) {
-    return toWrite.ExpertFlags != NoEdit ? toWrite.ExpertFlags : asRead.ExpertFlags;
-}
 
 qint16 ThresholdBits(double itemMs) {
     const double t = support::RoundHalfEven(itemMs * 1000);

@@ -8,15 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-namespace ecudata {
-struct Mem3Rec;
-}
-
 namespace settings {
-
-// The expert flags an edit starts from: the pending edit when there is one, else the
-// record as read.
-qint16 ExpertFlagsBase(const ecudata::Mem3Rec& toWrite, const ecudata::Mem3Rec& asRead);
 
 // Bits 1 to 7 for a threshold item in ms: t = item x 1000 us rounded half to even,
 // Int(t / 128) at most 254, bit 0 clear.

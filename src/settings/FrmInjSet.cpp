@@ -1,6 +1,7 @@
 #include "settings/FrmInjSet.h"
 
 #include "app/ProgramContext.h"
+#include "ecudata/Edits.h"
 #include "settings/DialogDesigns.h"
 #include "settings/ZoneReads.h"
 #include "support/Conversions.h"
@@ -241,9 +242,10 @@ void FrmInjSet::HScrTime_Change(int index) {
 
 void FrmInjSet::StoreOffset(int index) {
     const double offset = HScrTime(index).value() * 10 * ctx_.Scale.K_Time_Inj_us;
-    ctx_.Images.Mem3Write.CylTime[size_t(index)] = offset;
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &ecudata::Mem3Rec::CylTime, size_t(index), offset,
+                      ecudata::ArmDragged);
     TxtInjGas(index).setText(OffsetText(offset, ctx_.DecimalSep));
-    ctx_.Requests.Mem3WriteCountdown = 4.0;
 }
 
 void FrmInjSet::CmdDefaultTime_Click(int index) {
@@ -259,8 +261,8 @@ void FrmInjSet::SldBadBit_Change() {
     // Against the value shown: moving back onto the ECU's value replaces a pending one.
     const int value = SldBadBit().value();
     if (value != Shown().BadBit) {
-        ctx_.Images.Mem3Write.BadBit = quint8(value);
-        ctx_.Requests.Mem3WriteCountdown = 1.0;
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::BadBit, quint8(value));
     }
 }
 

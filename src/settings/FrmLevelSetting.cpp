@@ -1,6 +1,7 @@
 #include "settings/FrmLevelSetting.h"
 
 #include "app/ProgramContext.h"
+#include "ecudata/Edits.h"
 #include "settings/DialogDesigns.h"
 #include "settings/DialogRows.h"
 #include "settings/ZoneReads.h"
@@ -193,11 +194,11 @@ void FrmLevelSetting::HScrLevel_Change(int index) {
             above.setValue(value);
         }
     }
-    const int k = LevelElement(index, reversed);
-    ctx_.Images.Mem3Write.LevelThr[size_t(k)] = qint16(value);
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &ecudata::Mem3Rec::LevelThr, size_t(LevelElement(index, reversed)),
+                      qint16(value), ecudata::ArmDragged);
     TxtLevel(index).setFocus();
-    TxtLevel(index).setText(ValueText(ctx_.Images.Mem3Write.LevelThr[size_t(k)]));
-    ctx_.Requests.Mem3WriteCountdown = 4.0;
+    TxtLevel(index).setText(ValueText(value));
     bar.setEnabled(true);
 }
 
@@ -217,8 +218,8 @@ void FrmLevelSetting::CmdDefaultLevel_Click() {
         HScrLevel(row).setValue(count);
         TxtLevel(row).setText(ValueText(count));
     }
-    ctx_.Images.Mem3Write.LevelThr = sensor->Thresholds;
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &ecudata::Mem3Rec::LevelThr, sensor->Thresholds);
     thresholdsReady_ = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/FrmLX735.h"
 #include "app/ProgramContext.h"
+#include "ecudata/Edits.h"
 #include "settings/ConfigLists.h"
 #include "settings/DialogDesigns.h"
 #include "settings/ExpertFlags.h"
@@ -292,24 +293,21 @@ bool FrmSetExpert::Fill() {
     }
     fill(threshold, thresholds);
 
-    const ecudata::BlockStates& blocks = ctx_.Images.Blocks;
     for (const Editor& e : editors_) {
         e.control->setEnabled(Editable(e.control));
     }
-    if (blocks.Read(ecudata::EditBlock::Mem3)) {
-        ShowZone3(ecudata::ShownMem3(ctx_.Images));
-    } else {
-        chkMinRpmAbil_->setChecked(false); // the lists stay without a selection
+    if (ctx_.Images.Blocks.Read(ecudata::EditBlock::Mem3)) {
+        ShowZone3(ecudata::ShownMem3(ctx_.Images)); // else the lists stay without a selection
     }
-    const quint8 flags = ecudata::ShownMem2(ctx_.Images).Flags;
-    const bool mem2 = blocks.Read(ecudata::EditBlock::Mem2);
+    // A box is ticked only once every zone it edits is read.
+    const quint8 flags = ShownZone2Flags();
     const std::pair<QCheckBox*, bool> boxes[] = {
         {chkReturnBenz_, flags & FlagReturnBenz}, {chkAbilAdat_, flags & FlagAdaptivity},
         {chkAbilDiag_, flags & FlagDiagnosis},    {chkFiloRpm_, !(flags & FlagRpmFromWire)},
-        {chkRpmX1X2_, flags & FlagRpmClockHalf},
+        {chkRpmX1X2_, flags & FlagRpmClockHalf},  {chkMinRpmAbil_, ShownExpertFlags() & 1},
     };
     for (const auto& [box, checked] : boxes) {
-        box->setChecked(mem2 && checked);
+        box->setChecked(Editable(box) && checked);
     }
     chkRpmX1X2_->setEnabled(Editable(chkRpmX1X2_) && (flags & FlagRpmFromWire));
     filling_ = false;
@@ -328,7 +326,6 @@ void FrmSetExpert::ShowZone3(const ecudata::Mem3Rec& m3) {
     threshold.setCurrentIndex(-1);
     threshold.setCurrentIndex(ThresholdSelection(ctx_.Scale.SogliaTinjMaxPower,
                                                  qint16(m3.ExpertFlags & 0xFF), ctx_.DecimalSep));
-    chkMinRpmAbil_->setChecked(m3.ExpertFlags & 1);
     SelectEqual(*cmbRpmLow_, m3.RpmLow);
     SelectEqual(*cmbRpmHight_, m3.RpmHigh);
     SelectEqual(*cmbIsteresi_, m3.Isteresi);
@@ -341,8 +338,8 @@ void FrmSetExpert::ShowZone3(const ecudata::Mem3Rec& m3) {
 // ---- Zone 2.
 
 void FrmSetExpert::ToggleZone2(quint8 mask, bool wanted) {
-    ctx_.Images.Mem2Write.WantFlags(mask, wanted);
-    ctx_.Requests.Mem2WriteCountdown = 1.0;
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem2Flags(model, mask, wanted);
 }
 
 quint8 FrmSetExpert::ShownZone2Flags() const {
@@ -375,7 +372,7 @@ void FrmSetExpert::CHK_FiloRPM_Click() {
         return;
     }
     ToggleZone2(FlagRpmFromWire, !box.isChecked());
-    chkRpmX1X2_->setEnabled(!box.isChecked());
+    chkRpmX1X2_->setEnabled(Editable(chkRpmX1X2_) && !box.isChecked());
 }
 
 void FrmSetExpert::CHK_RPMx1x2_Click() {
@@ -389,7 +386,8 @@ void FrmSetExpert::CHK_RPMx1x2_Click() {
         rpm = support::LocaleNumber(cmbSwtchRpm_->currentText(), ctx_.DecimalSep).value_or(0);
     }
     ctx_.Scale.RpmClock = ecudata::GetRpmClock(box.isChecked() ? FlagRpmClockHalf : 0);
-    ctx_.Images.Mem2Write.SwitchRpmPeriod = SwitchRpmPeriod(rpm, ctx_.Scale.RpmClock);
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem2SwitchRpmPeriod(model, SwitchRpmPeriod(rpm, ctx_.Scale.RpmClock));
 }
 
 void FrmSetExpert::ChkReturnBenz_Click() {
@@ -398,7 +396,7 @@ void FrmSetExpert::ChkReturnBenz_Click() {
     }
     QCheckBox& box = *chkReturnBenz_;
     ToggleZone2(FlagReturnBenz, box.isChecked());
-    const qint16 base = ExpertFlagsBase(ctx_.Images.Mem3Write, ctx_.Images.Mem3Data);
+    const qint16 base = ShownExpertFlags();
     // Return to petrol needs the minimum-rpm function.
     if (box.isChecked() && !(base & 1)) {
         StoreExpertFlags(qint16((base & 0xFF) | 1));
@@ -410,9 +408,13 @@ void FrmSetExpert::ChkReturnBenz_Click() {
 
 // ---- Zone 3.
 
+qint16 FrmSetExpert::ShownExpertFlags() const {
+    return ecudata::ShownMem3(ctx_.Images).ExpertFlags;
+}
+
 void FrmSetExpert::StoreExpertFlags(qint16 flags) {
-    ctx_.Images.Mem3Write.ExpertFlags = qint16(flags & 0xFF);
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &ecudata::Mem3Rec::ExpertFlags, qint16(flags & 0xFF));
 }
 
 void FrmSetExpert::ChkMinRpmAbil_Click() {
@@ -420,7 +422,7 @@ void FrmSetExpert::ChkMinRpmAbil_Click() {
         return;
     }
     QCheckBox& box = *chkMinRpmAbil_;
-    const qint16 base = ExpertFlagsBase(ctx_.Images.Mem3Write, ctx_.Images.Mem3Data);
+    const qint16 base = ShownExpertFlags();
     StoreExpertFlags(qint16((base & 0xFE) | (box.isChecked() ? 1 : 0)));
     // Switching the minimum-rpm function off switches return to petrol off, also when
     // return to petrol is only chosen and not yet written.
@@ -432,13 +434,17 @@ void FrmSetExpert::ChkMinRpmAbil_Click() {
     }
 }
 
-void FrmSetExpert::CmbIsteresi_Click() {
-    if (filling_) {
-        return;
+// A combo's item as a whole number into its zone-3 field.
+void FrmSetExpert::StoreNumber(QComboBox& combo, qint32 ecudata::Mem3Rec::*field) {
+    if (const std::optional<double> v = Number(combo)) {
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, field, qint32(support::RoundHalfEven(*v)));
     }
-    if (const std::optional<double> v = Number(*cmbIsteresi_)) {
-        ctx_.Images.Mem3Write.Isteresi = qint32(support::RoundHalfEven(*v));
-        ctx_.Requests.Mem3WriteCountdown = 1.0;
+}
+
+void FrmSetExpert::CmbIsteresi_Click() {
+    if (!filling_) {
+        StoreNumber(*cmbIsteresi_, &ecudata::Mem3Rec::Isteresi);
     }
 }
 
@@ -449,24 +455,20 @@ void FrmSetExpert::CmbMaxPowerSoh_Click() {
     QComboBox& combo = *cmbMaxPowerSoh_;
     const bool off = combo.currentIndex() == 0;
     const std::optional<double> v = off ? std::optional<double>(0) : Number(combo);
-    if (!v) {
-        return;
+    ecudata::EcuModel model = ctx_.Model();
+    if (v && ecudata::EditMem3(model, &ecudata::Mem3Rec::MaxPowerSoh,
+                               qint32(support::RoundHalfEven(*v)))) {
+        cmbTInjMaxPower_->setEnabled(!off);
     }
-    ctx_.Images.Mem3Write.MaxPowerSoh = qint32(support::RoundHalfEven(*v));
-    cmbTInjMaxPower_->setEnabled(!off);
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
 }
 
 void FrmSetExpert::CmbTInjMaxPower_Click() {
     if (filling_) {
         return;
     }
-    const std::optional<double> v = Number(*cmbTInjMaxPower_);
-    if (!v) {
-        return;
+    if (const std::optional<double> v = Number(*cmbTInjMaxPower_)) {
+        StoreExpertFlags(qint16(ThresholdBits(*v) | (ShownExpertFlags() & 1)));
     }
-    const qint16 base = ExpertFlagsBase(ctx_.Images.Mem3Write, ctx_.Images.Mem3Data);
-    StoreExpertFlags(qint16(ThresholdBits(*v) | (base & 1)));
 }
 
 void FrmSetExpert::CmbRpmLow_Click() {
@@ -475,14 +477,11 @@ void FrmSetExpert::CmbRpmLow_Click() {
     }
     QComboBox& low = *cmbRpmLow_;
     QComboBox& high = *cmbRpmHight_;
-    if (const std::optional<double> v = Number(low)) {
-        ctx_.Images.Mem3Write.RpmLow = qint32(support::RoundHalfEven(*v));
-    }
+    StoreNumber(low, &ecudata::Mem3Rec::RpmLow);
     // The high rpm never stands below the low one (by list position).
     if (high.currentIndex() < low.currentIndex() && low.currentIndex() < high.count()) {
         high.setCurrentIndex(low.currentIndex()); // its own handler writes it
     }
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
 }
 
 void FrmSetExpert::CmbRpmHight_Click() {
@@ -491,31 +490,27 @@ void FrmSetExpert::CmbRpmHight_Click() {
     }
     QComboBox& low = *cmbRpmLow_;
     QComboBox& high = *cmbRpmHight_;
-    if (const std::optional<double> v = Number(high)) {
-        ctx_.Images.Mem3Write.RpmHigh = qint32(support::RoundHalfEven(*v));
-    }
+    StoreNumber(high, &ecudata::Mem3Rec::RpmHigh);
     if (high.currentIndex() < low.currentIndex()) {
         low.setCurrentIndex(high.currentIndex());
     }
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
 }
 
 void FrmSetExpert::CmbTypSensTemp_Click() {
     if (!filling_) {
-        ctx_.Images.Mem3Write.TypSensTemp = quint8(cmbTypSensTemp_->currentIndex());
-        ctx_.Requests.Mem3WriteCountdown = 1.0;
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::TypSensTemp,
+                          quint8(cmbTypSensTemp_->currentIndex()));
     }
 }
 
+// Only the ECU's three pressure-sensor types are taken; another item edits nothing.
 void FrmSetExpert::CmbTypSensMap_Click() {
-    if (filling_) {
-        return;
-    }
     const int index = cmbTypSensMap_->currentIndex();
-    if (index >= 0 && index <= 2) {
-        ctx_.Images.Mem3Write.TypSensMap = quint8(index);
+    if (!filling_ && index >= 0 && index <= 2) {
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::TypSensMap, quint8(index));
     }
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
 }
 
 } // namespace settings

@@ -5,8 +5,8 @@
 // time threshold, the deceleration hysteresis and the sensor types. Modeless, owned by
 // the main window; every activation, and every zone read that lands while it is open,
 // refills it from the records as shown (as read with the pending edits). Each control
-// stores its edit in the to-write copies and arms the zone's write; a control whose zone
-// is not read yet shows no value and is disabled.
+// stores its edit through the edit door (ecudata/Edits.h); a control shows no value and
+// is disabled until every zone it edits is read.
 
 #include "ecudata/ParamRecords.h"
 
@@ -80,7 +80,10 @@ private:
     void ToggleZone2(quint8 mask, bool wanted);
     // The zone-2 flags as shown: as read with the wanted states pending.
     quint8 ShownZone2Flags() const;
+    // The zone-3 expert flags as shown: as read with a pending edit.
+    qint16 ShownExpertFlags() const;
     void StoreExpertFlags(qint16 flags);
+    void StoreNumber(QComboBox& combo, qint32 ecudata::Mem3Rec::*field);
     std::optional<double> Number(QComboBox& combo) const;
     // The first entry from `from` on whose whole number is value; none when none is.
     void SelectEqual(QComboBox& combo, qint64 value, int from = 0);

@@ -5,6 +5,7 @@
 #include "app/ProgramContext.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
+#include "ecudata/Edits.h"
 #include "ecudata/FirmwareImage.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/ParamFile.h"
@@ -134,7 +135,9 @@ void ReadCompBlocks(const QString& path, app::ProgramContext& ctx) {
         if (!data->comp[t].isEmpty() &&
             ecudata::CompTblFromBytes(data->comp[t], info.form,
                                       ecudata::CompTable(ctx.Images, info.id))) {
-            ctx.Images.CompEdit[t].Clear();
+            // The file replaces the table: edits made before it go.
+            ecudata::EcuModel model = ctx.Model();
+            ecudata::DropEdits(model, ecudata::CompBlock(info.id));
             ctx.Images.Blocks.SetRead(ecudata::CompBlock(info.id));
         }
     }

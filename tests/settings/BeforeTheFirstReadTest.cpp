@@ -3,15 +3,21 @@
 // shows the record and is enabled as its own rule says, the dialogs opened before it too.
 
 #include "SettingsRig.h"
+#include "common/Wait.h"
 
+#include "link/Frames.h"
 #include "settings/FrmInjSet.h"
 #include "settings/FrmLevelSetting.h"
 #include "settings/FrmSetExpert.h"
+#include "sim/Faults.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QScrollBar>
+
+using testing_support::WaitFor;
+using namespace std::chrono_literals;
 
 namespace settings_test {
 namespace {
@@ -124,6 +130,46 @@ TEST_F(BeforeTheFirstRead, EditorsWaitForTheirZoneThenFollowTheirRules) {
         EXPECT_EQ(ShowsAValue(control), c.valueAfter) << c.control << " after the read";
     }
     EXPECT_TRUE(NothingEdited()) << "showing the read arms nothing";
+}
+
+// Every box of the expert dialog edits zone 2 (the minimum rpm through return to petrol):
+// with zone 3 read and zone 2 refused each shows nothing and takes nothing, while the
+// lists of zone 3 are editable; once zone 2 is read the boxes show the ECU's values.
+TEST_F(BeforeTheFirstRead, ExpertBoxesWaitForZone2Too) {
+    ecu.Ram().zone3[66] |= 0x01; // the expert flags: the minimum rpm on
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Status;
+    refuse.command = comm::CMD_READ_MEM2;
+    refuse.count = sim::kForever;
+    ecu.AddFault(refuse);
+    page->CmdExpert_Click();
+    StartTimers();
+    ASSERT_TRUE(
+        WaitFor([this] { return context->Images.Blocks.Read(ecudata::EditBlock::Mem3); }, 60s));
+    page->Expert().Timer1_Timer();
+    ASSERT_FALSE(context->Images.Blocks.Read(ecudata::EditBlock::Mem2));
+
+    const char* const boxes[] = {"ChkAbilAdat",   "ChkAbilDiag", "ChkReturnBenz",
+                                 "ChkMinRpmAbil", "CHK_FiloRPM", "CHK_RPMx1x2"};
+    for (const char* name : boxes) {
+        QWidget& box = Control(name);
+        EXPECT_FALSE(box.isEnabled()) << name << " with zone 2 unread";
+        EXPECT_FALSE(ShowsAValue(box)) << name << " with zone 2 unread";
+    }
+    EXPECT_TRUE(Control("CmbRpmLow").isEnabled());
+    EXPECT_TRUE(ShowsAValue(Control("CmbRpmLow"))) << "zone 3 is read";
+    auto& minRpm = static_cast<QCheckBox&>(Control("ChkMinRpmAbil"));
+    minRpm.setChecked(!minRpm.isChecked()); // reaching the handler all the same
+    EXPECT_TRUE(NothingEdited());
+
+    ecu.ClearFaults();
+    ASSERT_TRUE(
+        WaitFor([this] { return context->Images.Blocks.Read(ecudata::EditBlock::Mem2); }, 60s));
+    page->Expert().Timer1_Timer();
+    EXPECT_TRUE(Control("ChkMinRpmAbil").isEnabled());
+    EXPECT_TRUE(ShowsAValue(Control("ChkMinRpmAbil"))) << "the ECU's minimum rpm";
+    EXPECT_TRUE(ShowsAValue(Control("CHK_FiloRPM")));
+    EXPECT_TRUE(NothingEdited());
 }
 
 } // namespace

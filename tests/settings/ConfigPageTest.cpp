@@ -5,6 +5,7 @@
 #include "SettingsRig.h"
 #include "common/Wait.h"
 
+#include "ecudata/Edits.h"
 #include "ecudata/ParamFile.h"
 #include "settings/ConfigPage.h"
 #include "sim/Memory.h"
@@ -156,8 +157,7 @@ TEST_F(ConfigPageTest, EachChoiceStoresItsField) {
          [](const ecudata::Mem3Rec& w) { return w.LevelType == 2 && w.LevelThr[5] != 0; }},
     };
     for (const Case& c : cases) {
-        context->Requests.Mem3WriteCountdown = 0;
-        ecudata::ResetMemToWrite(context->Images);
+        DropZoneEdits();
         if (*c.entry) {
             Choose(c.combo, c.entry);
         } else {
@@ -174,8 +174,7 @@ TEST_F(ConfigPageTest, EachChoiceStoresItsField) {
     EXPECT_EQ(context->Requests.Mem2WriteCountdown, 1.0);
 
     // Selections made by code under the filling flag store nothing.
-    ecudata::ResetMemToWrite(context->Images);
-    context->Requests.Mem3WriteCountdown = 0;
+    DropZoneEdits();
     window->PageFilling = true;
     Choose("CmbSwtchForce", "600");
     window->PageFilling = false;
@@ -185,7 +184,10 @@ TEST_F(ConfigPageTest, EachChoiceStoresItsField) {
 TEST_F(ConfigPageTest, CylinderCountClearsTheModesAboveAndStartsTheSetUp) {
     Connect();
     window->Timer2().stop();
-    context->Images.Mem3Write.CylState.fill(9);
+    ecudata::EcuModel model = context->Model();
+    for (std::size_t i = 0; i < 8; ++i) {
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::CylState, i, 9, ecudata::NoArm);
+    }
     Choose("CmbSwtchCilindri", "3");
     const ecudata::Mem3Rec& w = context->Images.Mem3Write;
     EXPECT_EQ(w.Cilindri, 3);
@@ -199,7 +201,7 @@ TEST_F(ConfigPageTest, CylinderCountClearsTheModesAboveAndStartsTheSetUp) {
     EXPECT_EQ(r.Mem3WriteCountdown, 0) << "on-line the set-up step writes";
 
     // Off-line the count is merged at once with the cleared modes.
-    ecudata::ResetMemToWrite(context->Images);
+    DropZoneEdits();
     context->Comm().ComState(app::COM_STOP);
     Choose("CmbSwtchCilindri", "8");
     EXPECT_EQ(w.Cilindri, 8);

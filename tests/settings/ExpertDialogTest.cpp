@@ -80,7 +80,7 @@ TEST_F(ExpertDialogTest, ReturnToPetrolNeedsTheMinimumRpm) {
     EXPECT_EQ(ecudata::ShownMem2(context->Images).Flags ^ context->Images.Mem2Data.Flags, 0x08);
 
     // And the reverse: the minimum rpm off with return to petrol on in the ECU.
-    ecudata::ResetMemToWrite(context->Images);
+    DropZoneEdits();
     context->Images.Mem3Data.ExpertFlags = 0x29;
     context->Images.Mem2Data.Flags = 0x18;
     page->Expert().Form_Activate();
@@ -137,12 +137,11 @@ TEST_F(ExpertDialogTest, CombosOfZone3) {
     Choose(ExpertCombo("CmbTInjMaxPower"), "2,56");
     EXPECT_EQ(context->Images.Mem3Write.ExpertFlags, 20 | bit0);
 
-    context->Requests.Mem3WriteCountdown = 0;
-    const quint8 mapType = context->Images.Mem3Write.TypSensMap;
+    DropZoneEdits();
     ExpertCombo("CmbTypSensMap").addItem("MAP 6 bar");
     ExpertCombo("CmbTypSensMap").setCurrentIndex(3);
-    EXPECT_EQ(context->Images.Mem3Write.TypSensMap, mapType) << "only types 0 to 2";
-    EXPECT_EQ(context->Requests.Mem3WriteCountdown, 1.0);
+    EXPECT_FALSE(ecudata::Mem3EditsPending(context->Images.Mem3Write)) << "only types 0 to 2";
+    EXPECT_EQ(context->Requests.Mem3WriteCountdown, 0) << "nothing edited, nothing written";
 }
 
 TEST_F(ExpertDialogTest, RpmDoublingWithoutAnRpmLeavesThePeriod) {

@@ -1,7 +1,6 @@
 // The expert settings' flag and threshold arithmetic.
 
 #include "settings/ExpertFlags.h"
-#include "ecudata/ParamRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +16,4 @@ TEST(ExpertFlags, ThresholdRoundTrip) {
     EXPECT_EQ(ThresholdBits(0.3841), 2) << "384,1 us rounds to 384: 3 units, bit 0 dropped";
     EXPECT_EQ(ThresholdBits(40.0), 254) << "beyond 32767 us the units stop at 254";
     EXPECT_EQ(ThresholdBits(100.0), 254);
-}
-
-TEST(ExpertFlags, EditsStartFromAPendingEdit) {
-    ecudata::Mem3Rec read, write;
-    read.ExpertFlags = 0x28;
-    write.ExpertFlags = -1;
-    EXPECT_EQ(ExpertFlagsBase(write, read), 0x28);
-    write.ExpertFlags = 0x51;
-    EXPECT_EQ(ExpertFlagsBase(write, read), 0x51);
 }

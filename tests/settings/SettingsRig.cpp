@@ -1,6 +1,7 @@
 #include "SettingsRig.h"
 
 #include "common/Wait.h"
+#include "ecudata/Edits.h"
 #include "settings/ParamFileSend.h"
 
 using testing_support::WaitFor;
@@ -58,6 +59,12 @@ bool SettingsRig::WrittenAndReadBack() {
                    !r.ReqWriteMem2 && !r.ReqReadMem3 && !r.ReqReadMem2 && r.InjSetMode == 0;
         },
         60s);
+}
+
+void SettingsRig::DropZoneEdits() {
+    ecudata::EcuModel model = context->Model();
+    ecudata::DropEdits(model, ecudata::EditBlock::Mem2);
+    ecudata::DropEdits(model, ecudata::EditBlock::Mem3);
 }
 
 QString SettingsRig::Hex(const QByteArray& bytes, int offset, int count) const {

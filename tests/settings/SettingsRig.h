@@ -47,6 +47,8 @@ protected:
     void Choose(const QString& combo, const QString& text) { Choose(Combo(combo), text); }
     // Every pending write of zones 2 and 3 made and read back.
     bool WrittenAndReadBack();
+    // Gives up the pending edits of zones 2 and 3 and their countdowns.
+    void DropZoneEdits();
     QString Hex(const QByteArray& bytes, int offset, int count) const;
     // Runs the action once, at the next event pump of a wait.
     void AtNextPump(const std::function<void()>& action);
