@@ -7,9 +7,9 @@
 // live beside the blocks as read (Edits.h): the records' to-write copies, EmulaEdit and
 // CompEdit; pages show the merge and edit only the edits.
 
+#include "ecudata/BlockEdits.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
-#include "ecudata/BlockEdits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/LiveData.h"
 #include "ecudata/MapSamples.h"
@@ -43,7 +43,6 @@ struct EcuImages {
 
     EmulaBlk EmulaBlkData{};
     BlockEdits<quint8, EmulaBlkSize> EmulaEdit;
-    QByteArray EmulaLine; // the last emulation-block reply frame
 
     CompTbl CompTblGasTemp{};
     CompTbl CompTblRidTemp{};

@@ -12,7 +12,6 @@ bool StoreEmulaReply(const QByteArray& reply, EcuImages& images) {
     if (data.size() != EmulaBlkSize) {
         return false;
     }
-    images.EmulaLine = reply;
     std::copy(data.begin(), data.end(), images.EmulaBlkData.begin());
     images.Blocks.SetRead(EditBlock::Emula);
     ++images.AcceptedReplies[ReplyCmd(reply)];
@@ -26,10 +25,6 @@ EmulaBlk ShownEmula(const EcuImages& images) {
 QByteArray ByteArrayToStr(const EmulaBlk& block) {
     return QByteArray(reinterpret_cast<const char*>(block.data()),
                       static_cast<qsizetype>(block.size()));
-}
-
-QByteArray EmulaReplyLine(const EmulaBlk& block) {
-    return QByteArray::fromHex("42015C4100") + ByteArrayToStr(block) + QByteArray(1, '\0');
 }
 
 } // namespace ecudata

@@ -503,7 +503,6 @@ bool ImportParamFileEmula(const QString& path, EcuImages& images) {
     // The file's block replaces any edit still waiting as well.
     images.EmulaBlkData = block;
     images.EmulaEdit.Clear();
-    images.EmulaLine = EmulaReplyLine(block);
     images.Blocks.SetRead(EditBlock::Emula);
     return true;
 }

@@ -197,14 +197,11 @@ bool EmulaPage::Read(ecudata::EditBlock block) const {
 
 // The edit acts on the block as shown; what it changes becomes pending byte edits. A
 // block not read yet takes none: its placeholders would go out as edits.
-void EmulaPage::EditBlock(const std::function<void(EmulaBlk&)>& edit) {
-    if (!Read(ecudata::EditBlock::Emula)) {
-        return;
-    }
+bool EmulaPage::EditBlock(const std::function<void(EmulaBlk&)>& edit, int arm) {
     EmulaBlk block = ShownBlock();
     edit(block);
-    ctx_.Images.EmulaEdit.SetWhole(block, ctx_.Images.EmulaBlkData);
-    ctx_.Requests.EmulaWriteCountdown = 1;
+    ecudata::EcuModel model = ctx_.Model();
+    return ecudata::EditEmula(model, block, arm);
 }
 
 void EmulaPage::ApplyTableEnable(const EmulaBlk& block) {
@@ -233,8 +230,8 @@ void EmulaPage::CmbAbilEmula_Click() {
     const bool wanted = cmbAbilEmula_->currentIndex() == 1;
     const bool shown = (ecudata::ShownMem2(ctx_.Images).Flags & 0x02) != 0;
     if (wanted != shown) {
-        ctx_.Images.Mem2Write.WantFlags(0x02, wanted);
-        ctx_.Requests.Mem2WriteCountdown = 1.0;
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem2Flags(model, 0x02, wanted);
     }
     EnableSettings();
     ApplyTableEnable(ShownBlock());
@@ -308,11 +305,11 @@ void EmulaPage::CmbSwtchLambda_Click() {
         const QSignalBlocker quiet(cmbSwtchLambdaBis_);
         cmbSwtchLambdaBis_->setCurrentIndex(index);
     }
-    ctx_.Images.Mem3Write.LambdaSwitch = record.Id;
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::EditMem3(model, &ecudata::Mem3Rec::LambdaSwitch, record.Id);
     grdEmul_->setProperty(
         "Tag", ecudata::FindLambda(ctx_.Tables, record.Id) == OffsetModeIndex ? "1" : "0");
     EditBlock([&record](EmulaBlk& block) { ApplyLambdaDefaults(block, record); });
-    ctx_.Requests.Mem3WriteCountdown = 1.0;
     AggiornaVariabiliEmulazioneLambda();
     AggiornaVariabiliTabellaEmulazioneLambda();
 }

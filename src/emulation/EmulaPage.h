@@ -77,7 +77,8 @@ private:
     bool Read(ecudata::EditBlock block) const;
     // The lambda type writes zone 3 and the emulation block.
     bool TypeEditable() const;
-    void EditBlock(const std::function<void(EmulaBlk&)>& edit);
+    // The block as shown, changed, through the door with the arm given.
+    bool EditBlock(const std::function<void(EmulaBlk&)>& edit, int arm = ecudata::ArmEmula);
     void ApplyTableEnable(const EmulaBlk& block);
     void ChooseProbeType(const QComboBox& combo, int byte, quint8 keptBits);
     void EnableSettings();
@@ -95,8 +96,11 @@ private:
     void DeselectEmulaCell(QTableWidget& grid, bool leavingGrid);
     void StepAxisCell(QTableWidget& grid, bool up, bool shift);
     void StepGrdEmulBlock(bool up, bool shift);
-    void StoreAxis(QTableWidget& grid);
-    void StoreTable();
+    // The grids as shown become the block's edits, with the arm given.
+    void StoreAxis(QTableWidget& grid, int arm);
+    void StoreTable(int arm);
+    // Arms the block's write once a held key's steps are stored.
+    void ArmBlockWrite();
     void EnterOnGrdEmul();
 
     bool eventFilter(QObject* watched, QEvent* event) override;

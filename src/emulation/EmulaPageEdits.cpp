@@ -26,6 +26,10 @@ namespace {
 
 constexpr int AxisPaceMs = 250;
 constexpr int TablePaceMs = 150;
+// A held key's steps are edits at once but arm no write: the block's countdown is
+// shorter than the pace, and the write goes out once, after the hold, which ends at the
+// latest when the program is asked to close.
+constexpr int WhileHeld = 0;
 
 void PaintBox(QLineEdit& box, quint32 back, quint32 fore) {
     ui::SetBackColor(box, back);
@@ -59,6 +63,7 @@ void RewriteBlock(QTableWidget& grid, const QTableWidgetSelectionRange& block,
 } // namespace
 
 void EmulaPage::ConnectEditors() {
+    hold_.EndOnClose(window_);
     for (QLineEdit* box : levels_) {
         box->installEventFilter(this);
         connect(box, &QLineEdit::textChanged, this, [this, box] {
@@ -225,23 +230,30 @@ void EmulaPage::StepAxisCell(QTableWidget& grid, bool up, bool shift) {
     QTableWidget* stepped = &grid;
     hold_.Start(
         AxisPaceMs,
-        [stepped, row, col, value, delta, lower, upper] {
+        [this, stepped, row, col, value, delta, lower, upper] {
             *value = StepBreakpoint(*value, delta, lower, upper);
             Cell(*stepped, row, col).setText(QString::number(*value));
+            StoreAxis(*stepped, WhileHeld);
         },
-        [this, stepped] { StoreAxis(*stepped); });
+        [this] { ArmBlockWrite(); });
 }
 
-void EmulaPage::StoreAxis(QTableWidget& grid) {
+void EmulaPage::ArmBlockWrite() {
+    EditBlock([](EmulaBlk&) {});
+}
+
+void EmulaPage::StoreAxis(QTableWidget& grid, int arm) {
     const bool isBar = &grid == grdBar_;
-    EditBlock([&grid, isBar](EmulaBlk& block) {
-        const int count = isBar ? TableRows : TableCols;
-        for (int i = 0; i < count; ++i) {
-            const QTableWidgetItem* item = isBar ? grid.item(i, 0) : grid.item(0, i);
-            const int value = item ? int(Nearest(item->text().toDouble())) : 0;
-            SetWord(block, isBar ? 24 + 2 * i : 2 * i, value);
-        }
-    });
+    EditBlock(
+        [&grid, isBar](EmulaBlk& block) {
+            const int count = isBar ? TableRows : TableCols;
+            for (int i = 0; i < count; ++i) {
+                const QTableWidgetItem* item = isBar ? grid.item(i, 0) : grid.item(0, i);
+                const int value = item ? int(Nearest(item->text().toDouble())) : 0;
+                SetWord(block, isBar ? 24 + 2 * i : 2 * i, value);
+            }
+        },
+        arm);
 }
 
 void EmulaPage::StepGrdEmulBlock(bool up, bool shift) {
@@ -256,26 +268,26 @@ void EmulaPage::StepGrdEmulBlock(bool up, bool shift) {
             RewriteBlock(*grdEmul_, block, [&](const QString& text) {
                 return StepTableCell(text, up, shift, mode, ctx_.DecimalSep);
             });
+            StoreTable(WhileHeld);
         },
-        [this] {
-            StoreTable();
-            ctx_.Requests.EmulaWriteCountdown = 1;
-        });
+        [this] { ArmBlockWrite(); });
 }
 
-void EmulaPage::StoreTable() {
+void EmulaPage::StoreTable(int arm) {
     const CellMode mode = Mode();
-    EditBlock([&](EmulaBlk& block) {
-        for (int c = 0; c < TableCols; ++c) {
-            for (int r = 0; r < TableRows; ++r) {
-                // A cell outside a byte keeps the byte as read.
-                if (const auto byte =
-                        CellByte(Cell(*grdEmul_, r, c).text(), mode, ctx_.DecimalSep)) {
-                    block[TableByte(r, c)] = quint8(*byte);
+    EditBlock(
+        [&](EmulaBlk& block) {
+            for (int c = 0; c < TableCols; ++c) {
+                for (int r = 0; r < TableRows; ++r) {
+                    // A cell outside a byte keeps the byte as read.
+                    if (const auto byte =
+                            CellByte(Cell(*grdEmul_, r, c).text(), mode, ctx_.DecimalSep)) {
+                        block[TableByte(r, c)] = quint8(*byte);
+                    }
                 }
             }
-        }
-    });
+        },
+        arm);
 }
 
 void EmulaPage::EnterOnGrdEmul() {
@@ -290,8 +302,7 @@ void EmulaPage::EnterOnGrdEmul() {
         RewriteBlock(*grdEmul_, ActedBlock(*grdEmul_), [&](const QString& text) {
             return ApplyEnterValueCell(text, result, oper, mode, ctx_.DecimalSep);
         });
-        StoreTable();
-        ctx_.Requests.EmulaWriteCountdown = 1;
+        StoreTable(ecudata::ArmEmula);
     } else {
         platform::Beep(600, 100);
     }

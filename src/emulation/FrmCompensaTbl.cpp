@@ -34,6 +34,9 @@ namespace {
 using support::ColorFromBgr;
 
 constexpr int PaceMs = 150;
+// A held key's steps are edits at once but arm no write: the write goes out once, after
+// the hold, which ends at the latest when the window or the program is asked to close.
+constexpr int WhileHeld = 0;
 constexpr int MarkerMs = 200;
 constexpr int Columns = CompPoints + 1;
 
@@ -87,6 +90,9 @@ FrmCompensaTbl::FrmCompensaTbl(app::ProgramContext& context, app::FrmLX735& owne
     setWindowTitle("Compensa");
     setFixedSize(ui::ToPixels(10230), ui::ToPixels(8070));
     MakeControls();
+    // A held key's steps get their write armed before either close is looked at.
+    hold_.EndOnClose(*this);
+    hold_.EndOnClose(owner);
     // Load: placed by the main window, captions, the grids' fixed texts, the tables.
     move(owner.pos() + QPoint(ui::ToPixels(60), ui::ToPixels(60)));
     LoadCompCaptions();
@@ -131,7 +137,6 @@ void FrmCompensaTbl::MakeControls() {
                     table[31] = table[30];
                 }
             });
-            Arm(t + 1);
         });
     }
     cmdModScala_ = &ui::Bind<QPushButton>(*this, "CmdModScala");
@@ -151,7 +156,6 @@ void FrmCompensaTbl::MakeControls() {
         }
         const int steps = cmbSmagAcc_->itemText(index).toInt();
         EditTable(Smag, [steps](ecudata::CompTbl& table) { table[31] = steps; });
-        Arm(Smag + 1);
     });
 }
 
@@ -252,46 +256,23 @@ void FrmCompensaTbl::ShowCompTables() {
     loadingTables_ = false;
 }
 
-void FrmCompensaTbl::EditTable(int table, const std::function<void(ecudata::CompTbl&)>& edit) {
-    ecudata::EcuImages& images = ctx_.Images;
-    ecudata::CompTbl shown = ecudata::ShownCompTable(images, table + 1);
+bool FrmCompensaTbl::EditTable(int table, const std::function<void(ecudata::CompTbl&)>& edit,
+                               int arm) {
+    ecudata::CompTbl shown = ecudata::ShownCompTable(ctx_.Images, table + 1);
     edit(shown);
-    images.CompEdit[std::size_t(table)].SetWhole(shown, ecudata::CompTable(images, table + 1));
+    ecudata::EcuModel model = ctx_.Model();
+    return ecudata::EditCompTable(model, table + 1, shown, arm);
 }
 
-// What the grids show becomes the edits of the tables read; a cell that shows what the
-// table holds stays untouched.
-void FrmCompensaTbl::StoreCompGrids() {
-    for (int t = 0; t < 4; ++t) {
-        if (!ctx_.Images.Blocks.Read(ecudata::CompBlock(t + 1))) {
-            continue;
+// The leaning table's rows as its grid shows them after a fill.
+void FrmCompensaTbl::StoreSmagGrid() {
+    QTableWidget& grid = *tables_[Smag].grid;
+    EditTable(Smag, [&](ecudata::CompTbl& image) {
+        for (int c = 1; c <= CompPoints; ++c) {
+            image[2 * (c - 1)] = AxisValue(Smag, Cell(grid, 0, c).text());
+            image[2 * (c - 1) + 1] = WholeNumber(Cell(grid, 1, c).text());
         }
-        QTableWidget& grid = *tables_[t].grid;
-        EditTable(t, [&](ecudata::CompTbl& image) {
-            for (int c = 1; c <= CompPoints; ++c) {
-                image[2 * (c - 1)] = AxisValue(t, Cell(grid, 0, c).text());
-                image[2 * (c - 1) + 1] = WholeNumber(Cell(grid, 1, c).text());
-            }
-            image[30] = tables_[t].check->isChecked() ? 1 : 0;
-            if (t != Smag) {
-                image[31] = image[30];
-            } else if (cmbSmagAcc_->currentIndex() >= 0) {
-                image[31] = qint16(cmbSmagAcc_->currentText().toInt());
-            }
-        });
-    }
-}
-
-// One table id names the pending write: a change to another table while one waits (or
-// is retried after a refusal) widens it to all four, so no change is left unwritten.
-void FrmCompensaTbl::Arm(int table) {
-    ecudata::EcuRequests& r = ctx_.Requests;
-    if (r.CompWriteCountdown == 0) {
-        r.CompWriteTable = table;
-    } else if (r.CompWriteTable != table) {
-        r.CompWriteTable = 0;
-    }
-    r.CompWriteCountdown = 6;
+    });
 }
 
 int FrmCompensaTbl::TableOf(const QObject* control) const {
@@ -346,17 +327,18 @@ void FrmCompensaTbl::StepCell(int table, bool plus, bool shift) {
     const bool inMs = axis && table == Smag;
     const QString text = Cell(*grid, row, col).text();
     auto value = std::make_shared<int>(inMs ? SmagUnits(text, ctx_.DecimalSep) : WholeNumber(text));
+    const int index = 2 * (col - 1) + row;
     hold_.Start(
         PaceMs,
-        [this, grid, row, col, value, plus, shift, editor, inMs] {
+        [this, table, grid, row, col, index, value, plus, shift, editor, inMs] {
             *value = StepComp(*value, plus, shift, editor);
-            Cell(*grid, row, col)
-                .setText(inMs ? SmagMsText(*value, ctx_.DecimalSep) : QString::number(*value));
+            if (EditTable(
+                    table, [&](ecudata::CompTbl& image) { image[index] = *value; }, WhileHeld)) {
+                Cell(*grid, row, col)
+                    .setText(inMs ? SmagMsText(*value, ctx_.DecimalSep) : QString::number(*value));
+            }
         },
-        [this, table] {
-            StoreCompGrids();
-            Arm(table + 1);
-        });
+        [this, table] { EditTable(table, [](ecudata::CompTbl&) {}); });
 }
 
 void FrmCompensaTbl::Timer1_Timer() {
@@ -392,8 +374,7 @@ void FrmCompensaTbl::CmdAutoMinMaxSmagPerc_Click() {
     for (int c = 2; c <= 14; ++c) {
         Cell(grid, 1, c).setText(QString::number(filled[c - 1]));
     }
-    StoreCompGrids();
-    Arm(Smag + 1);
+    StoreSmagGrid();
 }
 
 void FrmCompensaTbl::CmdAutoMinMaxSmagTInj_Click() {
@@ -406,8 +387,7 @@ void FrmCompensaTbl::CmdAutoMinMaxSmagTInj_Click() {
     for (int c = 2; c <= 14; ++c) {
         Cell(grid, 0, c).setText(support::GeneralNumberText(filled[c - 1], ctx_.DecimalSep));
     }
-    StoreCompGrids();
-    Arm(Smag + 1);
+    StoreSmagGrid();
 }
 
 void FrmCompensaTbl::CmdModScala_Click() {

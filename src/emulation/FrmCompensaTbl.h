@@ -10,6 +10,7 @@
 #include "emulation/HoldRepeat.h"
 
 #include "ecudata/CompTables.h"
+#include "ecudata/Edits.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -37,9 +38,11 @@ public:
     FrmCompensaTbl(app::ProgramContext& context, app::FrmLX735& owner);
 
     void ShowCompTables();
-    void StoreCompGrids();
-    // One table as shown, changed by edit, stored as its pending edits.
-    void EditTable(int table, const std::function<void(ecudata::CompTbl&)>& edit);
+    // One table as shown, changed by edit, stored through the door with the arm given
+    // (False: the table is not read yet and takes none).
+    bool EditTable(int table, const std::function<void(ecudata::CompTbl&)>& edit,
+                   int arm = ecudata::ArmComp);
+    void StoreSmagGrid();
     void LoadCompCaptions();
     void Timer1_Timer(); // the live markers
     void CmdAutoMinMaxSmagPerc_Click();
@@ -64,7 +67,6 @@ private:
 
     void MakeControls();
     void PrepareGrid(int table);
-    void Arm(int table);
     int TableOf(const QObject* grid) const;
     QString AxisText(int table, qint32 value) const;
     qint32 AxisValue(int table, const QString& text) const;

@@ -19,6 +19,10 @@ void HoldRepeat::Watch(QWidget& grid) {
     grid.installEventFilter(this);
 }
 
+void HoldRepeat::EndOnClose(QWidget& window) {
+    window.installEventFilter(this);
+}
+
 void HoldRepeat::Start(int periodMs, std::function<void()> step, std::function<void()> finish) {
     if (active_) {
         return;
@@ -45,6 +49,13 @@ void HoldRepeat::End() {
 }
 
 bool HoldRepeat::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        End();
+    }
+    // A window's own keys and focus are not the grids'.
+    if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         // Any key while a hold runs does nothing (the held key's own repeats among them).

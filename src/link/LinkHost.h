@@ -28,7 +28,7 @@ public:
     virtual void ParseSmplGas(const QByteArray& frame, int part) = 0;
     virtual void ClearSmplBnz() = 0;
     virtual void ClearSmplGas() = 0;
-    // The emulation block's reply frame (EmulaLine) and its data (EmulaBlkData).
+    // A reply frame of the emulation block: its data become EmulaBlkData.
     virtual void StoreEmulaBlock(const QByteArray& frame) = 0;
 };
 

@@ -57,8 +57,6 @@ void ApplyPendingEdits(Monitor& m) {
     if (images.EmulaEdit.Any()) {
         images.EmulaBlkData = ecudata::ShownEmula(images);
         images.EmulaEdit.Clear();
-        // Off-line, EmulaLine holds the edited block as if the ECU had sent it.
-        images.EmulaLine = ecudata::EmulaReplyLine(images.EmulaBlkData);
     }
     for (const ecudata::CompTblInfo& info : ecudata::CompTables) {
         auto& edits = images.CompEdit[std::size_t(info.id - 1)];

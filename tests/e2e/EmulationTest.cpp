@@ -312,5 +312,19 @@ TEST_F(EndToEndEmulation, TwoCompensationTablesChangedInQuickSuccessionAreBothWr
     EXPECT_TRUE(staged.Refusals().isEmpty()) << staged.Refusals().join("\n").toStdString();
 }
 
+// A cell stepped with its key and the program closed at once, before the key is released:
+// the close waits for the cell's write, and the ECU holds the new cell when the program
+// has ended.
+TEST_F(EndToEndEmulation, ACompensationCellSteppedRightBeforeTheCloseReachesTheEcu) {
+    ASSERT_TRUE(
+        staged.Run({"tab SstMain 3", "until CmdTableComp enabled 1 60000", "click CmdTableComp",
+                    "until FrmCompensaTbl exists 1 60000", "click FrmCompensaTbl.GrdTemp 1 3"}));
+    const int percent = qint8(Byte(staged, "compGasTemp", 5));
+    ASSERT_TRUE(staged.SendScript({"keydown FrmCompensaTbl.GrdTemp KP_Add", "close"}));
+    ASSERT_TRUE(staged.WaitForProgramEnd(LongMs));
+    // The first step at least (the hold may step again before the close comes).
+    EXPECT_GT(qint8(Byte(staged, "compGasTemp", 5)), percent);
+}
+
 } // namespace
 } // namespace e2e

@@ -116,15 +116,12 @@ TEST(EmulaBlock, OnlyAWholeBlockIsStored) {
     data[87] = 0x32;
     const QByteArray frame = ecudata_test::Reply(65, data);
     ASSERT_TRUE(StoreEmulaReply(frame, images));
-    EXPECT_EQ(images.EmulaLine, frame);
-    EXPECT_EQ(images.EmulaBlkData[87], 0x32);
     EXPECT_EQ(ByteArrayToStr(images.EmulaBlkData), data);
 
     for (const int size : {87, 89, 0}) {
         EXPECT_FALSE(StoreEmulaReply(ecudata_test::Reply(67, QByteArray(size, '\x05')), images));
     }
-    EXPECT_EQ(images.EmulaLine, frame);
-    EXPECT_EQ(images.EmulaBlkData[86], 1);
+    EXPECT_EQ(ByteArrayToStr(images.EmulaBlkData), data);
 }
 
 } // namespace

@@ -224,11 +224,11 @@ struct Snapshot {
     Mem3Rec mem3, mem3Write;
     TblCor cor;
     CompTbl gas, smag;
-    QByteArray emula;
+    EmulaBlk emula;
 
     explicit Snapshot(const EcuImages& i)
         : mem2(i.Mem2Data), mem2Write(i.Mem2Write), mem3(i.Mem3Data), mem3Write(i.Mem3Write),
-          cor(i.TblCorEdit), gas(i.CompTblGasTemp), smag(i.CompTblSmag), emula(i.EmulaLine) {}
+          cor(i.TblCorEdit), gas(i.CompTblGasTemp), smag(i.CompTblSmag), emula(i.EmulaBlkData) {}
     bool operator==(const Snapshot&) const = default;
 };
 

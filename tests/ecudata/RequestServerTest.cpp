@@ -175,7 +175,6 @@ TEST(RequestServer, EmulationBlockIsWrittenWholeAndReadBack) {
     EXPECT_EQ(rig.ecu.Ram().emulation[86], 2);
     EXPECT_EQ(rig.images.EmulaBlkData[86], 2);
     EXPECT_FALSE(rig.images.EmulaEdit.Any()) << "the good write carried it";
-    EXPECT_EQ(rig.images.EmulaLine.size(), 94);
 }
 
 TEST(RequestServer, LiveRecordReachesTheImagesAndThePointLog) {

@@ -72,6 +72,8 @@ TEST_F(CompWindow, OpensOnTheTablesAndOnceOnly) {
     EXPECT_EQ(context->Requests.CompWriteCountdown, 0);
 }
 
+// Each step is an edit of the model at once (a close during the hold waits for it); the
+// write goes out once, after the release.
 TEST_F(CompWindow, AHeldKeyWritesTheTableOnceAfterTheRelease) {
     Connect();
     FrmCompensaTbl& frm = Open();
@@ -86,6 +88,8 @@ TEST_F(CompWindow, AHeldKeyWritesTheTableOnceAfterTheRelease) {
     QTRY_VERIFY_WITH_TIMEOUT(Text(frm, "GrdTemp", 1, 3).toInt() >= start.toInt() + 3, 10000);
     RunFor(1s);
     EXPECT_EQ(Writes(CmdWriteCompGasTemp), 0);
+    EXPECT_EQ(ecudata::ShownCompTable(context->Images, 1)[5], Text(frm, "GrdTemp", 1, 3).toInt());
+    EXPECT_TRUE(ecudata::EditsPending(context->Images, context->Requests));
     Key(grid, QEvent::KeyRelease, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(context->Requests.CompWriteCountdown, 6);
     EXPECT_EQ(context->Requests.CompWriteTable, 1);
@@ -99,6 +103,19 @@ TEST_F(CompWindow, AHeldKeyWritesTheTableOnceAfterTheRelease) {
     // A digit steps nothing.
     Key(grid, QEvent::KeyPress, Qt::Key_5);
     EXPECT_FALSE(frm.Hold().Active());
+}
+
+TEST_F(CompWindow, AKeyStillHeldWhenTheWindowClosesIsWritten) {
+    Connect();
+    FrmCompensaTbl& frm = Open();
+    auto& grid = In<QTableWidget>(frm, "GrdTemp");
+    grid.setCurrentCell(1, 2);
+    const int start = Text(frm, "GrdTemp", 1, 2).toInt();
+    Key(grid, QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_TRUE(frm.Hold().Active());
+    frm.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(WaitFor([&] { return qint8(ecu.Ram().compGasTemp[3]) == start + 1; }, 60s));
 }
 
 TEST_F(CompWindow, EnableBoxesAndTheStepNumberWriteTheirTableOnly) {

@@ -235,6 +235,7 @@ TEST_F(LambdaPage, AHeldKeyStepsTheBlockAndWritesOnceAfterTheRelease) {
     Key(grid, QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, true);
     QTRY_VERIFY_WITH_TIMEOUT(CellText("GrdEmul", 0, 0) == "2.52", 10000);
     EXPECT_TRUE(page->Hold().Active());
+    EXPECT_TRUE(context->Images.EmulaEdit.Any()) << "each step is an edit at once";
     EXPECT_EQ(context->Requests.EmulaWriteCountdown, 0);
     Key(grid, QEvent::KeyRelease, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_FALSE(page->Hold().Active());
@@ -325,13 +326,11 @@ TEST_F(LambdaPage, AParameterFileBlockIsTakenWholeOrNotAtAll) {
     tree.Write("short.var", ("[EmulaLambda]\r\n" + line.left(174) + "\r\n").toLatin1());
     Grid("GrdEmul").setProperty("Tag", "0");
     page->LoadEmulaFromParFile(tree.Path("good.var"));
-    EXPECT_EQ(context->Images.EmulaBlkData[32], 23);
-    EXPECT_EQ(context->Images.EmulaLine.toHex().toUpper(), "42015C4100" + line.toLatin1() + "00");
+    const QByteArray block = QByteArray::fromHex(line.toLatin1());
+    EXPECT_EQ(ecudata::ByteArrayToStr(context->Images.EmulaBlkData), block);
     EXPECT_EQ(CellText("GrdEmul", 0, 0), "0.45");
-    const QByteArray before = context->Images.EmulaLine;
     page->LoadEmulaFromParFile(tree.Path("short.var"));
-    EXPECT_EQ(context->Images.EmulaLine, before);
-    EXPECT_EQ(context->Images.EmulaBlkData[32], 23);
+    EXPECT_EQ(ecudata::ByteArrayToStr(context->Images.EmulaBlkData), block);
 }
 
 // A second edit made at once, or after the first one's write but before its read-back,

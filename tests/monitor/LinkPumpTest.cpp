@@ -93,10 +93,8 @@ TEST_F(LinkPump, StoppedLinkAppliesEveryArmedEditToTheLocalImages) {
 
     EXPECT_EQ(images.Mem3Data.SwitchTemp, 42);
     EXPECT_EQ(images.Mem2Data.HoursGas, 0) << "an off-line reset leaves 0, not -1";
-    EXPECT_EQ(images.EmulaBlkData[0], 0x11);
-    EXPECT_EQ(images.EmulaLine, QByteArray::fromHex("42015C4100") +
-                                    ecudata::ByteArrayToStr(images.EmulaBlkData) +
-                                    QByteArray(1, '\0'));
+    EXPECT_EQ(images.EmulaBlkData, Filled(0x11));
+    EXPECT_FALSE(images.EmulaEdit.Any());
     EXPECT_FLOAT_EQ(images.TblCorEdit[182], 1.25);
     EXPECT_FLOAT_EQ(images.TblCorEdit[181], 0.5);
     EXPECT_EQ(images.Mem3Write.SwitchTemp, -1.0) << "the copy is back at its markers";
