@@ -127,7 +127,7 @@ TEST_F(EndToEndMap, TheAcquisitionBoxReadsEveryFewSecondsUntilUnchecked) {
     Open();
     ASSERT_TRUE(staged.Run({"click ChkAbilAcqVacum"}));
     EXPECT_EQ(Field("CmdMapRead", "enabled"), "0");
-    EXPECT_EQ(Field("CmbShoRpm", "enabled"), "0");
+    EXPECT_EQ(Field("CmbShoRpm", "enabled").toStdString(), "0");
     // The first read at the next zone-3 poll, then one every fifth: a few seconds apart
     // at the polls' own pace (on a loaded machine the polls come slower).
     const qint64 checked = staged.CommandMs("click ChkAbilAcqVacum");
@@ -179,7 +179,7 @@ TEST_F(EndToEndMap, TheBandComboWaitsForTheEcusBand) {
     ASSERT_TRUE(staged.Run({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X",
                             "until CmbShoRpm exists 1 60000", "tab SstMain 5",
                             "until FrmMap visible 1 60000"}));
-    EXPECT_EQ(Field("CmbShoRpm", "enabled"), "0");
+    EXPECT_EQ(Field("CmbShoRpm", "enabled").toStdString(), "0");
     const std::optional<QStringList> placeholders = staged.Items("CmbShoRpm");
     ASSERT_TRUE(placeholders);
     EXPECT_TRUE(placeholders->isEmpty()) << placeholders->join('|').toStdString();
@@ -190,14 +190,14 @@ TEST_F(EndToEndMap, TheBandComboWaitsForTheEcusBand) {
     const qint64 answered = staged.Events().last().ms;
     ASSERT_TRUE(staged.SimControl("com1", "clear"));
     EXPECT_TRUE(FieldBecomes("CmbShoRpm", "text", "3000 - 3500"));
-    EXPECT_EQ(Field("CmbShoRpm", "enabled"), "1");
+    EXPECT_EQ(Field("CmbShoRpm", "enabled").toStdString(), "1");
     // Long enough for a write queued before the read to have gone out: 64 poll ticks.
     ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_ERR", answered, 1, LongMs));
     const qint64 read = RequestsAfter(staged, "CMD_READ_ERR", answered).first().ms;
     ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_MEM1", read, 8, LongMs));
     const std::optional<SimDump> dump = staged.SimState("com1");
     ASSERT_TRUE(dump);
-    EXPECT_EQ(dump->Hex("zone3", 57, 2), "1E 23");
+    EXPECT_EQ(dump->Hex("zone3", 57, 2).toStdString(), "1E 23");
     EXPECT_FALSE(dump->images.value("samples.petrol").isEmpty());
     EXPECT_EQ(Count("CMD_CANC_SMPL_BNZ"), 0);
 }
