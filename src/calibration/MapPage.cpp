@@ -8,6 +8,8 @@
 #include "calibration/MapDesign.h"
 #include "calibration/ModelingPage.h"
 #include "calibration/PageControls.h"
+#include "ecudata/Edits.h"
+#include "ecudata/ParamRecords.h"
 #include "platform/Sound.h"
 #include "support/Clock.h"
 #include "support/Conversions.h"
@@ -157,12 +159,19 @@ void MapPage::ChkAbilAcqVacum_Click() {
     const bool checked = acquire_->isChecked();
     ctx_.Requests.SmplReadCountdown = checked ? 1.0 : 0.0;
     cmdMapRead_->setEnabled(!checked);
-    bands_->setEnabled(!checked);
+    EnableBands();
 }
 
+void MapPage::EnableBands() {
+    bands_->setEnabled(bandsRead_ && !acquire_->isChecked());
+}
+
+// A band is chosen only over the ECU's own: before zone 3 is read nothing is taken (nor
+// are the samples cleared).
 void MapPage::CmbShoRpm_Click() {
     const int index = bands_->currentIndex();
-    if (window_.PageFilling || index < 0) {
+    if (window_.PageFilling || index < 0 ||
+        !ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem3)) {
         return;
     }
     Busy([&] {
@@ -173,11 +182,11 @@ void MapPage::CmbShoRpm_Click() {
         }
         ecudata::ConfigScale& s = ctx_.Scale;
         s.MapBand = index;
-        img.Mem3Write.Param156 = s.MapBandHigh.value(index);
-        img.Mem3Write.Param152 = s.MapBandLow.value(index);
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::Param156, s.MapBandHigh.value(index));
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::Param152, s.MapBandLow.value(index));
         ctx_.Requests.ReqCancSmplGas = ctx_.Requests.ReqCancSmplBnz = true;
         img.MapChanged = true;
-        ctx_.Requests.Mem3WriteCountdown = 1.0;
     });
 }
 
@@ -270,6 +279,7 @@ void MapPage::FrmMapSample_Click() {
 // ---- The rpm band
 
 void MapPage::ShowRpmBand() {
+    FollowEcuBand();
     bool inside = false;
     if (acquire_->isChecked()) {
         const ecudata::ConfigScale& s = ctx_.Scale;
@@ -300,14 +310,29 @@ void MapPage::BeepRpmBand() {
     beeps_.Sounded(now);
 }
 
+void MapPage::FollowEcuBand() {
+    const ecudata::EcuImages& img = ctx_.Images;
+    const bool read = ecudata::CanEdit(img, ecudata::EditBlock::Mem3);
+    if (read != bandsRead_ || (read && ecudata::ShownMem3(img).Param152 != bandsLow_)) {
+        FillCmbShoRpm();
+    }
+}
+
 void MapPage::FillCmbShoRpm() {
+    const bool filling = window_.PageFilling;
     window_.PageFilling = true;
+    const ecudata::EcuImages& img = ctx_.Images;
     ecudata::ConfigScale& s = ctx_.Scale;
+    bandsRead_ = ecudata::CanEdit(img, ecudata::EditBlock::Mem3);
     bands_->clear();
-    bands_->addItems(BandItems(s.MapBandLow, s.MapBandHigh));
-    s.MapBand = SelectBand(s.MapBandLow, ctx_.Images.Mem3Data.Param152, bands_->count());
-    bands_->setCurrentIndex(s.MapBand);
-    window_.PageFilling = false;
+    if (bandsRead_) {
+        bandsLow_ = ecudata::ShownMem3(img).Param152;
+        bands_->addItems(BandItems(s.MapBandLow, s.MapBandHigh));
+        s.MapBand = SelectBand(s.MapBandLow, bandsLow_, bands_->count());
+        bands_->setCurrentIndex(s.MapBand);
+    }
+    EnableBands();
+    window_.PageFilling = filling;
 }
 
 // ---- The charts

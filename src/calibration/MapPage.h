@@ -56,10 +56,15 @@ public:
     void PlottaMatricePuntiMap();
     void PlotMapPointsMod();
     void AutoScaleMapY();
+    // The bands with the ECU's selected; empty and disabled until zone 3 is read.
     void FillCmbShoRpm();
     void BeepRpmBand();
 
 private:
+    // Fills the band combo again when zone 3 has been read since, or its band changed.
+    void FollowEcuBand();
+    // The band combo takes a choice once zone 3 is read, and not while acquiring.
+    void EnableBands();
     void BuildControls();
     void HideMatchedPoints();
     void PlaceMatchedPoints();
@@ -93,6 +98,9 @@ private:
     std::vector<QPointer<QWidget>> matched_; // ShpMapMod, element 0 always there
     std::vector<ChartPoint> matchedAt_;      // where they stand, until hidden
     std::vector<QWidget*> cells_;            // ShpT
+    // What the band combo was filled from: zone 3 read, and its band's lower edge.
+    bool bandsRead_ = false;
+    qint32 bandsLow_ = 0;
 };
 
 } // namespace calibration

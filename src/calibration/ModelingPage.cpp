@@ -6,6 +6,7 @@
 #include "calibration/ChartCanvas.h"
 #include "calibration/ModelingDesign.h"
 #include "calibration/PageControls.h"
+#include "ecudata/Edits.h"
 #include "ecudata/RecordTables.h"
 #include "support/Clock.h"
 #include "support/Colors.h"
@@ -260,12 +261,19 @@ void ModelingPage::LoadTrailMod() {
 
 // ---- Model drawing
 
+// The model the chart draws until the ECU's table is read: a placeholder, not an edit.
 void ModelingPage::DisponiMatriceModDefault() {
     calibration::DisponiMatriceModDefault(ctx_.Images.ModPoints);
 }
 
+bool ModelingPage::StoreModel(ModRec points, double arm) {
+    CalcModPoints(points);
+    ecudata::EcuModel model = ctx_.Model();
+    return ecudata::EditModel(model, points, arm);
+}
+
 void ModelingPage::PlottaMatricePuntiMod(bool animate) {
-    ModRec& m = ctx_.Images.ModPoints;
+    ModRec m = ctx_.Images.ModPoints;
     CalcModPoints(m);
     for (int i = 0; i < PointCount; ++i) {
         QLabel& label = *points_[i];
@@ -322,14 +330,16 @@ void ModelingPage::RevealNext() {
     }
 }
 
+// Before the ECU's table is read the boxes stay empty: the model drawn is a placeholder.
 void ModelingPage::AggiornaStatoPuntoMod() {
     const ModRec& m = ctx_.Images.ModPoints;
+    const bool read = ModelRead();
     for (int i = 0; i < PointCount - 1; ++i) {
-        txtX_[i]->setText(StoredFixed(m.X[i + 1], StoredScale, 1));
-        txtY_[i]->setText(Fixed(m.dY[i + 1], 1));
+        txtX_[i]->setText(read ? StoredFixed(m.X[i + 1], StoredScale, 1) : QString());
+        txtY_[i]->setText(read ? Fixed(m.dY[i + 1], 1) : QString());
     }
-    txtAlfa_->setText(StoredFixed(m.Alfa, StoredScale, 2));
-    txtOffset_->setText(StoredFixed(m.Offset, StoredScale, 1));
+    txtAlfa_->setText(read ? StoredFixed(m.Alfa, StoredScale, 2) : QString());
+    txtOffset_->setText(read ? StoredFixed(m.Offset, StoredScale, 1) : QString());
     EnableModelEditing(); // the boxes show the model: a table read has landed or not
 }
 
@@ -464,15 +474,16 @@ void ModelingPage::ShowModLimits() {
 }
 
 void ModelingPage::UpdateCorTable(bool force) {
-    ecudata::EcuImages& images = ctx_.Images;
+    const ecudata::EcuImages& images = ctx_.Images;
     // An edit waiting to be written is newer than the table the ECU still holds.
     if (ctx_.Requests.ModWriteCountdown > 0) {
         return;
     }
-    const bool changed = images.TblCorEdit != images.TblCorRead;
-    images.TblCorEdit = images.TblCorRead;
-    if (force || changed) {
-        ecudata::FixTblCor(images);
+    // No write waits: the table as read becomes the model (the steps of a held button
+    // wait for its release, and the caller waits for that too).
+    if (force || images.TblCorEdit != images.TblCorRead) {
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::DropEdits(model, ecudata::EditBlock::Correction);
         DrawRefLineMod();
         PlottaMatricePuntiMod(false);
         AggiornaStatoPuntoMod();
@@ -552,9 +563,11 @@ void ModelingPage::StepButtonDown(StepButton button) {
     RedrawAfterStep();
 }
 
-// One step of the held button and its redraw; a failed limit test ends the repeat.
+// One step of the held button, stored (its release arms the write), and its redraw; a
+// failed limit test ends the repeat.
 void ModelingPage::RedrawAfterStep() {
-    if (!StepModel(ctx_.Images.ModPoints, heldButton_, heldPoint_, geo_.YMax())) {
+    ModRec m = ctx_.Images.ModPoints;
+    if (!StepModel(m, heldButton_, heldPoint_, geo_.YMax()) || !StoreModel(m, ecudata::NoArm)) {
         repeat_.Release();
         holdTimer_.stop();
         return;
@@ -588,10 +601,7 @@ void ModelingPage::StepButtonUp() {
 }
 
 void ModelingPage::ArmModelWrite() {
-    if (!ModelRead()) {
-        return;
-    }
-    ctx_.Requests.ModWriteCountdown = 2.0;
+    StoreModel(ctx_.Images.ModPoints, ecudata::ArmModel);
 }
 
 // ---- Buttons
@@ -607,12 +617,13 @@ void ModelingPage::CmdResetLine_Click() {
         return;
     }
     const support::CursorOverride hourglass(Qt::WaitCursor);
-    DisponiPuntiSuLineaMod(ctx_.Images.ModPoints);
+    ModRec m = ctx_.Images.ModPoints;
+    DisponiPuntiSuLineaMod(m);
+    StoreModel(m, ecudata::ArmModel);
     PlottaMatricePuntiMod(true);
     AggiornaStatoPuntoMod();
     DeselezionaPuntiMod();
     DrawRefLineMod();
-    ArmModelWrite();
 }
 
 void ModelingPage::CmdModOpen_Click() {
@@ -653,7 +664,7 @@ void ModelingPage::CmdComputeModl_Click() {
     ApplyModRules();
 }
 
-void ModelingPage::ApplyModRules() {
+void ModelingPage::ApplyTypeRules(ModRec& m) {
     QString rules;
     const auto& types = ctx_.Tables.TblInjType;
     if (!types.empty()) {
@@ -661,11 +672,16 @@ void ModelingPage::ApplyModRules() {
             types[ecudata::FindInjType(ctx_.Tables, ctx_.Images.Mem3Data.InjType)];
         rules = ctx_.Images.Mem3Data.FuelType == 0 ? type.RuleLpg : type.RuleCng;
     }
-    calibration::ApplyModRules(ctx_.Images.ModPoints, rules, tara_.TaraFinalOffset, geo_.YMax());
+    calibration::ApplyModRules(m, rules, tara_.TaraFinalOffset, geo_.YMax());
+}
+
+void ModelingPage::ApplyModRules() {
+    ModRec m = ctx_.Images.ModPoints;
+    ApplyTypeRules(m);
+    StoreModel(m, ecudata::ArmModel);
     PlottaMatricePuntiMod(false);
     AggiornaStatoPuntoMod();
     DrawRefLineMod();
-    ArmModelWrite();
 }
 
 } // namespace calibration

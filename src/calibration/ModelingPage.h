@@ -79,6 +79,11 @@ public:
     // The selected injector type's rules for the fuel, applied and redrawn; the write
     // is armed.
     void ApplyModRules();
+    // The same rules applied to a model not yet stored.
+    void ApplyTypeRules(ModRec& m);
+    // The model through the door, its points computed: refused before the ECU's table is
+    // read. arm: the write's countdown (NoArm while a button is held).
+    bool StoreModel(ModRec points, double arm);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include "calibration/ModelingPage.h"
 #include "calibration/TaraRunShared.h"
 #include "ecudata/EcuModel.h"
+#include "ecudata/Edits.h"
 #include "ecudata/ParamFile.h"
 #include "ecudata/RecordTables.h"
 #include "ecudata/RequestServer.h"
@@ -162,12 +163,7 @@ void TaraRun::EndRun(RunEnd how) {
 void TaraRun::StoreResult() {
     storing_ = true;
     const support::CursorOverride hourglass(Qt::WaitCursor);
-    ecudata::EcuImages& img = ctx_.Images;
-    img.Mem2Prev = img.Mem2Data;
-    img.Mem2Write.ModeReq = SupplyGas;
-    const QByteArray payload = ecudata::BuildMem2(img.Mem2Data, img.Mem2Write);
-    if (!ecudata::SendRequest(ctx_.Comm(), comm::CMD_WRT_MEM2, payload)) {
-        img.Mem2Data = img.Mem2Prev;
+    if (!SetSupplyMode(SupplyGas)) {
         storing_ = false;
         return;
     }
@@ -192,29 +188,16 @@ void TaraRun::RunTaraAbort() {
     }
     ReadMem2Until(1);
 
-    img.Mem3Prev = img.Mem3Data;
-    img.Mem3Write = Mem3TaraBackup;
-    const QByteArray zone3 =
-        ecudata::BuildMem3(img.Mem3Data, img.Mem3Write, ctx_.Scale, ctx_.Requests);
-    if (!ecudata::SendRequest(link, comm::CMD_WRT_MEM3, zone3)) {
-        img.Mem3Data = img.Mem3Prev;
+    // Each record goes back whole, over any edit made meanwhile; a write that fails leaves
+    // the images as read, and the next tick of the abort tries again from zone 3.
+    ecudata::EcuModel model = ctx_.Model();
+    if (!RestoreMem3(model) || !ecudata::SendWriteZone(link, ecudata::ZoneMem3, model)) {
         return;
     }
-
     if (!RestoreCorrectionTable()) {
         return;
     }
-
-    // Zone 2 as it was, but the service hours as the ECU has counted them since.
-    img.Mem2Prev = img.Mem2Data;
-    img.Mem2Write = Mem2TaraBackup;
-    img.Mem2Write.ModeReq = SupplyPetrol;
-    img.Mem2Write.HoursGas = img.Mem2Write.HoursBenz = 0;
-    img.Mem2Write.FlagsMask = 0xFF; // every flag as it was at the start
-    img.Mem2Data.Flags = 0;
-    const QByteArray zone2 = ecudata::BuildMem2(img.Mem2Data, img.Mem2Write);
-    if (!ecudata::SendRequest(link, comm::CMD_WRT_MEM2, zone2)) {
-        img.Mem2Data = img.Mem2Prev;
+    if (!RestoreMem2(model) || !ecudata::WriteMem2(link, model)) {
         return;
     }
     if (img.Mem2Data.EcuRunState != 0) {
@@ -225,12 +208,34 @@ void TaraRun::RunTaraAbort() {
     EndRun(RunEnd::Restored);
 }
 
+bool TaraRun::RestoreMem3(ecudata::EcuModel& model) {
+    ecudata::DropEdits(model, ecudata::EditBlock::Mem3);
+    return ecudata::RestoreMem3(model, Mem3TaraBackup, ecudata::NoArm);
+}
+
+// Zone 2 as it was, but the service hours as the ECU has counted them since (no edit of
+// the counters) and the ECU back on petrol.
+bool TaraRun::RestoreMem2(ecudata::EcuModel& model) {
+    using ecudata::NoArm;
+    const ecudata::Mem2Rec& backup = Mem2TaraBackup;
+    ecudata::DropEdits(model, ecudata::EditBlock::Mem2);
+    return ecudata::EditMem2Mode(model, SupplyPetrol, NoArm) &&
+           ecudata::EditMem2Flags(model, backup.Flags, true, NoArm) &&
+           ecudata::EditMem2Flags(model, quint8(~backup.Flags), false, NoArm) &&
+           ecudata::EditMem2SwitchRpmPeriod(model, backup.SwitchRpmPeriod, NoArm);
+}
+
 bool TaraRun::RestoreCorrectionTable() {
     ecudata::EcuImages& img = ctx_.Images;
-    // A model write of the run still due would rebuild the cells the model covers.
-    ctx_.Requests.ModWriteCountdown = 0;
-    std::copy(TblCorTaraCopy.begin(), TblCorTaraCopy.end() - 1, img.TblCorEdit.begin());
     ecudata::EcuModel model = ctx_.Model();
+    // A table never read was never written by the run either (its model edits were
+    // refused): there is nothing to put back.
+    if (!ecudata::CanEdit(img, ecudata::EditBlock::Correction)) {
+        return true;
+    }
+    ecudata::TblCor table = img.TblCorEdit;
+    std::copy(TblCorTaraCopy.begin(), TblCorTaraCopy.end() - 1, table.begin());
+    ecudata::SetCorrection(model, table);
     comm::ClsComm& link = ctx_.Comm();
     const bool ok = ecudata::SendTblCor(link, model, ctx_.DecimalSep);
     img.Blocks.WriteEnded(ecudata::EditBlock::Correction, ok, link.ExchangeRefused());
@@ -304,9 +309,10 @@ void TaraRun::TaraInizio() {
         support::MsgBox(EmulationWarning, support::vbCritical | support::vbOKOnly,
                         ctx_.Texts.AppTitle);
         ctx_.Comm().LoadWDogSend();
-        img.Mem2Write.WantFlags(EmulationFlag, false);
-        ecudata::SendRequest(ctx_.Comm(), comm::CMD_WRT_MEM2,
-                             ecudata::BuildMem2(img.Mem2Data, img.Mem2Write));
+        ecudata::EcuModel model = ctx_.Model();
+        if (ecudata::EditMem2Flags(model, EmulationFlag, false, ecudata::NoArm)) {
+            ecudata::WriteMem2(ctx_.Comm(), model);
+        }
     }
     if (img.Mem2Data.EcuRunState != 1) {
         if (ecudata::ToggleEcuMode(ctx_.Comm(), img)) {
@@ -364,7 +370,7 @@ void TaraRun::RunTaraLoadPrompt() {
     StepFrame("04");
     page_.SetMessage(ctx_.Texts.MsgTara[11] + CrLf + CrLf + ctx_.Texts.MsgTara[12]);
     if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
-        SetSupplyMode(SupplyPetrol, true);
+        SetSupplyMode(SupplyPetrol);
     }
 }
 
@@ -381,18 +387,10 @@ void TaraRun::StepFrame(const char* step) {
     page_.SetStep(CrLf + ctx_.Texts.MsgTara[2] + QLatin1String(step));
 }
 
-bool TaraRun::SetSupplyMode(quint8 mode, bool keepPrevious) {
-    ecudata::EcuImages& img = ctx_.Images;
-    if (keepPrevious) {
-        img.Mem2Prev = img.Mem2Data;
-    }
-    img.Mem2Write.ModeReq = mode;
-    const QByteArray payload = ecudata::BuildMem2(img.Mem2Data, img.Mem2Write);
-    const bool ok = ecudata::SendRequest(ctx_.Comm(), comm::CMD_WRT_MEM2, payload);
-    if (!ok && keepPrevious) {
-        img.Mem2Data = img.Mem2Prev;
-    }
-    return ok;
+bool TaraRun::SetSupplyMode(quint8 mode) {
+    ecudata::EcuModel model = ctx_.Model();
+    return ecudata::EditMem2Mode(model, mode, ecudata::NoArm) &&
+           ecudata::WriteMem2(ctx_.Comm(), model);
 }
 
 void TaraRun::RedrawModel() {

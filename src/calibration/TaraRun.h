@@ -14,6 +14,7 @@
 #include "calibration/TaraMaths.h"
 #include "calibration/TaraState.h"
 #include "calibration/TaraValues.h"
+#include "ecudata/EcuModel.h"
 #include "ecudata/ParamRecords.h"
 #include "platform/FileAppend.h"
 
@@ -139,9 +140,12 @@ private:
     // ---- Helpers of the states
     // Step "00".."04" shown, Cancel on and Start off, as every running state does.
     void StepFrame(const char* step);
-    // Zone 2 written with the requested supply mode. keepPrevious: zone 2 is copied to
-    // Mem2Prev first and restored from it when the write fails.
-    bool SetSupplyMode(quint8 mode, bool keepPrevious);
+    // Zone 2 written with the requested supply mode, the edit held until the good reply.
+    bool SetSupplyMode(quint8 mode);
+    // The records as they were at the start of the run, stored as edits over any pending
+    // ones, for the abort to send.
+    bool RestoreMem3(ecudata::EcuModel& model);
+    bool RestoreMem2(ecudata::EcuModel& model);
     // Writes back the correction table read at the start, words 0..190 as read, with the
     // table write's retries and read-back; the model shown becomes the one they give.
     // Nothing is computed from the model: it would rebuild the cells the installer had.

@@ -9,6 +9,7 @@
 #include "calibration/ModelingPage.h"
 #include "calibration/NinePointModel.h"
 #include "calibration/TaraRunShared.h"
+#include "ecudata/Edits.h"
 #include "support/Conversions.h"
 #include "support/FileWriter.h"
 
@@ -24,7 +25,7 @@ void TaraRun::RunTaraCycle(Phase phase) {
     StepFrame(max ? "02" : "03");
     page_.SetMessage(ctx_.Texts.MsgTara[max ? 9 : 6] + CrLf + CrLf + ctx_.Texts.MsgTara[10]);
     if (ctx_.Images.Mem2Data.FuelState != SupplyGas) {
-        SetSupplyMode(SupplyGas, true);
+        SetSupplyMode(SupplyGas);
         page_.StepTaraProgress(ProgressStep);
         return;
     }
@@ -51,7 +52,7 @@ void TaraRun::RunTaraCycle(Phase phase) {
         --TaraTicks;
         return;
     }
-    if (max && !SetSupplyMode(SupplyPetrol, true)) {
+    if (max && !SetSupplyMode(SupplyPetrol)) {
         return;
     }
     const int samples = std::max(n, 1);
@@ -101,20 +102,21 @@ void TaraRun::RunTaraCycle(Phase phase) {
 // The model rebuilt on the default points with the offset found and point 1 at the
 // reference time, the injector type's rules, then the check of it and its table.
 void TaraRun::CheckResult() {
-    ecudata::ModRec& m = ctx_.Images.ModPoints;
+    ecudata::ModRec m = ctx_.Images.ModPoints;
     tara_.TaraFinalOffset = m.Offset;
-    model_.DisponiMatriceModDefault();
+    DisponiMatriceModDefault(m);
     m.Offset = static_cast<float>(tara_.TaraFinalOffset);
     m.X[1] =
         static_cast<float>(support::RoundHalfEven(tara_.TaraRefTime / TaraCellMs) * TaraCellMs);
     m.dX[1] = 0;
     m.BaseX[1] = m.X[1];
     page_.ShowValue(8, tara_.TaraFinalOffset, 2);
-    model_.ApplyModRules();
+    model_.ApplyTypeRules(m);
     TblCor trial{};
     TaraError = ApplyTaraResult(ctx_.Images.TblCorEdit, trial, m,
                                 LimitsOf(ctx_.TaraParams, TaraLimLow, TaraLimHigh),
                                 tara_.TaraRefTime, ctx_.Scale);
+    model_.StoreModel(m, ecudata::ArmModel);
     RedrawModel();
     Enter(TaraError == 0 ? TaraState::Confirm : TaraState::Result);
 }
@@ -125,7 +127,7 @@ void TaraRun::RunTaraPause(Phase phase) {
     StepFrame(max ? "02" : "03");
     page_.SetMessage(ctx_.Texts.MsgTara[max ? 9 : 6] + CrLf + CrLf + ctx_.Texts.MsgTara[7]);
     if (max && ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
-        SetSupplyMode(SupplyPetrol, true);
+        SetSupplyMode(SupplyPetrol);
     } else if (TaraTicks >= 1) {
         --TaraTicks;
     }
@@ -137,15 +139,16 @@ void TaraRun::RunTaraPause(Phase phase) {
 }
 
 void TaraRun::ApplyCorrection() {
-    ecudata::ModRec& m = ctx_.Images.ModPoints;
+    ecudata::ModRec m = ctx_.Images.ModPoints;
     const float before = m.Offset;
     const float yMax = model_.Geometry().YMax();
     m.Offset = CorrectedOffset(m.Offset, tara_.TaraCorr, ctx_.TaraParams);
     LimitOffsetMod(m, yMax);
     SpacePointsMod(m, yMax);
+    const bool moved = m.Offset != before;
+    const bool armed = model_.StoreModel(m, moved ? ecudata::ArmModel : ecudata::NoArm) && moved;
     RedrawModel();
-    if (m.Offset != before) {
-        ctx_.Requests.ModWriteCountdown = 2.0;
+    if (armed) {
         samples_.ModelWriteArmed();
     }
 }

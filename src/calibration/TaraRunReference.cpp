@@ -8,6 +8,7 @@
 #include "calibration/CalibrationPage.h"
 #include "calibration/ModelingPage.h"
 #include "calibration/TaraRunShared.h"
+#include "ecudata/Edits.h"
 #include "support/Clock.h"
 
 #include <QCoreApplication>
@@ -30,21 +31,26 @@ void TaraRun::RunTaraWaitTemp() {
         return;
     }
     page_.SetMessage(ctx_.Texts.MsgTara[4]);
-    model_.DisponiMatriceModDefault();
+    ecudata::ModRec defaults = ctx_.Images.ModPoints;
+    DisponiMatriceModDefault(defaults);
+    const bool armed = model_.StoreModel(defaults, ecudata::ArmModel);
     model_.DrawRefLineMod();
     RedrawModel();
     model_.DeselezionaPuntiMod();
-    ctx_.Requests.ModWriteCountdown = 2.0;
-    samples_.ModelWriteArmed();
+    if (armed) {
+        samples_.ModelWriteArmed();
+    }
     for (int i = 0; i < 10; ++i) {
         QCoreApplication::processEvents();
         support::PauseUsec(20000);
     }
-    if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol && !SetSupplyMode(SupplyPetrol, false)) {
+    if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol && !SetSupplyMode(SupplyPetrol)) {
         return;
     }
     support::PauseUsec(500000);
-    ctx_.Images.ModPoints.Offset = 0;
+    ecudata::ModRec level = ctx_.Images.ModPoints;
+    level.Offset = 0;
+    model_.StoreModel(level, ecudata::NoArm);
     tara_.TaraCycTime = tara_.TaraCorr = tara_.TaraMaxRefTime = tara_.TaraRefTime = 0;
     tara_.TaraLoadTime = 0;
     Enter(TaraState::Settle);
@@ -115,7 +121,7 @@ void TaraRun::RunTaraWaitRpm(bool reference) {
                                    QString::number(static_cast<int>(TaraTicks / TicksPerSecond))
                              : ctx_.Texts.MsgTara[9] + CrLf + CrLf + ctx_.Texts.MsgTara[7];
     if (reference && ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
-        SetSupplyMode(SupplyPetrol, true);
+        SetSupplyMode(SupplyPetrol);
     }
     const int n = reference ? p.TaraPar16 : p.TaraPar04;
     const double limit =

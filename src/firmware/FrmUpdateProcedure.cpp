@@ -267,6 +267,8 @@ bool FrmUpdate::ReadBack() {
     if (!Retry(link_, [&] { return ecudata::ReadTblCor(link_, model); })) {
         return false;
     }
+    // The ECU's table as read, for the backup and the write-back: a restore of the image,
+    // not an edit (a model write still due builds its cells from the model when it goes).
     images.TblCorEdit = images.TblCorRead;
     if (link_.FirmwareEcuVersNum() < FirstCompFirmware) {
         const QString defaults = ecudata::DefaultXarPath(ctx_.AppFolder);

@@ -2,6 +2,8 @@
 
 #include "app/CaptionTranslation.h"
 #include "app/ProgramContext.h"
+#include "ecudata/Edits.h"
+#include "ecudata/ParamRecords.h"
 #include "monitor/DialogDesigns.h"
 #include "support/Conversions.h"
 #include "support/Lingue.h"
@@ -17,7 +19,7 @@ namespace monitor {
 namespace {
 
 const QString SectionMarker = QStringLiteral("[FrmService]");
-constexpr double ResetCounter = -1.0; // sent as the 4-byte value -1
+constexpr int WatchMs = 500; // how often an open window looks for zone 2's first read
 
 } // namespace
 
@@ -38,6 +40,20 @@ FrmService::FrmService(app::ProgramContext& context, QWidget& owner)
     lblHelp_->setWordWrap(true);
     cmdErase_ = &ui::Bind<QPushButton>(*this, "CmdErase");
     connect(cmdErase_, &QPushButton::clicked, this, [this] { CmdErase_Click(); });
+    // Opened before zone 2 was read, the window fills itself once it is.
+    readWatch_.setInterval(WatchMs);
+    connect(&readWatch_, &QTimer::timeout, this, [this] { WatchZoneRead(); });
+}
+
+void FrmService::WatchZoneRead() {
+    if (isHidden() || ZoneRead()) {
+        readWatch_.stop();
+        ShowHours();
+    }
+}
+
+bool FrmService::ZoneRead() const {
+    return ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem2);
 }
 
 void FrmService::ShowModeless() {
@@ -65,22 +81,28 @@ void FrmService::Form_Load() {
     ui::LoadDialogIcon(*this, ctx_.AppFolder);
     LoadServiceTexts();
     setWindowTitle(ctx_.Texts.AppTitle + " - " + app::ReleaseText);
-    const ecudata::EcuImages& images = ctx_.Images;
-    const ecudata::Mem2Rec& zone2 = images.Mem2Data;
-    lblTimeGas_->setText(GasHoursText + " " + HoursText(zone2.HoursGas));
-    lblTimePetrol_->setText(PetrolHoursText + " " + HoursText(zone2.HoursBenz));
-    cmdErase_->setEnabled(images.Blocks.Read(ecudata::EditBlock::Mem2));
+    ShowHours();
+    if (!ZoneRead()) {
+        readWatch_.start();
+    }
+}
+
+// The counters as shown (a reset asked for shows 0); no number before zone 2 is read.
+void FrmService::ShowHours() {
+    const bool read = ZoneRead();
+    const ecudata::Mem2Rec zone2 = ecudata::ShownMem2(ctx_.Images);
+    lblTimeGas_->setText(GasHoursText + (read ? " " + HoursText(zone2.HoursGas) : QString()));
+    lblTimePetrol_->setText(PetrolHoursText +
+                            (read ? " " + HoursText(zone2.HoursBenz) : QString()));
+    cmdErase_->setEnabled(read);
 }
 
 // The reset is a zone-2 edit: none before zone 2 is read.
 void FrmService::CmdErase_Click() {
-    ecudata::EcuImages& images = ctx_.Images;
-    if (!images.Blocks.Read(ecudata::EditBlock::Mem2)) {
+    ecudata::EcuModel model = ctx_.Model();
+    if (!ecudata::ResetMem2Hours(model)) {
         return;
     }
-    images.Mem2Write.HoursBenz = ResetCounter;
-    images.Mem2Write.HoursGas = ResetCounter;
-    ctx_.Requests.Mem2WriteCountdown = 1.0;
     lblTimeGas_->setText(GasHoursText + " 0");
     lblTimePetrol_->setText(PetrolHoursText + " 0");
 }

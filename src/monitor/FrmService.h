@@ -2,8 +2,10 @@
 
 // The service-hours window: the hours the engine has run on gas and on petrol, as last
 // read from zone 2, and Erase, which asks the ECU to reset both counters. Modeless, owned
-// by the main window; the labels are filled when it opens and after Erase.
+// by the main window; the labels are filled when it opens and after Erase, and, for a
+// window opened before zone 2 was read, once it is (they show no number until then).
 
+#include <QTimer>
 #include <QWidget>
 
 class QGroupBox;
@@ -30,12 +32,20 @@ public:
     void Form_Load();
     void LoadServiceTexts();
     void CmdErase_Click();
+    // The watch's tick while the window waits for zone 2's first read: the hours shown
+    // once it is read (or the window closed), and the watch stopped.
+    void WatchZoneRead();
+    const QTimer& ReadWatch() const { return readWatch_; }
 
     QString GasHoursText = QStringLiteral("Hours on gas:");
     QString PetrolHoursText = QStringLiteral("Hours on petrol:");
 
 private:
+    bool ZoneRead() const;
+    void ShowHours();
+
     app::ProgramContext& ctx_;
+    QTimer readWatch_;
     QGroupBox* frmTempo_;
     QLabel* lblTimeGas_;
     QLabel* lblTimePetrol_;

@@ -4,6 +4,7 @@
 #include "app/ProgramContext.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
+#include "ecudata/Edits.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/ParamFile.h"
 #include "ecudata/RequestServer.h"
@@ -78,7 +79,8 @@ void RefreshAfterCompleteRead(Monitor& m) {
     if (!m.hooks.ModButtonHeld()) {
         m.hooks.UpdateCorTable(true);
     }
-    FixInjectorEnables(m.ctx.Images, r);
+    ecudata::EcuModel model = m.ctx.Model();
+    FixInjectorEnables(model);
     r.RefreshPending = false;
     r.FirstReadPending = false;
     m.ctx.DefaultParamPending = 0;
@@ -253,21 +255,18 @@ void CaricaErroriEcu(Monitor& m) {
     m.displays.ShowErrorButton();
 }
 
-void FixInjectorEnables(ecudata::EcuImages& images, EcuRequests& requests) {
-    const ecudata::Mem3Rec& data = images.Mem3Data;
-    bool changed = false;
-    for (int i = 0; i < 8; ++i) {
-        if (data.CylState[i] != 0 && data.Cilindri <= i) {
-            images.Mem3Write.CylState[i] = 0;
-            changed = true;
+void FixInjectorEnables(ecudata::EcuModel& model) {
+    const ecudata::Mem3Rec data = model.images.Mem3Data;
+    const auto enable = [&model](std::size_t i, quint8 state) {
+        ecudata::EditMem3(model, &ecudata::Mem3Rec::CylState, i, state);
+    };
+    for (std::size_t i = 0; i < data.CylState.size(); ++i) {
+        if (data.CylState[i] != 0 && data.Cilindri <= int(i)) {
+            enable(i, 0);
         }
     }
     if (data.CylState[0] == 0) {
-        images.Mem3Write.CylState[0] = 1;
-        changed = true;
-    }
-    if (changed) {
-        requests.Mem3WriteCountdown = 1.0;
+        enable(0, 1);
     }
 }
 

@@ -9,8 +9,7 @@
 // error flags.
 
 namespace ecudata {
-struct EcuImages;
-struct EcuRequests;
+struct EcuModel;
 } // namespace ecudata
 
 namespace monitor {
@@ -20,8 +19,8 @@ struct Monitor;
 void PollSchedulerTick(Monitor& monitor);
 
 // After a complete read: injectors beyond the cylinder count are switched off and
-// injector 1 on, through the deferred zone-3 write.
-void FixInjectorEnables(ecudata::EcuImages& images, ecudata::EcuRequests& requests);
+// injector 1 on, as zone-3 edits with their deferred write (none before zone 3 is read).
+void FixInjectorEnables(ecudata::EcuModel& model);
 
 // Reads the ECU's error flags into the link object (on failure they keep their last
 // values), then lets the error button show them.

@@ -2,6 +2,7 @@
 #include "common/Wait.h"
 
 #include "calibration/ChartCanvas.h"
+#include "ecudata/Edits.h"
 #include "sim/Frame.h"
 #include "ui/ControlLook.h"
 #include "ui/Controls.h"
@@ -165,6 +166,26 @@ TEST_F(ModelingPage, EcuTableBecomesTheModelAfterConnecting) {
     EXPECT_EQ(context->Images.TblCorEdit, context->Images.TblCorRead);
 }
 
+// Until the ECU's table is read the model is a placeholder: its boxes show nothing and
+// nothing edits it.
+TEST_F(ModelingPage, BoxesStayEmptyAndEditorsOffUntilTheTableIsRead) {
+    ecu.AddFault(sim::ParseFault("silence cmd=18 count=forever").value());
+    Start();
+    ShowTab(3);
+    ASSERT_TRUE(WaitFor([&] { return context->Requests.FirmwareOk; }, 60s));
+    for (const char* box : {"TxtALfaPos", "TxtOffsetPos", "TxtXPos(0)", "TxtYPos(6)"}) {
+        EXPECT_EQ(Text(box), "") << box;
+    }
+    for (const char* editor : {"CmdOffsetUp", "CmdAlfaDown", "CmdResetLine"}) {
+        EXPECT_FALSE(Widget(editor).isEnabled()) << editor;
+    }
+    ecu.ClearFaults();
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(WaitFor([&] { return Text("TxtOffsetPos") == "0,0"; }, 10s));
+    EXPECT_EQ(Text("TxtALfaPos"), "1,00");
+    EXPECT_TRUE(Widget("CmdOffsetUp").isEnabled());
+}
+
 // 0.7 and 1.05 lie just below their decimals as floats: floored from the float they would
 // show one step low ("0,6", "1,04").
 TEST_F(ModelingPage, BoxesShowTheTablesCountsExactly) {
@@ -178,8 +199,10 @@ TEST_F(ModelingPage, BoxesShowTheTablesCountsExactly) {
 
 TEST_F(ModelingPage, CompleteReadLeavesAModelEditWaitingToBeWritten) {
     StartOnModeling();
-    context->Images.ModPoints.Offset = 1.04f;
-    context->Requests.ModWriteCountdown = 2.0;
+    ecudata::ModRec edited = context->Images.ModPoints;
+    edited.Offset = 1.04f;
+    ecudata::EcuModel model = context->Model();
+    ASSERT_TRUE(ecudata::EditModel(model, edited));
     pages.modeling->UpdateCorTable(true);
     EXPECT_FLOAT_EQ(context->Images.ModPoints.Offset, 1.04f);
     context->Requests.ModWriteCountdown = 0;

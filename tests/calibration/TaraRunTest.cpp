@@ -1,6 +1,7 @@
 #include "ModelingRig.h"
 #include "common/Wait.h"
 
+#include "ecudata/Edits.h"
 #include "sim/Frame.h"
 #include "ui/ControlLook.h"
 #include "ui/Controls.h"
@@ -310,7 +311,8 @@ TEST_F(TaraRunTest, ACycleTickWithoutAFreshRecordNeitherSamplesNorCounts) {
     const int ticks = Run3().TaraTicks;
     ASSERT_LT(ticks, full - 1);
 
-    context->Requests.ModWriteCountdown = 5;
+    ecudata::EcuModel model = context->Model();
+    ASSERT_TRUE(ecudata::EditModel(model, context->Images.ModPoints, 5));
     services.Timer3Tick();
     EXPECT_EQ(Run3().TaraTicks, ticks);
     context->Requests.ModWriteCountdown = 0;

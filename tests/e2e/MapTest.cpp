@@ -1,7 +1,7 @@
 // The Map page of the real program against lx735-sim, driven by its controls in the
 // developer view: samples read and paired onto the Modeling chart, the periodic
-// acquisition, a band change that clears the ECU's samples, and a map saved and opened
-// again off-line.
+// acquisition, a band change that clears the ECU's samples (and none offered before the
+// ECU's band is read), and a map saved and opened again off-line.
 
 #include "StagedProgram.h"
 #include "common/Wait.h"
@@ -127,7 +127,7 @@ TEST_F(EndToEndMap, TheAcquisitionBoxReadsEveryFewSecondsUntilUnchecked) {
     Open();
     ASSERT_TRUE(staged.Run({"click ChkAbilAcqVacum"}));
     EXPECT_EQ(Field("CmdMapRead", "enabled"), "0");
-    EXPECT_EQ(Field("CmbShoRpm", "enabled"), "0");
+    EXPECT_EQ(Field("CmbShoRpm", "enabled").toStdString(), "0");
     // The first read at the next zone-3 poll, then one every fifth: a few seconds apart
     // at the polls' own pace (on a loaded machine the polls come slower).
     const qint64 checked = staged.CommandMs("click ChkAbilAcqVacum");
@@ -167,6 +167,39 @@ TEST_F(EndToEndMap, ABandChangeClearsTheSamplesAndWritesTheBand) {
     EXPECT_EQ(dump->Hex("zone3", 57, 2), "19 1E");
     EXPECT_TRUE(dump->images.value("samples.petrol").isEmpty());
     EXPECT_TRUE(dump->images.value("samples.gas").isEmpty());
+}
+
+// Before zone 3 is read the band combo offers nothing to choose: a choice made on a
+// placeholder band would be written over the ECU's band once it answers, and clear its
+// samples.
+TEST_F(EndToEndMap, TheBandComboWaitsForTheEcusBand) {
+    staged.MapCom(1, staged.StartSim("com1", {"--fast", "--fault", "silence count=forever"}));
+    ASSERT_TRUE(staged.SimControl("com1", "zone3 57 1E23\nsamples clear\nsample petrol 3.0 400"));
+    ASSERT_TRUE(staged.StartProgram());
+    ASSERT_TRUE(staged.Run({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X",
+                            "until CmbShoRpm exists 1 60000", "tab SstMain 5",
+                            "until FrmMap visible 1 60000"}));
+    EXPECT_EQ(Field("CmbShoRpm", "enabled").toStdString(), "0");
+    const std::optional<QStringList> placeholders = staged.Items("CmbShoRpm");
+    ASSERT_TRUE(placeholders);
+    EXPECT_TRUE(placeholders->isEmpty()) << placeholders->join('|').toStdString();
+    EXPECT_FALSE(staged.Run({"choose CmbShoRpm 1"}));
+    EXPECT_EQ(staged.Refusals().filter("choose CmbShoRpm 1 (").size(), 1)
+        << staged.Refusals().join('\n').toStdString();
+
+    const qint64 answered = staged.Events().last().ms;
+    ASSERT_TRUE(staged.SimControl("com1", "clear"));
+    EXPECT_TRUE(FieldBecomes("CmbShoRpm", "text", "3000 - 3500"));
+    EXPECT_EQ(Field("CmbShoRpm", "enabled").toStdString(), "1");
+    // Long enough for a write queued before the read to have gone out: 64 poll ticks.
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_ERR", answered, 1, LongMs));
+    const qint64 read = RequestsAfter(staged, "CMD_READ_ERR", answered).first().ms;
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_MEM1", read, 8, LongMs));
+    const std::optional<SimDump> dump = staged.SimState("com1");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->Hex("zone3", 57, 2).toStdString(), "1E 23");
+    EXPECT_FALSE(dump->images.value("samples.petrol").isEmpty());
+    EXPECT_EQ(Count("CMD_CANC_SMPL_BNZ"), 0);
 }
 
 TEST_F(EndToEndMap, ASavedMapOpensAgainOffLine) {

@@ -4,6 +4,8 @@
 #include "MonitorRig.h"
 #include "common/Wait.h"
 
+#include "ecudata/ConfigScale.h"
+#include "ecudata/Edits.h"
 #include "link/Frames.h"
 #include "monitor/PollScheduler.h"
 
@@ -211,13 +213,21 @@ TEST(FixInjectorEnables, SwitchesOffInjectorsBeyondTheCylindersAndOnTheFirst) {
         {8, {4, 3, 3, 3, 3, 3, 3, 3}, {255, 255, 255, 255, 255, 255, 255, 255}, 0.0},
     };
     for (const InjectorCase& c : cases) {
-        ecudata::EcuImages images;
-        ecudata::EcuRequests requests;
-        images.Mem3Data.Cilindri = c.cylinders;
-        images.Mem3Data.CylState = c.states;
-        monitor::FixInjectorEnables(images, requests);
-        EXPECT_EQ(images.Mem3Write.CylState, c.written) << c.cylinders;
-        EXPECT_EQ(requests.Mem3WriteCountdown, c.countdown) << c.cylinders;
+        for (const bool read : {true, false}) {
+            ecudata::EcuImages images;
+            ecudata::EcuRequests requests;
+            ecudata::ConfigScale scale;
+            ecudata::EcuModel model{images, requests, scale};
+            images.Mem3Data.Cilindri = c.cylinders;
+            images.Mem3Data.CylState = c.states;
+            if (read) {
+                images.Blocks.SetRead(ecudata::EditBlock::Mem3);
+            }
+            monitor::FixInjectorEnables(model);
+            const std::array<quint8, 8> none = {255, 255, 255, 255, 255, 255, 255, 255};
+            EXPECT_EQ(images.Mem3Write.CylState, read ? c.written : none) << c.cylinders;
+            EXPECT_EQ(requests.Mem3WriteCountdown, read ? c.countdown : 0.0) << c.cylinders;
+        }
     }
 }
 
@@ -268,12 +278,12 @@ TEST(PollingTheEcu, ModelAndTableWritesGoOutAtOnceAndFailedOnesAreRetried) {
                 commands.contains(comm::CMD_WRITE_COMP_PRES_GAS) ||
                 commands.contains(comm::CMD_WRITE_CMP_SMAG));
 
-    rig.ctx.Images.ModPoints = LineModel();
     sim::Fault lost;
     lost.command = comm::CMD_WRT_TBL_COR;
     lost.count = sim::kForever;
     rig.ecu.AddFault(lost);
-    r.ModWriteCountdown = 2.0;
+    ecudata::EcuModel model = rig.ctx.Model();
+    ASSERT_TRUE(ecudata::EditModel(model, LineModel()));
     ASSERT_TRUE(WaitFor([&r] { return r.ModWriteCountdown == 10.0; }, 60s));
     rig.ecu.ClearFaults();
     ASSERT_TRUE(WaitFor([&r] { return r.ModWriteCountdown == 0.0; }, 60s));
