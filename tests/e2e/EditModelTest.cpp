@@ -447,7 +447,7 @@ TEST_F(EndToEndEditModel, ARefusedBlockGivenUpLetsTheOtherEditsThrough) {
                               "Give these changes up"};
     ASSERT_TRUE(WaitFor([&] { return BoxesSaying(told) > 0; }, LongMs * 1ms))
         << staged.MessageBoxes().join('\n').toStdString();
-    EXPECT_TRUE(ZoneBecomes("zone3", 2, "2D 00")) << "the zone-3 edit waits behind the refusal";
+    EXPECT_TRUE(ZoneBecomes("zone3", 2, "2D 00")) << "the zone-3 edit lands once given way";
     ASSERT_TRUE(staged.Run({"tab SstMain 4"}));
     EXPECT_TRUE(WaitFor([&] { return Field("CmbFiltro", "index") == filter; }, LongMs * 1ms))
         << "the Lambda page shows the ECU's filter again: "
@@ -486,13 +486,13 @@ TEST_P(EndToEndHeldWrite, ACloseWhileTheWriteWaitsForItsReplyWaitsForIt) {
     ASSERT_TRUE(staged.SendScript({"close"}));
     ASSERT_TRUE(staged.WaitForProgramEnd(LongMs));
 
-    const QList<LoggedExchange> good = GoodExchangesAfter(staged, h.write, from);
-    ASSERT_FALSE(good.isEmpty()) << "the resend was never answered";
-    ASSERT_LT(staged.CommandMs("close"), good.first().ms) << "the close came after the write";
     for (const auto& [image, offset, bytes] : h.lands) {
         EXPECT_EQ(Zone(image, offset, int(std::string(bytes).size() + 1) / 3), bytes) << image;
     }
     EXPECT_TRUE(staged.MessageBoxes().isEmpty()) << staged.MessageBoxes().join('\n').toStdString();
+    const QList<LoggedExchange> good = GoodExchangesAfter(staged, h.write, from);
+    ASSERT_FALSE(good.isEmpty()) << "the resend was never answered";
+    EXPECT_LT(staged.CommandMs("close"), good.first().ms) << "the close came after the write";
 }
 
 INSTANTIATE_TEST_SUITE_P(
