@@ -29,10 +29,13 @@ const QString EditSection = QStringLiteral("[EditModel]");
 const QStringList EditTexts = {
     QStringLiteral("The ECU's settings have not been read yet: there is nothing to save."),
     QStringLiteral("The ECU refuses the new values of:"),
-    QStringLiteral("Your changes are kept and will be sent again."),
+    QStringLiteral("Give these changes up and show the ECU's values again? No: your changes are "
+                   "kept and sent again."),
     QStringLiteral("The file %1 was loaded off-line only: it has not been sent to the ECU."),
+    QStringLiteral("While the ECU refuses them, the link to the ECU restarts again and again and "
+                   "no other change is written to the ECU."),
 };
-enum EditText { SaveNotRead, Refuses, Kept, LoadedOffLine };
+enum EditText { SaveNotRead, Refuses, GiveUp, LoadedOffLine, HoldsOthers };
 
 QString Text(const ProgramContext& ctx, const QString& section, const QStringList& fallback,
              int first, int entry) {
@@ -85,7 +88,7 @@ QString RefusedText(const ProgramContext& ctx,
             message += "\r\n- " + BlockName(ctx, ecudata::EditBlock(b));
         }
     }
-    return message + "\r\n\r\n" + Edit(ctx, Kept);
+    return message + "\r\n\r\n" + Edit(ctx, HoldsOthers) + "\r\n\r\n" + Edit(ctx, GiveUp);
 }
 
 QString LoadedOffLineText(const ProgramContext& ctx, const QString& path) {

@@ -19,7 +19,8 @@ QString BlockName(const ProgramContext& ctx, ecudata::ParamBlock block);
 QString BlockName(const ProgramContext& ctx, ecudata::EditBlock block);
 
 QString SaveNotReadText(const ProgramContext& ctx);
-// The blocks whose writes the ECU refuses, named one a line.
+// The blocks whose writes the ECU refuses, named one a line, what the refusal holds up
+// and the question whether to give their changes up.
 QString RefusedText(const ProgramContext& ctx,
                     const std::array<bool, ecudata::EditBlockCount>& blocks);
 QString LoadedOffLineText(const ProgramContext& ctx, const QString& path);

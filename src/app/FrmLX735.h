@@ -10,6 +10,7 @@
 #include "app/FrmStartUp.h"
 #include "app/LinkStepGate.h"
 #include "app/QuitGuard.h"
+#include "ecudata/BlockEdits.h"
 #include "support/Cursor.h"
 #include "ui/TabStrip.h"
 
@@ -180,6 +181,9 @@ private:
     // inside the poll tick: writes the ECU refuses, a queued file loaded off-line only.
     void FollowEdits();
     void TellRefusedWrites();
+    // The installer's answer to the refusal: the blocks' edits dropped, the pages showing
+    // the ECU's values.
+    void GiveUpRefusedEdits(const std::array<bool, ecudata::EditBlockCount>& blocks);
 
     // The quit's phases (FrmLX735Quit.cpp).
     QuitView SeeQuit() const;

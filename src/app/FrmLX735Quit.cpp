@@ -46,6 +46,7 @@ QuitView FrmLX735::SeeQuit() const {
     view.writesPending = WritesPending(ctx_);
     view.linkUp = LinkUp(ctx_);
     view.linkFailed = quitLinkFailed_;
+    view.writeRefused = ctx_.Images.Blocks.AnyRefused();
     return view;
 }
 

@@ -4,7 +4,9 @@
 #include "app/EditTexts.h"
 #include "app/FrmInit.h"
 #include "app/FrmLX735.h"
+#include "app/PageServices.h"
 #include "app/ProgramContext.h"
+#include "ecudata/Edits.h"
 #include "link/ComPorts.h"
 #include "support/Clock.h"
 #include "support/Colors.h"
@@ -243,9 +245,11 @@ void FrmLX735::FollowEdits() {
         untold = untold || (blocks.refused[b] && !blocks.told[b]);
     }
     if (untold && !editTellQueued_) {
+        // Asked once no tick, link step or frame is under way: a block given up then has
+        // no write on the wire that could raise it again.
         editTellQueued_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { TellRefusedWrites(); }, Qt::QueuedConnection);
+        LinkStepGate(ctx_).RunWhenOpen(
+            *this, [this] { TellRefusedWrites(); }, [this] { return !quitAsking_; });
     }
     // Back on line with the ECU's blocks read: the caption no longer names a file the
     // ECU never received.
@@ -272,12 +276,38 @@ void FrmLX735::FollowEdits() {
 
 void FrmLX735::TellRefusedWrites() {
     editTellQueued_ = false;
+    if (ctx_.QuitRequest) {
+        return;
+    }
     const auto untold = ctx_.Images.Blocks.TakeUntold();
     if (std::none_of(untold.begin(), untold.end(), [](bool b) { return b; })) {
         return;
     }
-    support::MsgBox(RefusedText(ctx_, untold), support::vbExclamation, ctx_.Texts.AppTitle);
+    const int answer = support::MsgBox(
+        RefusedText(ctx_, untold),
+        support::vbYesNo | support::vbExclamation | support::vbDefaultButton2, ctx_.Texts.AppTitle);
     ctx_.Comm().LoadWDogSend();
+    if (answer == support::vbYes) {
+        GiveUpRefusedEdits(untold);
+    }
+}
+
+void FrmLX735::GiveUpRefusedEdits(const std::array<bool, ecudata::EditBlockCount>& blocks) {
+    ecudata::BlockStates& states = ctx_.Images.Blocks;
+    ecudata::EcuModel model = ctx_.Model();
+    bool dropped = false;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        // A block the ECU took while the box was open has no refused edit left; an edit
+        // made since then stays.
+        if (blocks[b] && states.refused[b]) {
+            ecudata::DropEdits(model, ecudata::EditBlock(b));
+            states.ClearRefusal(ecudata::EditBlock(b));
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        services_.RefreshParamPages();
+    }
 }
 
 } // namespace app

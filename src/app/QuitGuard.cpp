@@ -15,6 +15,15 @@ bool LinkUp(const ProgramContext& ctx) {
     return comm::HoldsPort(state) && ctx.Requests.FirmwareOk;
 }
 
+namespace {
+
+// The link can write the pending edits now.
+bool CanWrite(const QuitView& view) {
+    return view.linkUp && !view.writeRefused;
+}
+
+} // namespace
+
 QuitStep QuitRequested(const QuitView& view) {
     if (view.calibrationRunning) {
         return QuitStep::AskCalibration;
@@ -22,7 +31,7 @@ QuitStep QuitRequested(const QuitView& view) {
     if (!view.writesPending) {
         return view.calibrationEnding && view.linkUp ? QuitStep::WriteFirst : QuitStep::Quit;
     }
-    return view.linkUp ? QuitStep::WriteFirst : QuitStep::AskQuitWithoutWriting;
+    return CanWrite(view) ? QuitStep::WriteFirst : QuitStep::AskQuitWithoutWriting;
 }
 
 QuitStep QuitTick(QuitPhase phase, const QuitView& view) {
@@ -36,7 +45,7 @@ QuitStep QuitTick(QuitPhase phase, const QuitView& view) {
                                                                  : QuitStep::WriteFirst;
     case QuitPhase::Writes:
         if (view.writesPending) {
-            return linkLost ? QuitStep::AskQuitWithoutWriting : QuitStep::Wait;
+            return linkLost || !CanWrite(view) ? QuitStep::AskQuitWithoutWriting : QuitStep::Wait;
         }
         // What is left is the return to run mode after a calibration: waited for while
         // the link can carry it.

@@ -23,6 +23,9 @@ struct QuitView {
     bool writesPending = false;
     bool linkUp = false;
     bool linkFailed = false; // the link went down at some time since the quit began
+    // The ECU refuses a block's write: while it does, the link restarts and no edit goes
+    // out, so the edits wait as they do for a link that is down.
+    bool writeRefused = false;
 };
 
 enum class QuitPhase {

@@ -29,4 +29,17 @@ std::array<bool, EditBlockCount> BlockStates::TakeUntold() {
     return untold;
 }
 
+bool BlockStates::AnyRefused() const {
+    for (const bool r : refused) {
+        if (r) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BlockStates::ClearRefusal(EditBlock b) {
+    refused[std::size_t(b)] = told[std::size_t(b)] = false;
+}
+
 } // namespace ecudata

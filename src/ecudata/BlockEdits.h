@@ -91,6 +91,9 @@ struct BlockStates {
     void WriteEnded(EditBlock b, bool ok, bool refused);
     // The refused blocks not yet told; marks them told.
     std::array<bool, EditBlockCount> TakeUntold();
+    bool AnyRefused() const;
+    // The installer gave the block's refused edits up: nothing of it is refused any more.
+    void ClearRefusal(EditBlock b);
 };
 
 } // namespace ecudata

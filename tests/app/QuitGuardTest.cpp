@@ -25,6 +25,12 @@ QuitView View(bool running, bool ending, bool pending, bool up, bool failed) {
     return v;
 }
 
+// The ECU refuses a block's write: the edits cannot go out, as with the link down.
+QuitView Refusing(QuitView v) {
+    v.writeRefused = true;
+    return v;
+}
+
 using enum QuitPhase;
 using enum QuitStep;
 
@@ -37,6 +43,9 @@ const Case Cases[] = {
     {"calibration running", None, View(true, false, true, true, false), AskCalibration},
     {"calibration running, link down", None, View(true, false, false, false, false),
      AskCalibration},
+    {"edits owed, a write refused", None, Refusing(View(false, false, true, true, false)),
+     AskQuitWithoutWriting},
+    {"nothing owed, a write refused", None, Refusing(View(false, false, false, true, false)), Quit},
     {"returning to run mode", None, View(false, true, false, true, false), WriteFirst},
     {"returning to run mode, link down", None, View(false, true, false, false, false), Quit},
     // Writing the edits.
@@ -46,6 +55,8 @@ const Case Cases[] = {
     {"link fell while writing", Writes, View(false, false, true, true, true),
      AskQuitWithoutWriting},
     {"link down while writing", Writes, View(false, false, true, false, false),
+     AskQuitWithoutWriting},
+    {"a write refused while writing", Writes, Refusing(View(false, false, true, true, false)),
      AskQuitWithoutWriting},
     {"written, run mode still coming", Writes, View(false, true, false, true, false), Wait},
     // Undoing a calibration.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using testing_support::WaitFor;
 using namespace std::chrono_literals;
@@ -418,7 +420,7 @@ TEST_F(EndToEndEditModel, AFileLoadedOffLineIsNamedOnlyWhileOffLineAndIsTold) {
 TEST_F(EndToEndEditModel, AWriteRefusedForEverIsToldOnceAndLandsWhenTaken) {
     StartOnConfiguration();
     ASSERT_TRUE(staged.SimControl(Sim, "status cmd=17 count=forever"));
-    ASSERT_TRUE(staged.Run({"choose CmbEmptyGas 0"}));
+    ASSERT_TRUE(staged.Run({"answer No", "choose CmbEmptyGas 0"})); // the change is kept
     const QStringList refuses = {"refuses", "kept"};
     ASSERT_TRUE(WaitFor([&] { return BoxesSaying(refuses) > 0; }, LongMs * 1ms))
         << "nobody is told of the refusal";
@@ -428,6 +430,102 @@ TEST_F(EndToEndEditModel, AWriteRefusedForEverIsToldOnceAndLandsWhenTaken) {
     EXPECT_TRUE(ZoneBecomes("zone3", 67, "00"));
     ASSERT_TRUE(PollsPast(Now()));
     EXPECT_EQ(BoxesSaying(refuses), 1) << staged.MessageBoxes().join('\n').toStdString();
+}
+
+// The Lambda page's edit is refused on every try; the zone-3 edit made with it waits
+// behind the refusal until the installer gives the refused change up.
+TEST_F(EndToEndEditModel, ARefusedBlockGivenUpLetsTheOtherEditsThrough) {
+    StartOnConfiguration();
+    ASSERT_TRUE(staged.Run(DeveloperView + QStringList{"tab SstMain 4"}));
+    const QString filter = Field("CmbFiltro", "index");
+    const std::string emulation = Zone("emulation", 0, 88);
+    ASSERT_TRUE(staged.SimControl(Sim, "status cmd=66 count=forever"));
+    ASSERT_TRUE(staged.Run(
+        {"answer Yes", "choose CmbFiltro 5", "tab SstMain 1", "choose CmbSwtchTemp \"45\""}));
+
+    const QStringList told = {"refuses", "Lambda emulation", "no other change is written",
+                              "Give these changes up"};
+    ASSERT_TRUE(WaitFor([&] { return BoxesSaying(told) > 0; }, LongMs * 1ms))
+        << staged.MessageBoxes().join('\n').toStdString();
+    EXPECT_TRUE(ZoneBecomes("zone3", 2, "2D 00")) << "the zone-3 edit lands once given way";
+    ASSERT_TRUE(staged.Run({"tab SstMain 4"}));
+    EXPECT_TRUE(WaitFor([&] { return Field("CmbFiltro", "index") == filter; }, LongMs * 1ms))
+        << "the Lambda page shows the ECU's filter again: "
+        << Field("CmbFiltro", "index").toStdString();
+    ASSERT_TRUE(PollsPast(Now()));
+    EXPECT_EQ(Zone("emulation", 0, 88), emulation);
+    EXPECT_EQ(BoxesSaying({"refuses"}), 1) << staged.MessageBoxes().join('\n').toStdString();
+}
+
+// ---- A close or a load while a write waits for its reply
+
+// The edit, the write it goes out in (the sim loses that write's first try) and the
+// bytes it leaves in the ECU.
+struct HeldWrite {
+    const char* name;
+    QStringList edit;
+    const char* fault;
+    const char* write;
+    std::vector<std::tuple<const char*, int, const char*>> lands; // image, offset, bytes
+};
+
+void PrintTo(const HeldWrite& h, std::ostream* out) {
+    *out << h.name;
+}
+
+class EndToEndHeldWrite : public EndToEndEditModel,
+                          public testing::WithParamInterface<HeldWrite> {};
+
+TEST_P(EndToEndHeldWrite, ACloseWhileTheWriteWaitsForItsReplyWaitsForIt) {
+    const HeldWrite& h = GetParam();
+    StartOnConfiguration();
+    const qint64 from = Now();
+    ASSERT_TRUE(staged.SimControl(Sim, h.fault));
+    ASSERT_TRUE(staged.Run(h.edit));
+    ASSERT_TRUE(WaitForRequestsAfter(staged, h.write, from, 1, LongMs));
+    ASSERT_TRUE(staged.SendScript({"close"}));
+    ASSERT_TRUE(staged.WaitForProgramEnd(LongMs));
+
+    for (const auto& [image, offset, bytes] : h.lands) {
+        EXPECT_EQ(Zone(image, offset, int(std::string(bytes).size() + 1) / 3), bytes) << image;
+    }
+    EXPECT_TRUE(staged.MessageBoxes().isEmpty()) << staged.MessageBoxes().join('\n').toStdString();
+    const QList<LoggedExchange> good = GoodExchangesAfter(staged, h.write, from);
+    ASSERT_FALSE(good.isEmpty()) << "the resend was never answered";
+    EXPECT_LT(staged.CommandMs("close"), good.first().ms) << "the close came after the write";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LostFirstTry, EndToEndHeldWrite,
+    testing::Values(HeldWrite{"ChangeOverTemperature",
+                              {"choose CmbSwtchTemp \"45\""},
+                              "silence cmd=17 count=1",
+                              "CMD_WRT_MEM3",
+                              {{"zone3", 2, "2D 00"}}},
+                    HeldWrite{"ChangeOverRpm",
+                              {"choose CmbSwtchRpm \"2000\""},
+                              "silence cmd=16 count=1",
+                              "CMD_WRT_MEM2",
+                              {{"zone3", 4, "4C 1D"}, {"zone2", 12, "4C 1D"}}}),
+    [](const testing::TestParamInfo<HeldWrite>& info) { return std::string(info.param.name); });
+
+// The zone-3 write is lost on every try and the link restarts; the file loaded meanwhile
+// holds the ECU's change-over temperature, and the earlier edit is not written over it.
+TEST_F(EndToEndEditModel, ALoadDuringAFailingWriteKeepsTheFilesBlock) {
+    StartOnConfiguration();
+    const QByteArray saved = SaveRightAfter({}, "ecu.var");
+    ASSERT_EQ(Hex(Section(saved, "[BLK3]").mid(3, 2)), "23 00") << "the file holds 35";
+    const QString path = staged.Path("ecu.var");
+    const qint64 from = Now();
+    ASSERT_TRUE(staged.SimControl(Sim, "silence cmd=17 count=3"));
+    ASSERT_TRUE(staged.Run({"choose CmbSwtchTemp \"45\""}));
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_WRT_MEM3", from, 1, LongMs));
+    ASSERT_TRUE(staged.Run({"file \"" + path + "\"", "click MnuFileLoadConf"}));
+    ASSERT_TRUE(WaitFor([&] { return !RequestsAfter(staged, "CMD_SAVE_FLASH", from).isEmpty(); },
+                        LongMs * 1ms));
+    ASSERT_TRUE(PollsPast(RequestsAfter(staged, "CMD_SAVE_FLASH", from).last().ms));
+    ASSERT_TRUE(PollsPast(Now()));
+    EXPECT_EQ(Zone("zone3", 2, 2), "23 00");
 }
 
 } // namespace

@@ -26,7 +26,8 @@ constexpr int RecoverMs = 60000;
 // ECU starts with it on (1).
 constexpr int EmptyGasInRequest = 4 + 67;
 constexpr int EmptyGasInReply = 5 + 67;
-const QStringList Edit = {"tab SstMain 1", "choose CmbEmptyGas 0"};
+// A refusal asks whether to give the change up: kept.
+const QStringList Edit = {"tab SstMain 1", "answer No", "choose CmbEmptyGas 0"};
 
 struct FaultCase {
     const char* name;

@@ -366,11 +366,17 @@ SECTIONS = [
          "Le impostazioni della centralina non sono ancora state lette: non c'\u00e8 nulla "
          "da salvare."),
         ("The ECU refuses the new values of:", "La centralina rifiuta i nuovi valori di:"),
-        ("Your changes are kept and will be sent again.",
-         "Le modifiche sono conservate e saranno inviate di nuovo."),
+        ("Give these changes up and show the ECU's values again? No: your changes are kept "
+         "and sent again.",
+         "Rinunciare a queste modifiche e mostrare di nuovo i valori della centralina? No: le "
+         "modifiche sono conservate e inviate di nuovo."),
         ("The file %1 was loaded off-line only: it has not been sent to the ECU.",
          "Il file %1 \u00e8 stato caricato solo fuori linea: non \u00e8 stato inviato alla "
          "centralina."),
+        ("While the ECU refuses them, the link to the ECU restarts again and again and no "
+         "other change is written to the ECU.",
+         "Finch\u00e9 la centralina le rifiuta, il collegamento con la centralina si riavvia "
+         "di continuo e nessun'altra modifica viene scritta nella centralina."),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [
