@@ -31,8 +31,10 @@ const QStringList EditTexts = {
     QStringLiteral("The ECU refuses the new values of:"),
     QStringLiteral("Your changes are kept and will be sent again."),
     QStringLiteral("The file %1 was loaded off-line only: it has not been sent to the ECU."),
+    QStringLiteral("The changes made or waiting off-line have not been written to the ECU: "
+                   "the screen now shows the ECU's values."),
 };
-enum EditText { SaveNotRead, Refuses, Kept, LoadedOffLine };
+enum EditText { SaveNotRead, Refuses, Kept, LoadedOffLine, OffLineEdits };
 
 QString Text(const ProgramContext& ctx, const QString& section, const QStringList& fallback,
              int first, int entry) {
@@ -90,6 +92,10 @@ QString RefusedText(const ProgramContext& ctx,
 
 QString LoadedOffLineText(const ProgramContext& ctx, const QString& path) {
     return Edit(ctx, LoadedOffLine).arg(QDir::toNativeSeparators(path));
+}
+
+QString OffLineEditsText(const ProgramContext& ctx) {
+    return Edit(ctx, OffLineEdits);
 }
 
 } // namespace app

@@ -371,6 +371,10 @@ SECTIONS = [
         ("The file %1 was loaded off-line only: it has not been sent to the ECU.",
          "Il file %1 \u00e8 stato caricato solo fuori linea: non \u00e8 stato inviato alla "
          "centralina."),
+        ("The changes made or waiting off-line have not been written to the ECU: the screen "
+         "now shows the ECU's values.",
+         "Le modifiche fatte o in attesa fuori linea non sono state scritte nella centralina: "
+         "lo schermo mostra ora i valori della centralina."),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [
