@@ -102,6 +102,42 @@ TEST_F(LinkPump, StoppedLinkAppliesEveryArmedEditToTheLocalImages) {
     EXPECT_TRUE(rig.boxes.boxes.empty());
 }
 
+// What the local images take off-line never reaches the ECU: marked to be told once
+// the link is back, whether it was waiting at the stop or made off-line.
+TEST_F(LinkPump, StoppedLinkMarksTheEditsItTakesAsUnsent) {
+    using Images = ecudata::EcuImages;
+    using Requests = ecudata::EcuRequests;
+    const struct {
+        const char* name;
+        void (*leave)(Images&, Requests&);
+        bool unsent;
+    } cases[] = {
+        {"nothing", [](Images&, Requests&) {}, false},
+        {"zone 3 on the wire",
+         [](Images& i, Requests& r) {
+             i.Mem3Write.SwitchTemp = 45;
+             r.ReqWriteMem3 = true;
+         },
+         true},
+        {"zone 2", [](Images& i, Requests&) { i.Mem2Write.SwitchRpmPeriod = 80; }, true},
+        {"emulation",
+         [](Images& i, Requests&) { i.EmulaEdit.SetWhole(Filled(0x33), i.EmulaBlkData); }, true},
+        {"model", [](Images&, Requests& r) { r.ModWriteCountdown = 2.0; }, true},
+        {"injector set-up", [](Images&, Requests& r) { r.InjSetMode = 2; }, true},
+    };
+    rig.ctx.Comm().ComState(comm::COM_STOP);
+    for (const auto& c : cases) {
+        rig.ctx.OffLineEditsUnsent = false;
+        c.leave(images, r);
+        rig.Tick1();
+        EXPECT_EQ(rig.ctx.OffLineEditsUnsent, c.unsent) << c.name;
+        rig.ctx.OffLineEditsUnsent = false;
+        rig.Tick1();
+        EXPECT_FALSE(rig.ctx.OffLineEditsUnsent) << c.name << ": nothing is left pending";
+    }
+    EXPECT_EQ(images.Mem3Data.SwitchTemp, 45) << "the local images took the edit";
+}
+
 TEST_F(LinkPump, StoppedLinkLoadsTheQueuedFileAndClearsEveryPendingWrite) {
     r.ReqWriteMem2 = r.ReqWriteMem3 = r.ReqWriteEmus = r.ReqSaveFlash = true;
     r.ReqCancSmplGas = r.ReqCancSmplBnz = r.ReqEcuMode = true;
