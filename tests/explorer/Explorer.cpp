@@ -98,7 +98,10 @@ std::uint64_t HashOf(const Blocks& blocks, std::uint64_t h = 0xcbf29ce484222325u
 
 void Run::Trace(const QString& text) {
     const double at = driver_.NowUsec() - startUsec_;
-    result_.trace << QStringLiteral("%1 %2").arg(qint64(at)).arg(text);
+    // The run's own folder is named as the plan names it, so that traces compare.
+    result_.trace << QStringLiteral("%1 %2")
+                         .arg(qint64(at))
+                         .arg(QString(text).replace(driver_.Tree(), "$TREE"));
 }
 
 void Run::Apply(const Step& step, int depth) {
