@@ -120,8 +120,7 @@ TEST_F(LinkPump, StoppedLinkMarksTheEditsItTakesAsUnsent) {
          },
          true},
         {"zone 2", [](Images& i, Requests&) { i.Mem2Write.SwitchRpmPeriod = 80; }, true},
-        {"emulation",
-         [](Images& i, Requests&) { i.EmulaEdit.SetWhole(Filled(0x33), i.EmulaBlkData); }, true},
+        {"emulation", [](Images& i, Requests&) { i.EmulaEdit.SetRange(0, Filled(0x33)); }, true},
         {"model", [](Images&, Requests& r) { r.ModWriteCountdown = 2.0; }, true},
         {"injector set-up", [](Images&, Requests& r) { r.InjSetMode = 2; }, true},
     };

@@ -291,5 +291,34 @@ TEST(PollingTheEcu, ModelAndTableWritesGoOutAtOnceAndFailedOnesAreRetried) {
     EXPECT_TRUE(r.FirmwareOk);
 }
 
+// A file loaded during a failing model write replaces the model: the write is not
+// tried again with the model the file replaced.
+TEST(PollingTheEcu, AFailedModelWriteWhoseEditsWereGivenUpIsNotRetried) {
+    MonitorRig rig;
+    ecudata::EcuRequests& r = rig.ctx.Requests;
+    ASSERT_TRUE(WaitFor([&r] { return r.FirmwareOk && !r.FirstReadPending; }, 60s));
+    sim::Fault lost;
+    lost.command = comm::CMD_WRT_TBL_COR;
+    lost.count = sim::kForever;
+    rig.ecu.AddFault(lost);
+    ecudata::EcuModel model = rig.ctx.Model();
+    ASSERT_TRUE(ecudata::EditModel(model, LineModel()));
+    bool dropped = false;
+    rig.AddTimer(
+        1000, [&dropped] { return !dropped; },
+        [&] {
+            if (rig.Received(comm::CMD_WRT_TBL_COR) > 0) {
+                ecudata::DropEdits(model, ecudata::EditBlock::Correction);
+                dropped = true;
+            }
+        });
+    ASSERT_TRUE(WaitFor([&dropped] { return dropped; }, 60s));
+    RunFor(20s);
+    const int tries = rig.Received(comm::CMD_WRT_TBL_COR);
+    EXPECT_EQ(r.ModWriteCountdown, 0.0);
+    RunFor(20s);
+    EXPECT_EQ(rig.Received(comm::CMD_WRT_TBL_COR), tries) << "no retry of the replaced model";
+}
+
 } // namespace
 } // namespace monitor_test
