@@ -2,12 +2,17 @@
 
 #include "app/ProgramContext.h"
 #include "app/QuitGuard.h"
+#include "ecudata/CompTables.h"
+#include "ecudata/EmulaBlock.h"
+#include "ecudata/ParamRecords.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
+#include "sim/Ecu.h"
 #include "sim/Faults.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace explorer {
@@ -52,6 +57,40 @@ struct Chosen {
     bool excused;
 };
 
+// Everything the edited bytes and their encoding are made of. The bytes are worked out
+// again only when one of these moved, not at every simulated millisecond.
+struct EditInputs {
+    ecudata::Mem2Rec mem2Data, mem2Write;
+    ecudata::Mem3Rec mem3Data, mem3Write;
+    ecudata::EmulaBlk emula{};
+    std::array<quint8, ecudata::EmulaBlkSize> emulaValue{};
+    std::array<bool, ecudata::EmulaBlkSize> emulaEdited{};
+    std::array<ecudata::CompTbl, 4> comp{};
+    std::array<std::array<qint32, 32>, 4> compValue{};
+    std::array<std::array<bool, 32>, 4> compEdited{};
+    std::array<bool, ecudata::EditBlockCount> read{};
+    double kGm = 0;
+    qint32 rpmClock = 0;
+    bool offLine = false;
+
+    explicit EditInputs(const app::ProgramContext& ctx)
+        : mem2Data(ctx.Images.Mem2Data), mem2Write(ctx.Images.Mem2Write),
+          mem3Data(ctx.Images.Mem3Data), mem3Write(ctx.Images.Mem3Write),
+          emula(ctx.Images.EmulaBlkData), emulaValue(ctx.Images.EmulaEdit.value),
+          emulaEdited(ctx.Images.EmulaEdit.edited), read(ctx.Images.Blocks.read),
+          kGm(ctx.Scale.K_gm), rpmClock(ctx.Scale.RpmClock),
+          offLine(ctx.OffLineMode || ctx.OffLineRequest) {
+        const ecudata::EcuImages& images = ctx.Images;
+        comp = {images.CompTblGasTemp, images.CompTblRidTemp, images.CompTblPress,
+                images.CompTblSmag};
+        for (std::size_t t = 0; t < 4; ++t) {
+            compValue[t] = images.CompEdit[t].value;
+            compEdited[t] = images.CompEdit[t].edited;
+        }
+    }
+    bool operator==(const EditInputs&) const = default;
+};
+
 class Run {
 public:
     explicit Run(const Plan& plan) : plan_(plan), driver_(plan.wirePace) {}
@@ -63,6 +102,8 @@ private:
     void Apply(const Step& step, int depth);
     void PowerCycle();
     void Observe();
+    void TakeChoices();
+    void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block);
     void Trace(const QString& text);
@@ -83,7 +124,8 @@ private:
     std::size_t next_ = 0;
     qsizetype records_ = 0;
     std::size_t boxes_ = 0;
-    std::uint64_t ramHash_ = 0;
+    std::optional<EditInputs> editInputs_;
+    std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
     Blocks lastShown_;
@@ -107,7 +149,7 @@ void Run::Trace(const QString& text) {
 void Run::Apply(const Step& step, int depth) {
     RowCount& count = result_.rows[step.row];
     ++count.ran;
-    count.inWait += depth > 1 ? 1 : 0;
+    count.inWait += depth > 0 ? 1 : 0;
     if (!step.IsFault()) {
         Trace("feed " + step.lines.join(" | "));
         driver_.Feed(step.lines);
@@ -162,8 +204,18 @@ void Run::Observe() {
         Trace(records[records_]);
     }
     TakeBoxes();
+    TakeChoices();
+    TraceEcu();
+}
+
+void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
-    const bool offLine = ctx.OffLineMode || ctx.OffLineRequest;
+    EditInputs inputs(ctx);
+    if (editInputs_ && *editInputs_ == inputs) {
+        return;
+    }
+    const bool offLine = inputs.offLine;
+    editInputs_ = std::move(inputs);
     const Blocks edited = EditedBytes(ctx);
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
@@ -179,12 +231,18 @@ void Run::Observe() {
             }
         }
     }
-    const std::uint64_t ram =
-        HashOf(MemoryBlocks(driver_.Ecu().Ram()), HashOf(MemoryBlocks(driver_.Ecu().Saved())));
-    if (ram != ramHash_) {
-        ramHash_ = ram;
-        Trace(QStringLiteral("ecu %1").arg(ram, 16, 16, QChar('0')));
+}
+
+// Every change of the ECU's RAM or flash, as a hash in the trace.
+void Run::TraceEcu() {
+    sim::Ecu& ecu = driver_.Ecu();
+    if (ram_ && *ram_ == ecu.Ram() && *saved_ == ecu.Saved()) {
+        return;
     }
+    ram_ = ecu.Ram();
+    saved_ = ecu.Saved();
+    const std::uint64_t hash = HashOf(MemoryBlocks(*ram_), HashOf(MemoryBlocks(*saved_)));
+    Trace(QStringLiteral("ecu %1").arg(hash, 16, 16, QChar('0')));
 }
 
 void Run::ExcuseBlock(int block) {
@@ -297,6 +355,10 @@ void Run::EndPhase() {
 
 RunResult Run::Play() {
     driver_.onPump = [this](int depth) { OnPump(depth); };
+    driver_.nextDueUsec = [this] {
+        return started_ && next_ < plan_.steps.size() ? startUsec_ + plan_.steps[next_].atUsec
+                                                      : std::numeric_limits<double>::infinity();
+    };
     startUsec_ = driver_.NowUsec();
     if (!driver_.Start(StartBoundUsec)) {
         Violation("start", "the first read of every block did not come in");
@@ -319,6 +381,7 @@ RunResult Run::Play() {
         }
     }
     driver_.onPump = nullptr;
+    driver_.nextDueUsec = nullptr;
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     result_.dumpHash = HashOf(saved, HashOf(ram));
