@@ -12,6 +12,7 @@
 #include "sim/Faults.h"
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -55,6 +56,7 @@ constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
 struct Chosen {
     quint8 value;
     bool excused;
+    QString control; // the combo whose choice decided it, if one did
 };
 
 // Everything the edited bytes and their encoding are made of. The bytes are worked out
@@ -103,6 +105,8 @@ private:
     void PowerCycle();
     void Observe();
     void TakeChoices();
+    void TakeAct(const QString& record);
+    void Forget(const std::function<bool(const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block);
@@ -125,6 +129,8 @@ private:
     qsizetype records_ = 0;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
+    QString lastCombo_;         // the combo of the last line run, if it chose on one
+    bool lastFileLoad_ = false; // the last line run was File > Load
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
@@ -202,10 +208,39 @@ void Run::Observe() {
     const QStringList& records = driver_.Records();
     for (; records_ < records.size(); ++records_) {
         Trace(records[records_]);
+        TakeAct(records[records_]);
     }
     TakeBoxes();
     TakeChoices();
     TraceEcu();
+}
+
+// A later act replaces earlier choices as a whole, also where it decides fewer bytes: a
+// combo's choice replaces what that combo chose before (the change-over rpm of 0 sets
+// zone 3 and no zone-2 period), a file chosen for File > Load replaces every choice made
+// before it. The choices still pending are taken again at once.
+void Run::TakeAct(const QString& record) {
+    static const QString choose = QStringLiteral("command: choose ");
+    static const QString file = QStringLiteral("file dialog answered: \"");
+    if (record.startsWith(choose)) {
+        const QString control = record.mid(choose.size()).section(' ', 0, 0);
+        Forget([&](const Chosen& c) { return c.control == control; });
+        lastCombo_ = control;
+    } else if (record.startsWith(QLatin1String("command: "))) {
+        lastCombo_.clear();
+    } else if (record.startsWith(file) && lastFileLoad_) {
+        Forget([](const Chosen&) { return true; });
+    }
+    if (record.startsWith(QLatin1String("command: "))) {
+        lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
+    }
+}
+
+void Run::Forget(const std::function<bool(const Chosen&)>& replaced) {
+    for (auto& block : chosen_) {
+        std::erase_if(block, [&](const auto& entry) { return replaced(entry.second); });
+    }
+    editInputs_.reset();
 }
 
 void Run::TakeChoices() {
@@ -226,7 +261,7 @@ void Run::TakeChoices() {
             const quint8 value = quint8(shown[b][i]);
             auto found = chosen_[b].find(i);
             if (found == chosen_[b].end() || found->second.value != value) {
-                chosen_[b][i] = {value, offLine};
+                chosen_[b][i] = {value, offLine, lastCombo_};
                 reverted_[b].erase(i);
             }
         }
