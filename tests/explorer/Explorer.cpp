@@ -28,8 +28,9 @@ constexpr double CloseBoundUsec = 20e6;   // a close with the link good and noth
 constexpr double AfterLastStepUsec = 120e6;
 
 // The excuses, the only ones: a value chosen and not in the ECU is forgiven when
-//  - it was chosen off-line (OFFLINE taken or asked for, or the box that says a file
-//    was loaded off-line only);
+//  - it was chosen off-line (OFFLINE taken or asked for, the box that says a file was
+//    loaded off-line only, or the box that tells the edits made or waiting off-line as
+//    replaced by the ECU's values once back);
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
@@ -39,9 +40,12 @@ struct ExcusingBox {
     bool allBlocks;   // the box names no block: every value is excused
 };
 constexpr ExcusingBox ExcusingBoxes[] = {
-    {"The ECU refuses the new values of", false}, {"Give these changes up", false},
-    {"was not loaded completely", false},         {"Close the program without writing them", true},
+    {"The ECU refuses the new values of", false},
+    {"Give these changes up", false},
+    {"was not loaded completely", false},
+    {"Close the program without writing them", true},
     {"was loaded off-line only", true},
+    {"have not been written to the ECU: the screen now shows the ECU's values", true},
 };
 // The block names the boxes use, in the order of Blocks.
 constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
