@@ -219,16 +219,24 @@ void Run::Observe() {
     TraceEcu();
 }
 
+// Combos that decide the same bytes between them: the change-over rpm goes out as a
+// period of a constant of the coil and cylinder counts (zone 3) or of the ECU clock (zone 2).
+bool Together(const QString& a, const QString& b) {
+    static const QStringList rpm = {"CmbSwtchRpm", "CmbSwtchBobine", "CmbSwtchCilindri"};
+    return a == b || (rpm.contains(a) && rpm.contains(b));
+}
+
 // A later act replaces earlier choices as a whole, also where it decides fewer bytes: a
-// combo's choice replaces what that combo chose before (the change-over rpm of 0 sets
-// zone 3 and no zone-2 period), a file chosen for File > Load replaces every choice made
-// before it. The choices still pending are taken again at once.
+// combo's choice replaces what that combo (or one deciding the same bytes) chose before
+// (the change-over rpm of 0 sets zone 3 and no zone-2 period; a coil count chosen, then a
+// cylinder count that gives the rpm's constant back), a file chosen for File > Load replaces every
+// choice made before it. The choices still pending are taken again at once.
 void Run::TakeAct(const QString& record) {
     static const QString choose = QStringLiteral("command: choose ");
     static const QString file = QStringLiteral("file dialog answered: \"");
     if (record.startsWith(choose)) {
         const QString control = record.mid(choose.size()).section(' ', 0, 0);
-        Forget([&](const Chosen& c) { return c.control == control; });
+        Forget([&](const Chosen& c) { return Together(c.control, control); });
         lastCombo_ = control;
     } else if (record.startsWith(QLatin1String("command: "))) {
         lastCombo_.clear();
