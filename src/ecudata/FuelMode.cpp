@@ -3,6 +3,7 @@
 #include "ecudata/EcuImages.h"
 #include "ecudata/EcuModel.h"
 #include "ecudata/EcuRequests.h"
+#include "ecudata/ParamRecords.h"
 #include "ecudata/RequestServer.h"
 #include "ecudata/ZoneExchange.h"
 #include "link/ClsComm.h"
@@ -191,6 +192,20 @@ void BackToRun(comm::ClsComm& link) {
     }
 }
 
+// The mode goes alone: zone-2 edits pending keep their own write, so that those made
+// after choosing a parameter file, whose send begins with this switch, go after it.
+bool WriteMode(comm::ClsComm& link, EcuImages& img, quint8 mode) {
+    Mem2Rec modeOnly;
+    ResetMem2Write(modeOnly);
+    modeOnly.ModeReq = mode;
+    Mem2Rec sent = img.Mem2Data;
+    if (!SendRequest(link, comm::CMD_WRT_MEM2, BuildMem2(sent, modeOnly))) {
+        return false;
+    }
+    img.Mem2Data = sent;
+    return true;
+}
+
 // Runs the switch; False when an exchange failed. slaved: this procedure put the ECU
 // into slave mode.
 bool Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
@@ -213,9 +228,9 @@ bool Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
     } else {
         req.ReqSwitchFuelMode = 3;
     }
-    img.Mem2Write.ModeReq = target;
-    if (!WriteMem2(link, model)) {
-        img.Mem2Write.ModeReq = 255; // a failed switch is not made later by another write
+    // The switch takes a mode asked for over, also when it fails: no later write makes it.
+    img.Mem2Write.ModeReq = 255;
+    if (!WriteMode(link, img, target)) {
         return false;
     }
     if (req.ReqSwitchFuelMode != 2) {

@@ -2,8 +2,10 @@
 // the simulated ECU.
 
 #include "EcuRig.h"
+#include "ecudata/Edits.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/RequestServer.h"
+#include "ecudata/ZoneExchange.h"
 #include "link/Frames.h"
 #include "sim/Memory.h"
 
@@ -251,6 +253,20 @@ TEST_F(FuelSwitch, ARunningEcuIsSlavedSwitchedToGasAndRunAgain) {
     SwitchFuelMode(rig.link, rig.model);
     EXPECT_EQ(rig.ecu.FuelState(), sim::kFuelPetrol);
     EXPECT_EQ(rig.ecu.Ram().zone2[sim::kZ2ModeReq], 0);
+}
+
+// A parameter file switches the fuel before it sends its records: an edit the installer
+// made after choosing the file must outlive the switch and be written after the file.
+TEST_F(FuelSwitch, TheModeGoesAloneAndOtherZone2EditsStayPending) {
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(SendParsedRead(rig.link, CMD_READ_MEM2, rig.images));
+    const int period = sim::GetU16(rig.ecu.Ram().zone2, sim::kZ2SwitchPeriod);
+    ASSERT_TRUE(EditMem2SwitchRpmPeriod(rig.model, period + 1000));
+    SwitchFuelMode(rig.link, rig.model);
+    EXPECT_EQ(rig.ecu.FuelState(), sim::kFuelGas);
+    EXPECT_EQ(sim::GetU16(rig.ecu.Ram().zone2, sim::kZ2SwitchPeriod), period);
+    EXPECT_EQ(rig.images.Mem2Write.SwitchRpmPeriod, period + 1000);
+    EXPECT_EQ(rig.images.Mem2Write.ModeReq, 255) << "the switch took the mode over";
 }
 
 TEST_F(FuelSwitch, AnEcuInSlaveModeIsLeftThereWithoutPolling) {

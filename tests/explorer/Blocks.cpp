@@ -8,6 +8,8 @@
 #include "sim/Ecu.h"
 #include "sim/Frame.h"
 
+#include <algorithm>
+
 namespace explorer {
 
 namespace {
@@ -29,8 +31,10 @@ QByteArray CorrectionBytes(const ecudata::TblCor& table, const ecudata::ConfigSc
     return QByteArray::fromHex(hex.toLatin1());
 }
 
-// The zone records encoded on a base record: bytes that come out the same on the read and
-// on a base that differs from it in every byte are the edits'.
+// The zone records encoded on a base record: the edits' bytes are those the edits change,
+// and those that come out the same on the read and on two bases that differ from it in
+// every byte (a field whose reading is not one to one, a flag kept as 0 or 1, a count
+// taken as 4 when out of range, comes out the same on one of them without an edit).
 QByteArray Zone2(ecudata::Mem2Rec record, ecudata::Mem2Rec copy) {
     return ecudata::BuildMem2(record, copy);
 }
@@ -47,10 +51,22 @@ QByteArray Inverted(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray Same(const QByteArray& a, const QByteArray& b) {
-    QByteArray mask(a.size(), 0);
-    for (int i = 0; i < a.size() && i < b.size(); ++i) {
-        mask[i] = a[i] == b[i] ? 1 : 0;
+QByteArray Incremented(const QByteArray& bytes) {
+    QByteArray out = bytes;
+    for (char& c : out) {
+        c = char(c + 1);
+    }
+    return out;
+}
+
+// 1 where the edited record equals both others or differs from the unedited one.
+QByteArray EditMask(const QByteArray& edited, const QByteArray& unedited, const QByteArray& otherA,
+                    const QByteArray& otherB) {
+    QByteArray mask(edited.size(), 0);
+    const qsizetype size = std::min({unedited.size(), otherA.size(), otherB.size()});
+    for (qsizetype i = 0; i < edited.size() && i < size; ++i) {
+        const bool same = edited[i] == otherA[i] && edited[i] == otherB[i];
+        mask[i] = same || edited[i] != unedited[i] ? 1 : 0;
     }
     return mask;
 }
@@ -103,24 +119,28 @@ Blocks EditedBytes(const app::ProgramContext& ctx) {
         ecudata::Mem2Rec none;
         ecudata::ResetMem2Write(none);
         const QByteArray read = Zone2(images.Mem2Data, none);
-        ecudata::EcuImages other;
-        ecudata::ConfigScale scale = ctx.Scale;
-        ecudata::ParseMem2(sim::BuildReply(sim::CMD_READ_MEM2, 0, Inverted(read)), other, scale);
-        out[0] =
-            Same(Zone2(images.Mem2Data, images.Mem2Write), Zone2(other.Mem2Data, images.Mem2Write));
+        const auto edited = [&](const QByteArray& base) {
+            ecudata::EcuImages other;
+            ecudata::ConfigScale scale = ctx.Scale;
+            ecudata::ParseMem2(sim::BuildReply(sim::CMD_READ_MEM2, 0, base), other, scale);
+            return Zone2(other.Mem2Data, images.Mem2Write);
+        };
+        out[0] = EditMask(edited(read), read, edited(Inverted(read)), edited(Incremented(read)));
     }
     if (images.Blocks.Read(ecudata::EditBlock::Mem3) &&
         ecudata::Mem3EditsPending(images.Mem3Write)) {
         ecudata::Mem3Rec none;
         ecudata::ResetMem3Write(none);
         const QByteArray read = Zone3(images.Mem3Data, none, ctx.Scale, ctx.Requests);
-        ecudata::EcuImages other;
-        ecudata::EcuRequests requests = ctx.Requests;
-        ecudata::ConfigScale scale = ctx.Scale;
-        ecudata::ParseMem3(sim::BuildReply(sim::CMD_READ_MEM3, 0, Inverted(read)), other, requests,
-                           scale);
-        out[1] = Same(Zone3(images.Mem3Data, images.Mem3Write, ctx.Scale, ctx.Requests),
-                      Zone3(other.Mem3Data, images.Mem3Write, ctx.Scale, ctx.Requests));
+        const auto edited = [&](const QByteArray& base) {
+            ecudata::EcuImages other;
+            ecudata::EcuRequests requests = ctx.Requests;
+            ecudata::ConfigScale scale = ctx.Scale;
+            ecudata::ParseMem3(sim::BuildReply(sim::CMD_READ_MEM3, 0, base), other, requests,
+                               scale);
+            return Zone3(other.Mem3Data, images.Mem3Write, ctx.Scale, ctx.Requests);
+        };
+        out[1] = EditMask(edited(read), read, edited(Inverted(read)), edited(Incremented(read)));
     }
     if (images.EmulaEdit.Any()) {
         out[2] = QByteArray(ecudata::EmulaBlkSize, 0);

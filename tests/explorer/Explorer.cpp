@@ -2,12 +2,18 @@
 
 #include "app/ProgramContext.h"
 #include "app/QuitGuard.h"
+#include "ecudata/CompTables.h"
+#include "ecudata/EmulaBlock.h"
+#include "ecudata/ParamRecords.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
+#include "sim/Ecu.h"
 #include "sim/Faults.h"
 
 #include <array>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace explorer {
@@ -22,8 +28,9 @@ constexpr double CloseBoundUsec = 20e6;   // a close with the link good and noth
 constexpr double AfterLastStepUsec = 120e6;
 
 // The excuses, the only ones: a value chosen and not in the ECU is forgiven when
-//  - it was chosen off-line (OFFLINE taken or asked for, or the box that says a file
-//    was loaded off-line only);
+//  - it was chosen off-line (OFFLINE taken or asked for, the box that says a file was
+//    loaded off-line only, or the box that tells the edits made or waiting off-line as
+//    replaced by the ECU's values once back);
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
@@ -33,9 +40,12 @@ struct ExcusingBox {
     bool allBlocks;   // the box names no block: every value is excused
 };
 constexpr ExcusingBox ExcusingBoxes[] = {
-    {"The ECU refuses the new values of", false}, {"Give these changes up", false},
-    {"was not loaded completely", false},         {"Close the program without writing them", true},
+    {"The ECU refuses the new values of", false},
+    {"Give these changes up", false},
+    {"was not loaded completely", false},
+    {"Close the program without writing them", true},
     {"was loaded off-line only", true},
+    {"have not been written to the ECU: the screen now shows the ECU's values", true},
 };
 // The block names the boxes use, in the order of Blocks.
 constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
@@ -50,6 +60,41 @@ constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
 struct Chosen {
     quint8 value;
     bool excused;
+    QString control; // the combo whose choice decided it, if one did
+};
+
+// Everything the edited bytes and their encoding are made of. The bytes are worked out
+// again only when one of these moved, not at every simulated millisecond.
+struct EditInputs {
+    ecudata::Mem2Rec mem2Data, mem2Write;
+    ecudata::Mem3Rec mem3Data, mem3Write;
+    ecudata::EmulaBlk emula{};
+    std::array<quint8, ecudata::EmulaBlkSize> emulaValue{};
+    std::array<bool, ecudata::EmulaBlkSize> emulaEdited{};
+    std::array<ecudata::CompTbl, 4> comp{};
+    std::array<std::array<qint32, 32>, 4> compValue{};
+    std::array<std::array<bool, 32>, 4> compEdited{};
+    std::array<bool, ecudata::EditBlockCount> read{};
+    double kGm = 0;
+    qint32 rpmClock = 0;
+    bool offLine = false;
+
+    explicit EditInputs(const app::ProgramContext& ctx)
+        : mem2Data(ctx.Images.Mem2Data), mem2Write(ctx.Images.Mem2Write),
+          mem3Data(ctx.Images.Mem3Data), mem3Write(ctx.Images.Mem3Write),
+          emula(ctx.Images.EmulaBlkData), emulaValue(ctx.Images.EmulaEdit.value),
+          emulaEdited(ctx.Images.EmulaEdit.edited), read(ctx.Images.Blocks.read),
+          kGm(ctx.Scale.K_gm), rpmClock(ctx.Scale.RpmClock),
+          offLine(ctx.OffLineMode || ctx.OffLineRequest) {
+        const ecudata::EcuImages& images = ctx.Images;
+        comp = {images.CompTblGasTemp, images.CompTblRidTemp, images.CompTblPress,
+                images.CompTblSmag};
+        for (std::size_t t = 0; t < 4; ++t) {
+            compValue[t] = images.CompEdit[t].value;
+            compEdited[t] = images.CompEdit[t].edited;
+        }
+    }
+    bool operator==(const EditInputs&) const = default;
 };
 
 class Run {
@@ -63,6 +108,10 @@ private:
     void Apply(const Step& step, int depth);
     void PowerCycle();
     void Observe();
+    void TakeChoices();
+    void TakeAct(const QString& record);
+    void Forget(const std::function<bool(const Chosen&)>& replaced);
+    void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block);
     void Trace(const QString& text);
@@ -83,7 +132,10 @@ private:
     std::size_t next_ = 0;
     qsizetype records_ = 0;
     std::size_t boxes_ = 0;
-    std::uint64_t ramHash_ = 0;
+    std::optional<EditInputs> editInputs_;
+    QString lastCombo_;         // the combo of the last line run, if it chose on one
+    bool lastFileLoad_ = false; // the last line run was File > Load
+    std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
     Blocks lastShown_;
@@ -107,7 +159,7 @@ void Run::Trace(const QString& text) {
 void Run::Apply(const Step& step, int depth) {
     RowCount& count = result_.rows[step.row];
     ++count.ran;
-    count.inWait += depth > 1 ? 1 : 0;
+    count.inWait += depth > 0 ? 1 : 0;
     if (!step.IsFault()) {
         Trace("feed " + step.lines.join(" | "));
         driver_.Feed(step.lines);
@@ -160,10 +212,57 @@ void Run::Observe() {
     const QStringList& records = driver_.Records();
     for (; records_ < records.size(); ++records_) {
         Trace(records[records_]);
+        TakeAct(records[records_]);
     }
     TakeBoxes();
+    TakeChoices();
+    TraceEcu();
+}
+
+// Combos that decide the same bytes between them: the change-over rpm goes out as a
+// period of a constant of the coil and cylinder counts (zone 3) or of the ECU clock (zone 2).
+bool Together(const QString& a, const QString& b) {
+    static const QStringList rpm = {"CmbSwtchRpm", "CmbSwtchBobine", "CmbSwtchCilindri"};
+    return a == b || (rpm.contains(a) && rpm.contains(b));
+}
+
+// A later act replaces earlier choices as a whole, also where it decides fewer bytes: a
+// combo's choice replaces what that combo (or one deciding the same bytes) chose before
+// (the change-over rpm of 0 sets zone 3 and no zone-2 period; a coil count chosen, then a
+// cylinder count that gives the rpm's constant back), a file chosen for File > Load replaces every
+// choice made before it. The choices still pending are taken again at once.
+void Run::TakeAct(const QString& record) {
+    static const QString choose = QStringLiteral("command: choose ");
+    static const QString file = QStringLiteral("file dialog answered: \"");
+    if (record.startsWith(choose)) {
+        const QString control = record.mid(choose.size()).section(' ', 0, 0);
+        Forget([&](const Chosen& c) { return Together(c.control, control); });
+        lastCombo_ = control;
+    } else if (record.startsWith(QLatin1String("command: "))) {
+        lastCombo_.clear();
+    } else if (record.startsWith(file) && lastFileLoad_) {
+        Forget([](const Chosen&) { return true; });
+    }
+    if (record.startsWith(QLatin1String("command: "))) {
+        lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
+    }
+}
+
+void Run::Forget(const std::function<bool(const Chosen&)>& replaced) {
+    for (auto& block : chosen_) {
+        std::erase_if(block, [&](const auto& entry) { return replaced(entry.second); });
+    }
+    editInputs_.reset();
+}
+
+void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
-    const bool offLine = ctx.OffLineMode || ctx.OffLineRequest;
+    EditInputs inputs(ctx);
+    if (editInputs_ && *editInputs_ == inputs) {
+        return;
+    }
+    const bool offLine = inputs.offLine;
+    editInputs_ = std::move(inputs);
     const Blocks edited = EditedBytes(ctx);
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
@@ -174,17 +273,23 @@ void Run::Observe() {
             const quint8 value = quint8(shown[b][i]);
             auto found = chosen_[b].find(i);
             if (found == chosen_[b].end() || found->second.value != value) {
-                chosen_[b][i] = {value, offLine};
+                chosen_[b][i] = {value, offLine, lastCombo_};
                 reverted_[b].erase(i);
             }
         }
     }
-    const std::uint64_t ram =
-        HashOf(MemoryBlocks(driver_.Ecu().Ram()), HashOf(MemoryBlocks(driver_.Ecu().Saved())));
-    if (ram != ramHash_) {
-        ramHash_ = ram;
-        Trace(QStringLiteral("ecu %1").arg(ram, 16, 16, QChar('0')));
+}
+
+// Every change of the ECU's RAM or flash, as a hash in the trace.
+void Run::TraceEcu() {
+    sim::Ecu& ecu = driver_.Ecu();
+    if (ram_ && *ram_ == ecu.Ram() && *saved_ == ecu.Saved()) {
+        return;
     }
+    ram_ = ecu.Ram();
+    saved_ = ecu.Saved();
+    const std::uint64_t hash = HashOf(MemoryBlocks(*ram_), HashOf(MemoryBlocks(*saved_)));
+    Trace(QStringLiteral("ecu %1").arg(hash, 16, 16, QChar('0')));
 }
 
 void Run::ExcuseBlock(int block) {
@@ -297,6 +402,10 @@ void Run::EndPhase() {
 
 RunResult Run::Play() {
     driver_.onPump = [this](int depth) { OnPump(depth); };
+    driver_.nextDueUsec = [this] {
+        return started_ && next_ < plan_.steps.size() ? startUsec_ + plan_.steps[next_].atUsec
+                                                      : std::numeric_limits<double>::infinity();
+    };
     startUsec_ = driver_.NowUsec();
     if (!driver_.Start(StartBoundUsec)) {
         Violation("start", "the first read of every block did not come in");
@@ -319,6 +428,7 @@ RunResult Run::Play() {
         }
     }
     driver_.onPump = nullptr;
+    driver_.nextDueUsec = nullptr;
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     result_.dumpHash = HashOf(saved, HashOf(ram));

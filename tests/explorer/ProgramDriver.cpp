@@ -1,9 +1,10 @@
 #include "explorer/ProgramDriver.h"
 
-#include "support/Clock.h"
-
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 
 namespace explorer {
 
@@ -15,10 +16,33 @@ sim::EcuConfig EcuAt(bool wirePace) {
     return config;
 }
 
+constexpr double Never = std::numeric_limits<double>::infinity();
+// While a script line is queued, time passes in steps of this (the runner takes one line
+// per event-loop turn).
+constexpr double ScriptStepUsec = 1000;
+
 } // namespace
 
 bool ProgramDriver::TimerFilter::eventFilter(QObject*, QEvent* event) {
-    return event->type() == QEvent::Timer; // the rig plays them on simulated time
+    return event->type() == QEvent::Timer; // played on simulated time
+}
+
+double ProgramDriver::Clock::NowUsec() {
+    return driver_.rig_->time.NowUsec();
+}
+
+void ProgramDriver::Clock::PumpEvents() {
+    driver_.rig_->time.PumpEvents();
+}
+
+void ProgramDriver::Clock::Idle(double maxUsec) {
+    const double now = NowUsec();
+    double step = maxUsec > 0 ? maxUsec : 1;
+    if (!driver_.ScriptIdle()) {
+        step = std::min(step, ScriptStepUsec);
+    }
+    step = std::min(step, driver_.NextDueUsec() - now);
+    driver_.rig_->time.Advance(std::max(step, 1.0));
 }
 
 ProgramDriver::ProgramDriver(bool wirePace)
@@ -28,6 +52,7 @@ ProgramDriver::ProgramDriver(bool wirePace)
 
 ProgramDriver::~ProgramDriver() {
     rig_->StopTimers();
+    clockScope_.reset();
     script_.reset();
     rig_.reset();
 }
@@ -41,12 +66,15 @@ bool ProgramDriver::Start(double boundUsec) {
     for (QTimer* timer : {&window.Timer1(), &window.Timer2(), &window.Timer3()}) {
         timer->installEventFilter(&filter_);
     }
+    played_ = {{&window.Timer1(), [&window] { window.Timer1_Timer(); }},
+               {&window.Timer2(), [&window] { window.Timer2_Timer(); }}};
     script_ = std::make_unique<script::TestScript>(
         window, [this](const QString& text) { records_ << text; });
-    rigPump_ = rig_->time.onPump;
     rig_->time.onPump = [this] { Pump(); };
+    clockScope_ = std::make_unique<support::ScopedTimeSource>(clock_);
     window.Show();
     rig_->StartTimers();
+    playing_ = true;
     return RunUntil(
         [this] {
             return Context().Images.Blocks.SettingsRead() &&
@@ -55,9 +83,41 @@ bool ProgramDriver::Start(double boundUsec) {
         boundUsec);
 }
 
+// A timer started or given a new interval since it was last seen runs from now.
+void ProgramDriver::Refresh(Played& played, double now) {
+    const bool running = playing_ && played.timer->isActive();
+    if (running && (!played.running || played.timer->interval() != played.interval)) {
+        played.interval = played.timer->interval();
+        played.dueUsec = now + played.interval * 1000.0;
+    }
+    played.running = running;
+}
+
+double ProgramDriver::NextDueUsec() {
+    const double now = NowUsec();
+    double due = nextDueUsec ? nextDueUsec() : Never;
+    for (Played& played : played_) {
+        Refresh(played, now);
+        if (played.running) {
+            due = std::min(due, played.dueUsec);
+        }
+    }
+    return due;
+}
+
 void ProgramDriver::Pump() {
-    if (rigPump_) {
-        rigPump_();
+    ++pumps_;
+    // One time for the pump: a tick that waits does not move the others' turns.
+    const double now = NowUsec();
+    for (Played& played : played_) {
+        Refresh(played, now);
+        if (!played.running || now < played.dueUsec) {
+            continue;
+        }
+        played.dueUsec = now + played.interval * 1000.0;
+        played.tick();
+        // A tick that set the interval started the timer afresh at its end.
+        Refresh(played, NowUsec());
     }
     if (onPump) {
         onPump(support::WaitDepth());
@@ -77,10 +137,14 @@ void ProgramDriver::Feed(const QStringList& lines) {
 bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boundUsec) {
     const double end = NowUsec() + boundUsec;
     while (!condition()) {
-        if (NowUsec() >= end) {
+        const double now = NowUsec();
+        if (now >= end) {
             return false;
         }
-        support::WaitUsec(1000);
+        clock_.PumpEvents();
+        if (!condition()) {
+            clock_.Idle(end - now);
+        }
     }
     return true;
 }
