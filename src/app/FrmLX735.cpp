@@ -469,6 +469,12 @@ void FrmLX735::closeEvent(QCloseEvent* event) {
 
 void FrmLX735::QueryUnloadFromWindow() {
     support::CursorOverride hourglass(Qt::WaitCursor);
+    // The close is decided: until the unload, which may wait for a tick under way, the
+    // window and the windows it owns take nothing more that the end would drop.
+    setEnabled(false);
+    for (QAction* item : findChildren<QAction*>()) {
+        item->setEnabled(false);
+    }
     ctx_.Comm().ComState(COM_STOP);
     ctx_.Comm().CloseComPort();
     ctx_.QuitRequest = true;

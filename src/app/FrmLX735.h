@@ -126,6 +126,8 @@ public:
     void MnuDevCom_Click(int index);
     void SelezionaCom(int index, bool usb);
     void MnuSearcCom_Click();
+    // A port chosen ends off-line work: the images wait for this ECU's reads.
+    void LeaveOffLine();
     int PortaDiComSelected() const;
     void WatchUsbDevices();
     qint32 UsbDeviceCount = 0; // cables seen by the last watch (at load: those attached)

@@ -3,6 +3,7 @@
 // settings and its state change.
 
 #include "app/FrmLX735.h"
+#include "app/PageServices.h"
 #include "app/ProgramContext.h"
 #include "platform/FtdiDriver.h"
 #include "support/Clock.h"
@@ -36,7 +37,7 @@ void FrmLX735::MnuDevCom_Click(int index) {
     ClsComm& comm = ctx_.Comm();
     comm.FlagRicercaCom(comm::NoSearch);
     mnuOffLine_->setChecked(false);
-    ctx_.OffLineMode = false;
+    LeaveOffLine();
     SelezionaCom(index, index == 0);
     // A file that cannot be written keeps the choice for this run only.
     QString why;
@@ -52,9 +53,11 @@ void FrmLX735::SelezionaCom(int index, bool usb) {
     mnuDevice_->setEnabled(false);
     CheckPortItem(usb ? 0 : index);
 
-    // Let an exchange in progress finish; the switch goes ahead after 4 s in any case.
+    // Let an exchange in progress finish; the switch goes ahead after 4 s in any case. A
+    // stopped link has none.
     const double deadline = support::GetTimeUsec() + IdleWaitUsec;
-    while (ctx_.Comm().ComState() != COM_READY && support::GetTimeUsec() <= deadline) {
+    while (ctx_.Comm().ComState() != COM_READY && ctx_.Comm().ComState() != COM_STOP &&
+           support::GetTimeUsec() <= deadline) {
         support::WaitUsec(IdlePollUsec);
     }
     if (unloaded_) {
@@ -78,10 +81,22 @@ void FrmLX735::MnuSearcCom_Click() {
     ClsComm& comm = ctx_.Comm();
     comm.FlagRicercaCom(0);
     comm.FirmwareEcu(QString());
-    ctx_.OffLineMode = false;
+    LeaveOffLine();
     comm.ComState(COM_RESTART);
     mnuOffLine_->setChecked(false);
     CheckPortItem(0);
+}
+
+void FrmLX735::LeaveOffLine() {
+    ctx_.OffLineRequest = false; // the port chosen wins over an OFFLINE not yet taken
+    if (!ctx_.OffLineMode) {
+        return;
+    }
+    services_.EndOffLine();
+    ctx_.OffLineMode = false;
+    // The editors show nothing and take nothing until the ECU's reads come.
+    services_.RefreshParamPages();
+    services_.AggiornaStatoPuntoMod();
 }
 
 int FrmLX735::PortaDiComSelected() const {

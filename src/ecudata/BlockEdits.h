@@ -98,6 +98,9 @@ struct BlockStates {
     bool AnyRefused() const;
     // The installer gave the block's refused edits up: nothing of it is refused any more.
     void ClearRefusal(EditBlock b);
+    // The images no longer hold this ECU's blocks (off-line work left for a port): every
+    // block waits for its next read.
+    void MarkAllUnread() { read.fill(false); }
 };
 
 } // namespace ecudata

@@ -35,7 +35,7 @@ void RaisePeriodicReads(EcuRequests& r) {
 // Off-line the local images play the ECU: every pending edit goes into them, whatever
 // became of its countdown or write (the dialogs arm some with other values than the
 // pages do, a write may have been given back by a failure, a model write may be waiting
-// for its retry). Nothing stays pending off-line.
+// for its retry). Nothing stays pending off-line. The model goes in apart (TakeEditsIn).
 void ApplyPendingEdits(Monitor& m) {
     ecudata::EcuImages& images = m.ctx.Images;
     EcuRequests& r = m.ctx.Requests;
@@ -51,9 +51,6 @@ void ApplyPendingEdits(Monitor& m) {
     }
     if (ecudata::Mem3EditsPending(images.Mem3Write)) {
         ecudata::BuildMem3(images.Mem3Data, images.Mem3Write, m.ctx.Scale, r);
-    }
-    if (r.ModWriteCountdown > 0) {
-        ecudata::CalcTblCor(images.TblCorEdit, images.ModPoints, m.ctx.Scale);
     }
     if (images.EmulaEdit.Any()) {
         images.EmulaBlkData = ecudata::ShownEmula(images);
@@ -77,13 +74,26 @@ void ClearPendingWrites(app::ProgramContext& ctx) {
     r.SmplReadCountdown = r.Mem2WriteCountdown = r.Mem3WriteCountdown = 0.0;
     r.ModWriteCountdown = 0.0;
     r.CompWriteCountdown = r.EmulaWriteCountdown = 0;
-    ctx.ParamFilePending.clear();
-    ctx.ParamNoSend = 0;
     ecudata::ResetMemToWrite(ctx.Images);
-    ctx.ParamFileSending = false;
     r.InjSetMode = 0;
     r.InjSetState = -1;
     r.InjSetIndex = 0;
+}
+
+// Whatever the local images take here never reaches the ECU: its reads replace them once
+// the link is back. Nothing between taking the edits in and clearing their writes lets
+// the installer act: an edit made then would keep no write. The model comes last, as its
+// refusal is told in a box: an edit made there keeps its own write for the next flush.
+void TakeEditsIn(Monitor& m) {
+    app::ProgramContext& ctx = m.ctx;
+    ctx.OffLineEditsUnsent =
+        ctx.OffLineEditsUnsent || ecudata::EditsPending(ctx.Images, ctx.Requests);
+    const bool model = ctx.Requests.ModWriteCountdown > 0;
+    ApplyPendingEdits(m);
+    ClearPendingWrites(ctx);
+    if (model) {
+        ecudata::CalcTblCor(ctx.Images.TblCorEdit, ctx.Images.ModPoints, ctx.Scale);
+    }
 }
 
 } // namespace
@@ -91,16 +101,36 @@ void ClearPendingWrites(app::ProgramContext& ctx) {
 void FlushStopped(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     m.hooks.WatchUsbDevices();
-    // Whatever the local images take here never reaches the ECU: its reads replace them
-    // once the link is back.
-    ctx.OffLineEditsUnsent =
-        ctx.OffLineEditsUnsent || ecudata::EditsPending(ctx.Images, ctx.Requests);
-    ApplyPendingEdits(m);
+    // The queued file first: its boxes let the installer act, and what comes after takes
+    // that in (or, with a port chosen meanwhile, leaves it to the ECU).
     if (!ctx.ParamFilePending.isEmpty()) {
         m.hooks.FileParametriInvia(ctx.ParamFilePending);
+        ctx.ParamFilePending.clear();
+        ctx.ParamNoSend = 0;
+        ctx.ParamFileSending = false;
     }
+    if (!ctx.OffLineMode) {
+        return;
+    }
+    TakeEditsIn(m);
     ctx.Requests.PollCountdown = StoppedPollCountdowns;
+}
+
+void EndOffLine(Monitor& m) {
+    app::ProgramContext& ctx = m.ctx;
+    ctx.OffLineMode = false;
+    ecudata::EcuImages& images = ctx.Images;
+    images.Blocks.MarkAllUnread();
+    ++images.CompTblReads; // the tables' window shows them as not read
+    // Edits made off-line and not yet taken in are off-line work too: told, never sent.
+    ctx.OffLineEditsUnsent = ctx.OffLineEditsUnsent || ecudata::EditsPending(images, ctx.Requests);
+    ecudata::EcuModel model = ctx.Model();
+    for (std::size_t b = 0; b < ecudata::EditBlockCount; ++b) {
+        ecudata::DropEdits(model, ecudata::EditBlock(b));
+    }
     ClearPendingWrites(ctx);
+    // A file queued off-line and not loaded yet goes to the ECU, as one queued now.
+    ctx.ParamFileQueuedOnLine = true;
 }
 
 void LinkPumpTick(Monitor& m) {
@@ -108,7 +138,9 @@ void LinkPumpTick(Monitor& m) {
     if (link.ComState() == comm::COM_RESTART || link.ComState() == comm::COM_STOP) {
         RaisePeriodicReads(m.ctx.Requests);
         m.ctx.Requests.FirmwareOk = false;
-        if (link.ComState() == comm::COM_STOP) {
+        // The stop of a close or of a port switch is no off-line work: the images take
+        // nothing then.
+        if (link.ComState() == comm::COM_STOP && m.ctx.OffLineMode) {
             FlushStopped(m);
         }
     }

@@ -2,8 +2,10 @@
 // the layout and the tab switching.
 
 #include "AppFixture.h"
+#include "common/RunScript.h"
 #include "common/Wait.h"
 
+#include "script/TestScript.h"
 #include "support/Clock.h"
 #include "ui/Controls.h"
 #include "ui/TabStrip.h"
@@ -76,6 +78,36 @@ TEST_F(AppFixture, EscWaitsForThePollTimer) {
     EXPECT_FALSE(window->IsUnloaded()) << "the poll timer is stopped";
     window->Timer2_Timer();
     EXPECT_TRUE(window->IsUnloaded());
+}
+
+// Between a close decided and the unload (the next poll tick, or the end of one under
+// way) the window takes nothing the end would drop: no load, no edit, no OFFLINE. Both
+// ways a close is decided: nothing owed, and Yes to closing without writing.
+TEST_F(AppFixture, ACloseDecidedRefusesEveryInputUntilTheUnload) {
+    for (const bool owed : {false, true}) {
+        SCOPED_TRACE(owed ? "Yes to closing without writing" : "nothing owed");
+        window.reset(); // before the context it refers to
+        Start();
+        testing_support::MsgBoxCapture yes(support::vbYes);
+        context->Requests.ReqSaveFlash = owed; // owed to an ECU that is not linked
+        window->RequestQuit();
+        ASSERT_TRUE(context->QuitRequest);
+        EXPECT_EQ(yes.boxes.size(), owed ? 1u : 0u);
+
+        QStringList records;
+        script::TestScript script(*window, [&](const QString& text) { records << text; });
+        const QStringList lines = {"file \"" + tree.Path("queued.var") + "\"",
+                                   "click MnuFileLoadConf", "click MnuOffLine", "tab SstMain 1"};
+        testing_support::RunScript(script, lines, records);
+        EXPECT_EQ(records.filter("command refused: click").size(), 2)
+            << records.join('\n').toStdString();
+        EXPECT_EQ(records.filter("command refused: tab").size(), 1);
+        EXPECT_TRUE(context->ParamFilePending.isEmpty());
+        EXPECT_FALSE(context->OffLineRequest);
+
+        window->Timer2_Timer();
+        EXPECT_TRUE(window->IsUnloaded());
+    }
 }
 
 TEST_F(AppFixture, OffLineQueuesTheDefaultSetOnlyOnce) {

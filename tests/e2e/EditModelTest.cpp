@@ -446,6 +446,43 @@ TEST_F(EndToEndEditModel, AnEditLeftOffLineIsToldBackOnLineAndTheFileSavedOffLin
     EXPECT_EQ(Zone("zone3", 2, 2), ecuTemp) << "nothing written behind the installer's back";
 }
 
+// A port chosen from OFFLINE: the off-line images no longer count as the ECU's, so a
+// change made right after is either refused until the ECU is read or written to it;
+// never taken and then replaced by the read.
+TEST_F(EndToEndEditModel, AChangeRightAfterAPortChosenOffLineIsRefusedOrWritten) {
+    StartOnConfiguration();
+    const std::string ecuTemp = Zone("zone3", 2, 2);
+    ASSERT_TRUE(staged.Run({"click MnuOffLine", "until TxtStatusBar(1) text \"COM STOP\" 60000"}));
+    const qint64 chosen = Now();
+    staged.Run({"click MnuDevCom(1)", "choose CmbSwtchTemp \"45\""});
+    const QStringList refusals = staged.Refusals();
+    ASSERT_FALSE(refusals.join('\n').contains("MnuDevCom")) << refusals.join('\n').toStdString();
+    const bool refused = refusals.join('\n').contains("CmbSwtchTemp");
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_ERR", chosen, 1, LongMs));
+    ASSERT_TRUE(PollsPast(Now()));
+    EXPECT_EQ(Zone("zone3", 2, 2), refused ? ecuTemp : "2D 00") << "refused: " << refused;
+    EXPECT_TRUE(staged.Run(
+        {refused ? "until CmbSwtchTemp text 35 60000" : "until CmbSwtchTemp text 45 60000"}))
+        << "the screen shows what the ECU holds";
+}
+
+// A file chosen right after a port chosen from OFFLINE waits for the ECU, as one chosen
+// at the start, and goes to it: never into off-line images that the reads then replace.
+TEST_F(EndToEndEditModel, AFileLoadedRightAfterAPortChosenOffLineGoesToTheEcu) {
+    StartOnConfiguration();
+    const QByteArray saved = SaveRightAfter({}, "ecu.var");
+    QByteArray zone3 = Section(saved, "[BLK3]");
+    ASSERT_GT(zone3.size(), 3);
+    zone3[3] = 0x2D; // the change-over temperature 45
+    const QString path = staged.Path("warm.var");
+    ASSERT_TRUE(staged.Write("warm.var", WithSection(saved, "[BLK3]", zone3)));
+    ASSERT_TRUE(staged.Run({"click MnuOffLine", "until TxtStatusBar(1) text \"COM STOP\" 60000"}));
+    ASSERT_TRUE(
+        staged.Run({"click MnuDevCom(1)", "file \"" + path + "\"", "click MnuFileLoadConf"}));
+    EXPECT_TRUE(ZoneBecomes("zone3", 2, "2D"));
+    EXPECT_TRUE(staged.Run({"until CmbSwtchTemp text 45 60000"}));
+}
+
 TEST_F(EndToEndEditModel, AWriteRefusedForEverIsToldOnceAndLandsWhenTaken) {
     StartOnConfiguration();
     ASSERT_TRUE(staged.SimControl(Sim, "status cmd=17 count=forever"));

@@ -1,10 +1,13 @@
-// The link pump: reads raised again at a restart or a stop, and the stopped link's flush
-// of pending edits into the local images.
+// The link pump: reads raised again at a restart or a stop, the stopped link's flush of
+// pending edits into the local images while off-line, and the end of off-line work.
 
 #include "MonitorRig.h"
 
+#include "ecudata/CompTables.h"
+#include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
+#include "monitor/LinkPump.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ protected:
         ecudata::EcuRequests cleared;
         cleared.FirmwareOk = true;
         rig.ctx.Requests = cleared;
+        rig.ctx.OffLineMode = true; // a stop is off-line unless a test says otherwise
         rig.monitor.hooks.AggiornaStatoCom = [this] { ++statusRefreshes; };
         rig.monitor.hooks.FileParametriInvia = [this](const QString& path) {
             loadedFiles << path;
@@ -171,6 +175,86 @@ TEST_F(LinkPump, StoppedLinkLoadsTheQueuedFileAndClearsEveryPendingWrite) {
     EXPECT_EQ(loadedFiles.size(), 1) << "loaded once";
     EXPECT_EQ(rig.ctx.Comm().ComState(), comm::COM_STOP) << "the link stays stopped";
     EXPECT_TRUE(r.ReqReadMem2 && r.ReqReadMem3 && r.ReqReadEmus) << "no write holds them back now";
+}
+
+// The stop of a close, or of a port switch after off-line work, is no off-line work: the
+// images take nothing and every edit keeps its write for the ECU.
+TEST_F(LinkPump, AStopNotOffLineTakesNothingIn) {
+    rig.ctx.OffLineMode = false;
+    images.Mem3Write.SwitchTemp = 45;
+    r.Mem3WriteCountdown = 1.0;
+    rig.ctx.ParamFilePending = "/tmp/queued.var";
+    rig.ctx.Comm().ComState(comm::COM_STOP);
+    rig.Tick1();
+
+    EXPECT_TRUE(loadedFiles.isEmpty());
+    EXPECT_EQ(rig.ctx.ParamFilePending, "/tmp/queued.var") << "it waits for the ECU";
+    EXPECT_EQ(images.Mem3Write.SwitchTemp, 45);
+    EXPECT_EQ(r.Mem3WriteCountdown, 1.0);
+    EXPECT_FALSE(rig.ctx.OffLineEditsUnsent);
+}
+
+// The queued file's load may show a box, and the installer edits there, or even chooses a
+// port: no edit is left pending without a write that would take it (a close would wait
+// for it for ever).
+TEST_F(LinkPump, AnEditMadeDuringTheOffLineLoadKeepsAWayOut) {
+    for (const bool portChosen : {false, true}) {
+        SCOPED_TRACE(portChosen ? "and a port chosen there" : "off-line still");
+        rig.ctx.OffLineMode = true;
+        images.Blocks.SetRead(ecudata::EditBlock::Emula);
+        rig.monitor.hooks.FileParametriInvia = [&](const QString&) {
+            ecudata::EcuModel model = rig.ctx.Model();
+            EXPECT_TRUE(ecudata::EditEmula(model, Filled(0x44)));
+            if (portChosen) {
+                monitor::EndOffLine(rig.monitor);
+            }
+            return true;
+        };
+        rig.ctx.ParamFilePending = "/tmp/queued.var";
+        rig.ctx.Comm().ComState(comm::COM_STOP);
+        rig.Tick1();
+
+        EXPECT_TRUE(!images.EmulaEdit.Any() || r.EmulaWriteCountdown > 0 || r.ReqWriteEmus);
+        EXPECT_FALSE(ecudata::EditsPending(images, r) && portChosen) << "given up with the rest";
+        EXPECT_EQ(images.EmulaBlkData == Filled(0x44), !portChosen) << "off-line it went in";
+        EXPECT_TRUE(rig.ctx.OffLineEditsUnsent);
+        images.EmulaBlkData = Filled(0);
+        rig.ctx.OffLineEditsUnsent = false;
+    }
+}
+
+// A port chosen after off-line work: no block counts as read, and what waited to go into
+// the images is given up with every write and told as unsent; a queued file waits for the
+// ECU.
+TEST_F(LinkPump, EndingOffLineLeavesNothingReadAndNothingToWrite) {
+    for (std::size_t b = 0; b < ecudata::EditBlockCount; ++b) {
+        images.Blocks.SetRead(ecudata::EditBlock(b));
+    }
+    ecudata::EcuModel model = rig.ctx.Model();
+    ASSERT_TRUE(ecudata::EditMem3(model, &ecudata::Mem3Rec::SwitchTemp, 45.0));
+    ASSERT_TRUE(ecudata::EditEmula(model, Filled(0x55)));
+    ecudata::CompTbl table = ecudata::ShownCompTable(images, 2);
+    table[1] += 5;
+    ASSERT_TRUE(ecudata::EditCompTable(model, 2, table));
+    r.InjSetMode = 2;
+    r.ReqSaveFlash = true;
+    rig.ctx.ParamFilePending = "/tmp/queued.var";
+    rig.ctx.ParamFileQueuedOnLine = false;
+    const quint32 reads = images.CompTblReads;
+    monitor::EndOffLine(rig.monitor);
+
+    EXPECT_FALSE(rig.ctx.OffLineMode);
+    for (std::size_t b = 0; b < ecudata::EditBlockCount; ++b) {
+        EXPECT_FALSE(ecudata::CanEdit(images, ecudata::EditBlock(b))) << b;
+    }
+    EXPECT_FALSE(ecudata::EditMem3(model, &ecudata::Mem3Rec::SwitchTemp, 40.0));
+    EXPECT_FALSE(ecudata::EditsPending(images, r));
+    EXPECT_TRUE(rig.ctx.OffLineEditsUnsent);
+    EXPECT_FALSE(r.ReqWriteMem3 || r.ReqWriteEmus || r.Mem3WriteCountdown > 0 ||
+                 r.EmulaWriteCountdown > 0 || r.CompWriteCountdown > 0);
+    EXPECT_EQ(rig.ctx.ParamFilePending, "/tmp/queued.var");
+    EXPECT_TRUE(rig.ctx.ParamFileQueuedOnLine);
+    EXPECT_NE(images.CompTblReads, reads) << "the tables' window shows them again";
 }
 
 } // namespace

@@ -256,6 +256,7 @@ TEST_F(ParamFileQueue, StoppedLinkLoadsTheTablesOfTheFileIntoTheImages) {
     ecudata::CompTblFromBytes(data->comp[0], ecudata::CompTables[0].form, expected);
 
     rig.ctx.Images.CompTblGasTemp.fill(0);
+    rig.ctx.OffLineMode = true;
     rig.ctx.Comm().ComState(comm::COM_STOP);
     rig.ctx.ParamFilePending = path;
     rig.Tick1();
