@@ -204,7 +204,7 @@ TEST_F(LinkPump, AnEditMadeDuringTheOffLineLoadKeepsAWayOut) {
         images.Blocks.SetRead(ecudata::EditBlock::Emula);
         rig.monitor.hooks.FileParametriInvia = [&](const QString&) {
             ecudata::EcuModel model = rig.ctx.Model();
-            EXPECT_TRUE(ecudata::EditEmula(model, Filled(0x44)));
+            EXPECT_TRUE(ecudata::EditEmulaBytes(model, 0, Filled(0x44)));
             if (portChosen) {
                 monitor::EndOffLine(rig.monitor);
             }
@@ -232,10 +232,9 @@ TEST_F(LinkPump, EndingOffLineLeavesNothingReadAndNothingToWrite) {
     }
     ecudata::EcuModel model = rig.ctx.Model();
     ASSERT_TRUE(ecudata::EditMem3(model, &ecudata::Mem3Rec::SwitchTemp, 45.0));
-    ASSERT_TRUE(ecudata::EditEmula(model, Filled(0x55)));
-    ecudata::CompTbl table = ecudata::ShownCompTable(images, 2);
-    table[1] += 5;
-    ASSERT_TRUE(ecudata::EditCompTable(model, 2, table));
+    ASSERT_TRUE(ecudata::EditEmulaBytes(model, 0, Filled(0x55)));
+    const qint32 cell = ecudata::ShownCompTable(images, 2)[1] + 5;
+    ASSERT_TRUE(ecudata::EditCompCells(model, 2, 1, std::span(&cell, 1)));
     r.InjSetMode = 2;
     r.ReqSaveFlash = true;
     rig.ctx.ParamFilePending = "/tmp/queued.var";
