@@ -34,8 +34,10 @@ const QStringList EditTexts = {
     QStringLiteral("The file %1 was loaded off-line only: it has not been sent to the ECU."),
     QStringLiteral("While the ECU refuses them, the link to the ECU restarts again and again and "
                    "no other change is written to the ECU."),
+    QStringLiteral("The changes made or waiting off-line have not been written to the ECU: "
+                   "the screen now shows the ECU's values."),
 };
-enum EditText { SaveNotRead, Refuses, GiveUp, LoadedOffLine, HoldsOthers };
+enum EditText { SaveNotRead, Refuses, GiveUp, LoadedOffLine, HoldsOthers, OffLineEdits };
 
 QString Text(const ProgramContext& ctx, const QString& section, const QStringList& fallback,
              int first, int entry) {
@@ -93,6 +95,10 @@ QString RefusedText(const ProgramContext& ctx,
 
 QString LoadedOffLineText(const ProgramContext& ctx, const QString& path) {
     return Edit(ctx, LoadedOffLine).arg(QDir::toNativeSeparators(path));
+}
+
+QString OffLineEditsText(const ProgramContext& ctx) {
+    return Edit(ctx, OffLineEdits);
 }
 
 } // namespace app

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the installer is told about the edits: a save refused before the ECU was read, a
-// value the ECU refuses, a queued file that was loaded off-line only. The texts come from
-// the dictionary's section in the current language, these where it has none.
+// value the ECU refuses, a queued file that was loaded off-line only, edits the off-line
+// images took. The texts come from the dictionary's section in the current language,
+// these where it has none.
 
 #include "ecudata/Edits.h"
 #include "ecudata/ParamFile.h"
@@ -24,5 +25,7 @@ QString SaveNotReadText(const ProgramContext& ctx);
 QString RefusedText(const ProgramContext& ctx,
                     const std::array<bool, ecudata::EditBlockCount>& blocks);
 QString LoadedOffLineText(const ProgramContext& ctx, const QString& path);
+// Edits the off-line images took, replaced by the ECU's reads once back on line.
+QString OffLineEditsText(const ProgramContext& ctx);
 
 } // namespace app

@@ -85,7 +85,11 @@ void FrmLX735::MnuFileSaveConf_Click() {
     const ecudata::ParamFileInfo info{ReleaseText, ctx_.Texts.AppTitle,
                                       LocaleGeneralDate(QDateTime::currentDateTime())};
     if (ecudata::SaveParamFile(file, model, info, ctx_.DecimalSep)) {
-        ctx_.OffLineFile.clear(); // the caption names the file saved
+        // The caption names the file saved; saved off-line, only while the program stays
+        // off-line, as a file loaded off-line: the ECU holds something else.
+        const bool offLine = ctx_.Comm().ComState() == COM_STOP;
+        ctx_.OffLineFile = offLine ? file : QString();
+        ctx_.OffLineFileUnsent = false;
         setWindowTitle(ctx_.Texts.AppTitle + " - " + ReleaseText + " - [" + file + "]");
     }
 }

@@ -238,6 +238,21 @@ void FrmLX735::UnloadInitSplash() {
 
 namespace app {
 
+namespace {
+
+// The box waits for the tick to end: no installer input inside a tick.
+void TellAfterTick(QObject* window, ProgramContext& ctx, const QString& text) {
+    QMetaObject::invokeMethod(
+        window,
+        [&ctx, text] {
+            support::MsgBox(text, support::vbExclamation, ctx.Texts.AppTitle);
+            ctx.Comm().LoadWDogSend();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
 void FrmLX735::FollowEdits() {
     const ecudata::BlockStates& blocks = ctx_.Images.Blocks;
     bool untold = false;
@@ -252,25 +267,24 @@ void FrmLX735::FollowEdits() {
             *this, [this] { TellRefusedWrites(); }, [this] { return !quitAsking_; });
     }
     // Back on line with the ECU's blocks read: the caption no longer names a file the
-    // ECU never received.
+    // ECU may not hold, and what the off-line images took is told as not written.
     const ecudata::EcuRequests& r = ctx_.Requests;
-    if (ctx_.OffLineFile.isEmpty() || ctx_.OffLineMode || !r.FirmwareOk || r.FirstReadPending) {
+    if (ctx_.OffLineMode || !r.FirmwareOk || r.FirstReadPending) {
         return;
     }
-    const QString path = ctx_.OffLineFile;
-    const bool unsent = ctx_.OffLineFileUnsent;
-    ctx_.OffLineFile.clear();
-    ctx_.OffLineFileUnsent = false;
-    setWindowTitle(ctx_.Texts.AppTitle + " - " + ReleaseText);
-    if (unsent) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, path] {
-                support::MsgBox(LoadedOffLineText(ctx_, path), support::vbExclamation,
-                                ctx_.Texts.AppTitle);
-                ctx_.Comm().LoadWDogSend();
-            },
-            Qt::QueuedConnection);
+    if (!ctx_.OffLineFile.isEmpty()) {
+        const QString path = ctx_.OffLineFile;
+        const bool unsent = ctx_.OffLineFileUnsent;
+        ctx_.OffLineFile.clear();
+        ctx_.OffLineFileUnsent = false;
+        setWindowTitle(ctx_.Texts.AppTitle + " - " + ReleaseText);
+        if (unsent) {
+            TellAfterTick(this, ctx_, LoadedOffLineText(ctx_, path));
+        }
+    }
+    if (ctx_.OffLineEditsUnsent) {
+        ctx_.OffLineEditsUnsent = false;
+        TellAfterTick(this, ctx_, OffLineEditsText(ctx_));
     }
 }
 

@@ -134,6 +134,9 @@ struct ProgramContext {
     // off-line; unsent when it had been queued for the ECU.
     QString OffLineFile;
     bool OffLineFileUnsent = false;
+    // The off-line images took edits the ECU never got (pending at the stop or made
+    // off-line): told once the ECU's reads replace them.
+    bool OffLineEditsUnsent = false;
     // A send that switched the ECU to petrol and then failed: the retry switches back.
     bool ParamFileSwitchedFuel = false;
     QString FirmwareFilePath;

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <array>
 #include <cstddef>
+#include <span>
 
 namespace ecudata {
 
@@ -27,13 +28,16 @@ template <class T, std::size_t N> struct BlockEdits {
         value[i] = v;
         edited[i] = true;
     }
-    // Every element of whole that differs from read becomes an edit.
-    void SetWhole(const std::array<T, N>& whole, const std::array<T, N>& read) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (whole[i] != read[i] || edited[i]) {
-                Set(i, whole[i]);
-            }
+    // Elements first.. take the values: each one an edit, even one equal to the read.
+    // False (nothing stored) when they run past the block.
+    bool SetRange(std::size_t first, std::span<const T> values) {
+        if (first > N || values.size() > N - first) {
+            return false;
         }
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            Set(first + k, values[k]);
+        }
+        return true;
     }
     std::array<T, N> Merge(const std::array<T, N>& read) const {
         std::array<T, N> out = read;

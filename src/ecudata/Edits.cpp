@@ -54,20 +54,19 @@ bool ResetMem2Hours(EcuModel& m, double arm) {
     return EditMem2(m, arm, [](Mem2Rec& copy) { copy.HoursGas = copy.HoursBenz = ResetCounter; });
 }
 
-bool EditEmula(EcuModel& m, const EmulaBlk& shown, int arm) {
-    if (!CanEdit(m.images, EditBlock::Emula)) {
+bool EditEmulaBytes(EcuModel& m, std::size_t first, std::span<const quint8> bytes, int arm) {
+    if (!CanEdit(m.images, EditBlock::Emula) || !m.images.EmulaEdit.SetRange(first, bytes)) {
         return false;
     }
-    m.images.EmulaEdit.SetWhole(shown, m.images.EmulaBlkData);
     ArmTicks(m.requests.EmulaWriteCountdown, arm);
     return true;
 }
 
-bool EditCompTable(EcuModel& m, int id, const CompTbl& shown, int arm) {
-    if (id < 1 || id > int(CompTables.size()) || !CanEdit(m.images, CompBlock(id))) {
+bool EditCompCells(EcuModel& m, int id, std::size_t first, std::span<const qint32> cells, int arm) {
+    if (id < 1 || id > int(CompTables.size()) || !CanEdit(m.images, CompBlock(id)) ||
+        !m.images.CompEdit[std::size_t(id - 1)].SetRange(first, cells)) {
         return false;
     }
-    m.images.CompEdit[std::size_t(id - 1)].SetWhole(shown, CompTable(m.images, id));
     EcuRequests& r = m.requests;
     if (arm > 0) {
         // One table waiting is written alone; two different ones, all four.

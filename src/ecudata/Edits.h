@@ -32,6 +32,7 @@
 #include "ecudata/EcuModel.h"
 #include "ecudata/EcuRequests.h"
 
+#include <span>
 #include <type_traits>
 
 namespace ecudata {
@@ -80,14 +81,6 @@ bool EditMem2Flags(EcuModel& m, quint8 bits, bool on, double arm = ArmChoice);
 bool EditMem2SwitchRpmPeriod(EcuModel& m, double period, double arm = ArmChoice);
 bool ResetMem2Hours(EcuModel& m, double arm = ArmChoice);
 
-// The emulation block as the installer now wants it shown (only the bytes that differ
-// from the read become edits, and earlier edits take the new values).
-bool EditEmula(EcuModel& m, const EmulaBlk& shown, int arm = ArmEmula);
-
-// A compensation table (id 1..4) as the installer now wants it shown; its countdown
-// writes that table, or all four when another table is already waiting.
-bool EditCompTable(EcuModel& m, int id, const CompTbl& shown, int arm = ArmComp);
-
 // The nine-point model; its write sends the correction table made from it.
 bool EditModel(EcuModel& m, const ModRec& points, double arm = ArmModel);
 
@@ -102,6 +95,16 @@ bool RestoreMem3(EcuModel& m, const Mem3Rec& record, double arm = NoArm);
 // A whole correction table that a procedure sends itself (SendTblCor): a model write still
 // due would rebuild the cells its model covers, so it is given up.
 bool SetCorrection(EcuModel& m, const TblCor& table);
+
+// Elements of the emulation block or of a compensation table (id 1..4) from first on, as
+// the editor set them: every one becomes an edit, even one equal to the last read, so
+// that a later act wins element by element over a file queued before it. No elements
+// only arm the write. A table's countdown writes that table, or all four when another
+// table is already waiting.
+bool EditEmulaBytes(EcuModel& m, std::size_t first, std::span<const quint8> bytes,
+                    int arm = ArmEmula);
+bool EditCompCells(EcuModel& m, int id, std::size_t first, std::span<const qint32> cells,
+                   int arm = ArmComp);
 
 // Whether anything the installer did has yet to reach the ECU: a block with edits (its
 // write on the wire included), an injector set-up step, a model write, a flash save.

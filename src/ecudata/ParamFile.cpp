@@ -277,24 +277,18 @@ QByteArray RecordReply(const char* head, const QByteArray& data) {
     return QByteArray::fromHex(head) + data + QByteArray(1, '\xFF');
 }
 
-// What a failed send puts back: the records as they were before the file, and the
-// pending edits the installer had made.
-struct Before {
-    Mem2Rec mem2Write;
-    Mem3Rec mem3Write;
-
-    void Restore(EcuModel& model, bool mem2Too) const {
-        EcuImages& img = model.images;
-        if (mem2Too) {
-            img.Mem2Data = img.Mem2Prev;
-            model.scale.RpmClock = GetRpmClock(img.Mem2Data.Flags);
-        }
-        img.Mem3Data = img.Mem3Prev;
-        model.scale.K_gm = CalcRpmConst(img.Mem3Data);
-        img.Mem2Write = mem2Write;
-        img.Mem3Write = mem3Write;
+// What a failed record write puts back: the records as they were before the file. The
+// pending edits are the installer's as they stand (the load never changed them; one made
+// during the send stays, one a file chosen meanwhile dropped stays dropped).
+void RestoreRecords(EcuModel& model, bool mem2Too) {
+    EcuImages& img = model.images;
+    if (mem2Too) {
+        img.Mem2Data = img.Mem2Prev;
+        model.scale.RpmClock = GetRpmClock(img.Mem2Data.Flags);
     }
-};
+    img.Mem3Data = img.Mem3Prev;
+    model.scale.K_gm = CalcRpmConst(img.Mem3Data);
+}
 
 void LoadRecords(const ParamFileData& data, EcuModel& model) {
     EcuImages& img = model.images;
@@ -304,7 +298,13 @@ void LoadRecords(const ParamFileData& data, EcuModel& model) {
     // The service hours are the ECU's: a file never changes them.
     img.Mem2Data.HoursGas = img.Mem2Prev.HoursGas;
     img.Mem2Data.HoursBenz = img.Mem2Prev.HoursBenz;
+    // A count the parse mends goes out mended with the record; it is no edit of the
+    // installer's to write after it.
+    const Mem3Rec edits = img.Mem3Write;
+    const double countdown = model.requests.Mem3WriteCountdown;
     ParseMem3(RecordReply(Mem3ReplyHead, data.mem3), img, model.requests, model.scale);
+    img.Mem3Write = edits;
+    model.requests.Mem3WriteCountdown = countdown;
     img.TblCorEdit = data.cor;
     img.Blocks.SetRead(EditBlock::Correction);
 }
@@ -369,20 +369,19 @@ QList<ParamBlock> BlocksToSend(const ParamFileData& data, quint8 ParamNoSend,
 }
 
 // One block written, then read back into the images. A record whose write fails is put
-// back with the pending edits.
-bool SendBlock(ParamBlock block, const ParamFileData& data, comm::ClsComm& link, EcuModel& model,
-               const Before& before) {
+// back.
+bool SendBlock(ParamBlock block, const ParamFileData& data, comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     switch (block) {
     case ParamBlock::Mem2:
         if (!SendMem2(link, img)) {
-            before.Restore(model, true);
+            RestoreRecords(model, true);
             return false;
         }
         return SendParsedRead(link, comm::CMD_READ_MEM2, img);
     case ParamBlock::Mem3:
         if (!SendMem3(link, model)) {
-            before.Restore(model, false);
+            RestoreRecords(model, false);
             return false;
         }
         return SendParsedRead(link, comm::CMD_READ_MEM3, img);
@@ -550,14 +549,12 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
         ShowRejected(path, error);
         return {};
     }
-    EcuImages& img = model.images;
-    const Before before{img.Mem2Write, img.Mem3Write};
     LoadRecords(*data, model);
 
     ParamFileLoad load{true, {}};
     for (const ParamBlock block : BlocksToSend(*data, ParamNoSend, link)) {
         if (!load.notWritten.isEmpty() || !CanSend(link, model.requests) ||
-            !SendBlock(block, *data, link, model, before)) {
+            !SendBlock(block, *data, link, model)) {
             load.notWritten << block;
             model.requests.*ReadFlag(block) = true;
         }

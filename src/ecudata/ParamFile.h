@@ -88,9 +88,9 @@ std::optional<ParamFileData> ReadParamFile(const QString& path, const ConfigScal
                                            QString& error);
 
 // The off-line import of a file's emulation block into the images (read block and reply
-// line; any pending edit of it dropped), its lines read as ReadParamFile reads them; the records and the correction
-// table need not be there. True when taken; a file that holds no block, or any line
-// ReadParamFile refuses, changes nothing.
+// line; any pending edit of it dropped), its lines read as ReadParamFile reads them; the records
+// and the correction table need not be there. True when taken; a file that holds no block, or any
+// line ReadParamFile refuses, changes nothing.
 bool ImportParamFileEmula(const QString& path, EcuImages& images);
 
 // A file chosen to be loaded replaces what the installer had edited before choosing it:
@@ -132,9 +132,10 @@ struct ParamFileLoad {
 // The first block that fails ends the send: it may have restarted the link, and the rest
 // of a file must not reach an ECU that has not been identified again (another one may be
 // on the cable by then). Every block not written is read again, so that the images come
-// to show what the ECU holds; a failed write of zone 2 or 3 puts both records and their
-// pending edits back at once. Blocks the file does not hold are not sent, nor the leaning
-// table to an ECU whose firmware has none.
+// to show what the ECU holds; a failed write of zone 2 or 3 puts both records back at
+// once. The pending edits are never the load's to put back: those made before the file
+// was chosen were dropped then, those made after it stay pending. Blocks the file does
+// not hold are not sent, nor the leaning table to an ECU whose firmware has none.
 ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& model,
                             quint8 ParamNoSend);
 

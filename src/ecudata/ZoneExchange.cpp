@@ -7,9 +7,17 @@
 
 namespace ecudata {
 
-bool SendRequest(comm::ClsComm& link, quint8 command, const QByteArray& payload) {
+namespace {
+
+bool Exchange(comm::ClsComm& link, quint8 command, const QByteArray& payload, quint64* exchange) {
     const QByteArray frame = comm::BuildMsg(comm::ReqHeader, comm::ReqByte2, command, payload);
-    return !frame.isEmpty() && comm::SendMsgAndWait(link, frame) && !link.WDogPresente();
+    return !frame.isEmpty() && comm::SendMsgAndWait(link, frame, exchange) && !link.WDogPresente();
+}
+
+} // namespace
+
+bool SendRequest(comm::ClsComm& link, quint8 command, const QByteArray& payload) {
+    return Exchange(link, command, payload, nullptr);
 }
 
 bool SendParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images) {
@@ -20,13 +28,16 @@ bool SendParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images
 std::optional<QByteArray> SendQueuedRead(comm::ClsComm& link, quint8 command,
                                          const QByteArray& payload) {
     comm::ReplyQueue& queue = link.Replies();
-    while (queue.Pending() > 0) {
-        queue.PopReplyQueue();
-    }
-    if (!SendRequest(link, command, payload)) {
+    // Data left by an earlier, aborted read go; those of a read still waiting below this
+    // one (this one runs inside its wait) stay for it.
+    queue.DropUnclaimed([&link](quint64 id) { return link.Awaited(id); });
+    quint64 exchange = 0;
+    const bool ok = Exchange(link, command, payload, &exchange);
+    const QByteArray data = exchange != 0 ? queue.Take(exchange) : QByteArray();
+    if (!ok) {
         return std::nullopt;
     }
-    return queue.PopReplyQueue();
+    return data;
 }
 
 } // namespace ecudata

@@ -24,9 +24,10 @@ bool SendRequest(comm::ClsComm& link, quint8 command, const QByteArray& payload 
 // short reply is a failed read).
 bool SendParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images);
 
-// A read whose data the dispatcher queues: the queue is emptied first, so that data
-// left by an earlier, aborted read are not taken for this one. The data, or nothing
-// when the exchange failed.
+// A read whose data the dispatcher queues: it takes the data of its own exchange only,
+// so neither data left by an earlier, aborted read nor those of a read it runs inside
+// the wait of (or that runs inside its own) are taken for it. The data, or nothing when
+// the exchange failed.
 std::optional<QByteArray> SendQueuedRead(comm::ClsComm& link, quint8 command,
                                          const QByteArray& payload = {});
 

@@ -195,13 +195,30 @@ bool EmulaPage::Read(ecudata::EditBlock block) const {
     return ctx_.Images.Blocks.Read(block);
 }
 
-// The edit acts on the block as shown; what it changes becomes pending byte edits. A
+EmulaPage::ByteSet EmulaPage::Bytes(int first, int end) {
+    ByteSet set;
+    for (int i = first; i < end; ++i) {
+        set.set(std::size_t(i));
+    }
+    return set;
+}
+
+// The edit acts on the block as shown; the bytes it sets become pending byte edits. A
 // block not read yet takes none: its placeholders would go out as edits.
-bool EmulaPage::EditBlock(const std::function<void(EmulaBlk&)>& edit, int arm) {
+bool EmulaPage::EditBlock(const std::function<void(EmulaBlk&)>& edit, const ByteSet& set, int arm) {
     EmulaBlk block = ShownBlock();
     edit(block);
     ecudata::EcuModel model = ctx_.Model();
-    return ecudata::EditEmula(model, block, arm);
+    if (set.none()) {
+        return ecudata::EditEmulaBytes(model, 0, {}, arm);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        if (set.test(i)) {
+            ok = ecudata::EditEmulaBytes(model, i, std::span(block).subspan(i, 1), arm) && ok;
+        }
+    }
+    return ok;
 }
 
 void EmulaPage::ApplyTableEnable(const EmulaBlk& block) {
@@ -243,11 +260,12 @@ void EmulaPage::ChooseProbeType(const QComboBox& combo, int byte, quint8 keptBit
         return;
     }
     const int index = combo.currentIndex();
-    EditBlock([index, byte, keptBits](EmulaBlk& block) {
-        if (index >= 0 && index <= 2) {
-            block[byte] = quint8((block[byte] & keptBits) | index);
-        }
-    });
+    if (index < 0 || index > 2) {
+        return;
+    }
+    EditBlock([index, byte, keptBits](
+                  EmulaBlk& block) { block[byte] = quint8((block[byte] & keptBits) | index); },
+              Bytes(byte, byte + 1));
     ApplyTableEnable(ShownBlock());
 }
 
@@ -265,7 +283,8 @@ void EmulaPage::CmbFiltro_Click() {
     }
     const int index = cmbFiltro_->currentIndex();
     const int v = index >= 0 && index <= 15 ? index : 0;
-    EditBlock([v](EmulaBlk& block) { block[87] = quint8((block[87] & 0x0F) | (v << 4)); });
+    EditBlock([v](EmulaBlk& block) { block[87] = quint8((block[87] & 0x0F) | (v << 4)); },
+              Bytes(87, 88));
 }
 
 void EmulaPage::CmbRitardo_Click() {
@@ -276,7 +295,8 @@ void EmulaPage::CmbRitardo_Click() {
     if (!seconds) {
         return;
     }
-    EditBlock([units = DelayUnits(*seconds)](EmulaBlk& block) { SetWord(block, 80, units); });
+    EditBlock([units = DelayUnits(*seconds)](EmulaBlk& block) { SetWord(block, 80, units); },
+              Bytes(80, 82));
 }
 
 void EmulaPage::CmbSwtchLambda_Click() {
@@ -309,7 +329,9 @@ void EmulaPage::CmbSwtchLambda_Click() {
     ecudata::EditMem3(model, &ecudata::Mem3Rec::LambdaSwitch, record.Id);
     grdEmul_->setProperty(
         "Tag", ecudata::FindLambda(ctx_.Tables, record.Id) == OffsetModeIndex ? "1" : "0");
-    EditBlock([&record](EmulaBlk& block) { ApplyLambdaDefaults(block, record); });
+    // The type's defaults: the table's levels and the four thresholds.
+    EditBlock([&record](EmulaBlk& block) { ApplyLambdaDefaults(block, record); },
+              Bytes(32, 80) | Bytes(82, 86));
     AggiornaVariabiliEmulazioneLambda();
     AggiornaVariabiliTabellaEmulazioneLambda();
 }

@@ -18,6 +18,7 @@
 
 #include <QObject>
 #include <array>
+#include <bitset>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+class QTableWidgetSelectionRange;
 
 namespace app {
 class FrmLX735;
@@ -77,8 +79,13 @@ private:
     bool Read(ecudata::EditBlock block) const;
     // The lambda type writes zone 3 and the emulation block.
     bool TypeEditable() const;
-    // The block as shown, changed, through the door with the arm given.
-    bool EditBlock(const std::function<void(EmulaBlk&)>& edit, int arm = ecudata::ArmEmula);
+    // The bytes an editor sets.
+    using ByteSet = std::bitset<ecudata::EmulaBlkSize>;
+    static ByteSet Bytes(int first, int end); // first..end-1
+    // The block as shown, changed by edit; every byte of set goes through the door with its
+    // value, even one equal to the read (no byte: the write is only armed).
+    bool EditBlock(const std::function<void(EmulaBlk&)>& edit, const ByteSet& set,
+                   int arm = ecudata::ArmEmula);
     void ApplyTableEnable(const EmulaBlk& block);
     void ChooseProbeType(const QComboBox& combo, int byte, quint8 keptBits);
     void EnableSettings();
@@ -96,9 +103,9 @@ private:
     void DeselectEmulaCell(QTableWidget& grid, bool leavingGrid);
     void StepAxisCell(QTableWidget& grid, bool up, bool shift);
     void StepGrdEmulBlock(bool up, bool shift);
-    // The grids as shown become the block's edits, with the arm given.
-    void StoreAxis(QTableWidget& grid, int arm);
-    void StoreTable(int arm);
+    // The cells acted on, as the grids show them, become the block's edits.
+    void StoreAxis(QTableWidget& grid, int index, int arm);
+    void StoreTable(const QTableWidgetSelectionRange& acted, int arm);
     // Arms the block's write once a held key's steps are stored.
     void ArmBlockWrite();
     void EnterOnGrdEmul();

@@ -169,7 +169,7 @@ void EmulaPage::StoreLevel(int level) {
     }
     const int code = LevelCode(support::LocaleNumber(box.text(), ctx_.DecimalSep).value_or(0));
     const int byte = FirstLevelByte + level;
-    EditBlock([byte, code](EmulaBlk& block) { block[byte] = quint8(code); });
+    EditBlock([byte, code](EmulaBlk& block) { block[byte] = quint8(code); }, Bytes(byte, byte + 1));
     {
         const QScopedValueRollback filling(window_.PageFilling, true);
         box.setText(VoltText(code, ctx_.DecimalSep));
@@ -230,30 +230,25 @@ void EmulaPage::StepAxisCell(QTableWidget& grid, bool up, bool shift) {
     QTableWidget* stepped = &grid;
     hold_.Start(
         AxisPaceMs,
-        [this, stepped, row, col, value, delta, lower, upper] {
+        [this, stepped, row, col, index, value, delta, lower, upper] {
             *value = StepBreakpoint(*value, delta, lower, upper);
             Cell(*stepped, row, col).setText(QString::number(*value));
-            StoreAxis(*stepped, WhileHeld);
+            StoreAxis(*stepped, index, WhileHeld);
         },
         [this] { ArmBlockWrite(); });
 }
 
 void EmulaPage::ArmBlockWrite() {
-    EditBlock([](EmulaBlk&) {});
+    EditBlock([](EmulaBlk&) {}, {});
 }
 
-void EmulaPage::StoreAxis(QTableWidget& grid, int arm) {
+void EmulaPage::StoreAxis(QTableWidget& grid, int index, int arm) {
     const bool isBar = &grid == grdBar_;
-    EditBlock(
-        [&grid, isBar](EmulaBlk& block) {
-            const int count = isBar ? TableRows : TableCols;
-            for (int i = 0; i < count; ++i) {
-                const QTableWidgetItem* item = isBar ? grid.item(i, 0) : grid.item(0, i);
-                const int value = item ? int(Nearest(item->text().toDouble())) : 0;
-                SetWord(block, isBar ? 24 + 2 * i : 2 * i, value);
-            }
-        },
-        arm);
+    const int offset = isBar ? 24 + 2 * index : 2 * index;
+    const QTableWidgetItem* item = isBar ? grid.item(index, 0) : grid.item(0, index);
+    const int value = item ? int(Nearest(item->text().toDouble())) : 0;
+    EditBlock([offset, value](EmulaBlk& block) { SetWord(block, offset, value); },
+              Bytes(offset, offset + 2), arm);
 }
 
 void EmulaPage::StepGrdEmulBlock(bool up, bool shift) {
@@ -268,26 +263,31 @@ void EmulaPage::StepGrdEmulBlock(bool up, bool shift) {
             RewriteBlock(*grdEmul_, block, [&](const QString& text) {
                 return StepTableCell(text, up, shift, mode, ctx_.DecimalSep);
             });
-            StoreTable(WhileHeld);
+            StoreTable(block, WhileHeld);
         },
         [this] { ArmBlockWrite(); });
 }
 
-void EmulaPage::StoreTable(int arm) {
+void EmulaPage::StoreTable(const QTableWidgetSelectionRange& acted, int arm) {
     const CellMode mode = Mode();
+    ByteSet set;
+    EmulaBlk cells{};
+    for (int c = acted.leftColumn(); c <= acted.rightColumn(); ++c) {
+        for (int r = acted.topRow(); r <= acted.bottomRow(); ++r) {
+            // A cell outside a byte keeps the byte as shown.
+            if (const auto byte = CellByte(Cell(*grdEmul_, r, c).text(), mode, ctx_.DecimalSep)) {
+                cells[std::size_t(TableByte(r, c))] = quint8(*byte);
+                set.set(std::size_t(TableByte(r, c)));
+            }
+        }
+    }
     EditBlock(
         [&](EmulaBlk& block) {
-            for (int c = 0; c < TableCols; ++c) {
-                for (int r = 0; r < TableRows; ++r) {
-                    // A cell outside a byte keeps the byte as read.
-                    if (const auto byte =
-                            CellByte(Cell(*grdEmul_, r, c).text(), mode, ctx_.DecimalSep)) {
-                        block[TableByte(r, c)] = quint8(*byte);
-                    }
-                }
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                block[i] = set.test(i) ? cells[i] : block[i];
             }
         },
-        arm);
+        set, arm);
 }
 
 void EmulaPage::EnterOnGrdEmul() {
@@ -299,10 +299,11 @@ void EmulaPage::EnterOnGrdEmul() {
     }
     if (oper != OperCancelled) {
         const CellMode mode = Mode();
-        RewriteBlock(*grdEmul_, ActedBlock(*grdEmul_), [&](const QString& text) {
+        const QTableWidgetSelectionRange acted = ActedBlock(*grdEmul_);
+        RewriteBlock(*grdEmul_, acted, [&](const QString& text) {
             return ApplyEnterValueCell(text, result, oper, mode, ctx_.DecimalSep);
         });
-        StoreTable(ecudata::ArmEmula);
+        StoreTable(acted, ecudata::ArmEmula);
     } else {
         platform::Beep(600, 100);
     }

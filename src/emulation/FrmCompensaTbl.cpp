@@ -131,12 +131,18 @@ void FrmCompensaTbl::MakeControls() {
             if (loadingTables_) {
                 return;
             }
-            EditTable(t, [t, on](ecudata::CompTbl& table) {
-                table[30] = on ? 1 : 0;
-                if (t != Smag) {
-                    table[31] = table[30];
-                }
-            });
+            // The enable flag, and its copy where the table has one.
+            CellSet set;
+            set.set(30).set(31, t != Smag);
+            EditTable(
+                t,
+                [t, on](ecudata::CompTbl& table) {
+                    table[30] = on ? 1 : 0;
+                    if (t != Smag) {
+                        table[31] = table[30];
+                    }
+                },
+                set);
         });
     }
     cmdModScala_ = &ui::Bind<QPushButton>(*this, "CmdModScala");
@@ -155,7 +161,8 @@ void FrmCompensaTbl::MakeControls() {
             return;
         }
         const int steps = cmbSmagAcc_->itemText(index).toInt();
-        EditTable(Smag, [steps](ecudata::CompTbl& table) { table[31] = steps; });
+        EditTable(
+            Smag, [steps](ecudata::CompTbl& table) { table[31] = steps; }, CellSet().set(31));
     });
 }
 
@@ -257,22 +264,39 @@ void FrmCompensaTbl::ShowCompTables() {
 }
 
 bool FrmCompensaTbl::EditTable(int table, const std::function<void(ecudata::CompTbl&)>& edit,
-                               int arm) {
+                               const CellSet& set, int arm) {
     ecudata::CompTbl shown = ecudata::ShownCompTable(ctx_.Images, table + 1);
     edit(shown);
     ecudata::EcuModel model = ctx_.Model();
-    return ecudata::EditCompTable(model, table + 1, shown, arm);
+    if (set.none()) {
+        return ecudata::EditCompCells(model, table + 1, 0, {}, arm);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (set.test(i)) {
+            ok = ecudata::EditCompCells(model, table + 1, i, std::span(shown).subspan(i, 1), arm) &&
+                 ok;
+        }
+    }
+    return ok;
 }
 
 // The leaning table's rows as its grid shows them after a fill.
 void FrmCompensaTbl::StoreSmagGrid() {
     QTableWidget& grid = *tables_[Smag].grid;
-    EditTable(Smag, [&](ecudata::CompTbl& image) {
-        for (int c = 1; c <= CompPoints; ++c) {
-            image[2 * (c - 1)] = AxisValue(Smag, Cell(grid, 0, c).text());
-            image[2 * (c - 1) + 1] = WholeNumber(Cell(grid, 1, c).text());
-        }
-    });
+    CellSet rows; // both rows of every point
+    for (int i = 0; i < 2 * CompPoints; ++i) {
+        rows.set(std::size_t(i));
+    }
+    EditTable(
+        Smag,
+        [&](ecudata::CompTbl& image) {
+            for (int c = 1; c <= CompPoints; ++c) {
+                image[2 * (c - 1)] = AxisValue(Smag, Cell(grid, 0, c).text());
+                image[2 * (c - 1) + 1] = WholeNumber(Cell(grid, 1, c).text());
+            }
+        },
+        rows);
 }
 
 int FrmCompensaTbl::TableOf(const QObject* control) const {
@@ -333,12 +357,13 @@ void FrmCompensaTbl::StepCell(int table, bool plus, bool shift) {
         [this, table, grid, row, col, index, value, plus, shift, editor, inMs] {
             *value = StepComp(*value, plus, shift, editor);
             if (EditTable(
-                    table, [&](ecudata::CompTbl& image) { image[index] = *value; }, WhileHeld)) {
+                    table, [&](ecudata::CompTbl& image) { image[index] = *value; },
+                    CellSet().set(std::size_t(index)), WhileHeld)) {
                 Cell(*grid, row, col)
                     .setText(inMs ? SmagMsText(*value, ctx_.DecimalSep) : QString::number(*value));
             }
         },
-        [this, table] { EditTable(table, [](ecudata::CompTbl&) {}); });
+        [this, table] { EditTable(table, [](ecudata::CompTbl&) {}, {}); });
 }
 
 void FrmCompensaTbl::Timer1_Timer() {

@@ -15,6 +15,7 @@
 
 #include <QWidget>
 #include <array>
+#include <bitset>
 #include <functional>
 
 class QCheckBox;
@@ -38,10 +39,13 @@ public:
     FrmCompensaTbl(app::ProgramContext& context, app::FrmLX735& owner);
 
     void ShowCompTables();
-    // One table as shown, changed by edit, stored through the door with the arm given
-    // (False: the table is not read yet and takes none).
+    // The elements of a table an editor sets.
+    using CellSet = std::bitset<std::tuple_size_v<ecudata::CompTbl>>;
+    // One table as shown, changed by edit; every element of set goes through the door with
+    // its value, even one equal to the read (none: the write is only armed). False: the
+    // table is not read yet and takes none.
     bool EditTable(int table, const std::function<void(ecudata::CompTbl&)>& edit,
-                   int arm = ecudata::ArmComp);
+                   const CellSet& set, int arm = ecudata::ArmComp);
     void StoreSmagGrid();
     void LoadCompCaptions();
     void Timer1_Timer(); // the live markers

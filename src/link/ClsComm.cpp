@@ -3,6 +3,7 @@
 #include "support/Clock.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace comm {
 
@@ -185,6 +186,11 @@ void ClsComm::ExchangeSucceeded(quint64 id) {
             waiter->good = true;
         }
     }
+}
+
+bool ClsComm::Awaited(quint64 id) const {
+    return std::any_of(waiters_.begin(), waiters_.end(),
+                       [id](const ExchangeWaiter* waiter) { return waiter->id == id; });
 }
 
 void ClsComm::AggiornaIndVar(const QByteArray& Str) {

@@ -270,6 +270,8 @@ public:
     void AddWaiter(ExchangeWaiter& waiter) { waiters_.push_back(&waiter); }
     void RemoveWaiter(ExchangeWaiter& waiter);
     void ExchangeSucceeded(quint64 id);
+    // Whether a caller still waits for this exchange.
+    bool Awaited(quint64 id) const;
     // How one try of the current exchange ended: refused when the ECU answered it whole
     // with a status other than 0.
     void ExchangeTryEnded(bool refused);

@@ -295,11 +295,14 @@ void CheckReply(ClsComm& link) {
     }
 }
 
-bool SendMsgAndWait(ClsComm& link, const QByteArray& frame) {
+bool SendMsgAndWait(ClsComm& link, const QByteArray& frame, quint64* exchange) {
     if (!link.SendMsg(frame)) {
         return false;
     }
     ClsComm::ExchangeWaiter waiter{link.ExchangeId()};
+    if (exchange) {
+        *exchange = waiter.id;
+    }
     WaiterScope scope(link, waiter);
     // Each step that can end the exchange runs in an event (the link timer's tick).
     const bool ended = support::WaitUntil(

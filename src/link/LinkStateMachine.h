@@ -24,8 +24,9 @@ double NextStepDueUsec(const ClsComm& link);
 // Sends the frame and waits until the link has finished with it. True only when the
 // good reply to this frame has been dispatched; a failed exchange gives False (after
 // an error the link is set to restart). The wait is bounded, so a link timer that has
-// stopped cannot hold the caller forever. Never call it from inside a step.
-bool SendMsgAndWait(ClsComm& link, const QByteArray& frame);
+// stopped cannot hold the caller forever. Never call it from inside a step. exchange, when
+// given, receives the id of the exchange once the frame has gone out.
+bool SendMsgAndWait(ClsComm& link, const QByteArray& frame, quint64* exchange = nullptr);
 
 // Sends the frame again unless its resends are used up (then False).
 bool ReSendMsg(ClsComm& link, const QByteArray& frame);

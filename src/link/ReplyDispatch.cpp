@@ -194,7 +194,7 @@ void DecodeFirmwareReply(ClsComm& link) {
 }
 
 void PushReplyQueue(ClsComm& link, const QByteArray& data) {
-    link.Replies().PushReplyQueue(data);
+    link.Replies().PushReplyQueue(data, link.ExchangeId()); // the exchange the reply answers
 }
 
 QByteArray PopReplyQueue(ClsComm& link) {

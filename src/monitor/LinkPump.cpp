@@ -3,6 +3,7 @@
 #include "app/ProgramContext.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
+#include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
 #include "link/LinkStateMachine.h"
@@ -90,6 +91,10 @@ void ClearPendingWrites(app::ProgramContext& ctx) {
 void FlushStopped(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     m.hooks.WatchUsbDevices();
+    // Whatever the local images take here never reaches the ECU: its reads replace them
+    // once the link is back.
+    ctx.OffLineEditsUnsent =
+        ctx.OffLineEditsUnsent || ecudata::EditsPending(ctx.Images, ctx.Requests);
     ApplyPendingEdits(m);
     if (!ctx.ParamFilePending.isEmpty()) {
         m.hooks.FileParametriInvia(ctx.ParamFilePending);

@@ -49,14 +49,15 @@ void StepZoneWrite(auto& countdown, bool& readFlag, bool& writeFlag) {
 }
 
 // The model and compensation-table writes go out at once when their countdown falls
-// below 2; a failed one is tried again nine expiries later. An edit made during the
-// write re-armed the countdown, and that edit is written next.
+// below 2; a failed one is tried again nine expiries later, unless its edits were given
+// up during the write (a file loaded meanwhile zeroes the countdown). An edit made during
+// the write re-armed the countdown, and that edit is written next.
 template <class Write> void StepDirectWrite(auto& countdown, Write write) {
     if (countdown > 1) {
         countdown -= 1;
         if (countdown < 2) {
             if (!write()) {
-                countdown = 10;
+                countdown = countdown > 0 ? 10 : 0;
             } else if (countdown < 2) {
                 countdown = 0;
             }

@@ -85,6 +85,34 @@ TEST_F(MenusTest, SaveWritesTheFileAndNamesItInTheCaption) {
     EXPECT_EQ(window->windowTitle(), Title + " - [" + path + "]");
 }
 
+// Saved off-line, the file holds the local images, not the ECU's settings: it is named as
+// a file loaded off-line is, until the ECU's blocks are read again; saved on line it stays.
+TEST_F(MenusTest, AFileSavedOffLineIsNamedUntilTheEcuIsReadAgain) {
+    Start();
+    Read();
+    const QString path = tree.Path("BIN/saved.var");
+    const QString named = Title + " - [" + path + "]";
+    Answer(path);
+    // The caption after a save in the link state, then after the ECU's blocks are read.
+    const auto saveAndComeBack = [this, &named](quint8 state) {
+        context->Comm().ComState(state);
+        context->OffLineMode = state == app::COM_STOP;
+        window->MnuFileSaveConf_Click();
+        window->AggiornaStatoCom();
+        EXPECT_EQ(window->windowTitle(), named);
+        context->Comm().ComState(app::COM_READY);
+        context->OffLineMode = false;
+        context->Requests.FirmwareOk = true;
+        context->Requests.FirstReadPending = false;
+        window->AggiornaStatoCom();
+        QCoreApplication::processEvents();
+        return window->windowTitle();
+    };
+    EXPECT_EQ(saveAndComeBack(app::COM_STOP), Title) << "saved off-line";
+    EXPECT_EQ(saveAndComeBack(app::COM_READY), named) << "saved on line";
+    EXPECT_TRUE(boxes.boxes.empty()) << "a file saved is sent nowhere: nothing to tell";
+}
+
 // A save that fails (a full disk) leaves the old file, says so once with the file and
 // the reason, and the caption names no file it did not save.
 TEST_F(MenusTest, AFailedSaveIsToldAndTheCaptionStays) {

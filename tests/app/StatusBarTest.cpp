@@ -218,6 +218,34 @@ TEST_F(StatusBarTest, SearchShowsThePortTriedAndChecksItsItem) {
     }
 }
 
+// Edits the off-line images took are told once, only after the ECU's blocks have been
+// read again and have replaced them on the screen.
+TEST_F(StatusBarTest, EditsLeftOffLineAreToldOnceTheEcuIsReadAgain) {
+    ecudata::EcuRequests& r = context->Requests;
+    context->OffLineEditsUnsent = true;
+    const struct {
+        bool offLine;
+        bool identified;
+        bool firstReadPending;
+        std::size_t boxes;
+    } stages[] = {
+        {true, false, true, 0},  {false, false, true, 0}, {false, true, true, 0},
+        {false, true, false, 1}, {false, true, false, 1},
+    };
+    for (const auto& s : stages) {
+        context->OffLineMode = s.offLine;
+        r.FirmwareOk = s.identified;
+        r.FirstReadPending = s.firstReadPending;
+        const std::size_t before = boxes.boxes.size();
+        Tick();
+        EXPECT_EQ(boxes.boxes.size(), before) << "not inside the tick";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.boxes.size(), s.boxes);
+    }
+    EXPECT_EQ(boxes.boxes[0].prompt, "The changes made or waiting off-line have not been written "
+                                     "to the ECU: the screen now shows the ECU's values.");
+}
+
 // At a thousand ticks a second nothing is repainted that did not change; a change is.
 TEST_F(StatusBarTest, RepaintsOnlyWhatChanges) {
     context->Comm().FlagRicercaCom(comm::NoSearch);

@@ -417,6 +417,35 @@ TEST_F(EndToEndEditModel, AFileLoadedOffLineIsNamedOnlyWhileOffLineAndIsTold) {
     EXPECT_EQ(BoxesSaying(told), 1) << staged.MessageBoxes().join('\n').toStdString();
 }
 
+// An edit whose write the ECU has not taken when OFFLINE is chosen goes into the local
+// images and into a file saved off-line; back on line the ECU's values replace it.
+TEST_F(EndToEndEditModel, AnEditLeftOffLineIsToldBackOnLineAndTheFileSavedOffLineIsNotNamed) {
+    StartOnConfiguration();
+    const std::string ecuTemp = Zone("zone3", 2, 2);
+    ASSERT_TRUE(staged.SimControl(Sim, "silence cmd=17 count=forever"));
+    ASSERT_TRUE(staged.Run({"choose CmbSwtchTemp \"45\""}));
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_WRT_MEM3", Now(), 1, LongMs));
+    const QString path = staged.Path("offline.var");
+    ASSERT_TRUE(staged.Run({"click MnuOffLine", "until TxtStatusBar(1) text \"COM STOP\" 60000",
+                            "file \"" + path + "\"", "click MnuFileSaveConf"}));
+    EXPECT_TRUE(WaitFor([&] { return Title().endsWith("[" + path + "]"); }, LongMs * 1ms))
+        << Title().toStdString();
+    EXPECT_EQ(Hex(Section(staged.Read("offline.var"), "[BLK3]").mid(3, 1)), "2D")
+        << "the file holds the edit";
+
+    ASSERT_TRUE(staged.SimControl(Sim, "clear"));
+    const qint64 chosen = Now();
+    ASSERT_TRUE(staged.Run({"click MnuDevCom(1)"}));
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_ERR", chosen, 1, LongMs));
+    const QStringList told = {"not been written to the ECU", "ECU's values"};
+    WaitFor([&] { return !Title().contains(path) && BoxesSaying(told) > 0; }, LongMs * 1ms);
+    EXPECT_FALSE(Title().contains(path)) << Title().toStdString();
+    EXPECT_TRUE(staged.Run({"until CmbSwtchTemp text 35 60000"})) << "the screen shows the ECU's";
+    ASSERT_TRUE(PollsPast(Now()));
+    EXPECT_EQ(BoxesSaying(told), 1) << staged.MessageBoxes().join('\n').toStdString();
+    EXPECT_EQ(Zone("zone3", 2, 2), ecuTemp) << "nothing written behind the installer's back";
+}
+
 TEST_F(EndToEndEditModel, AWriteRefusedForEverIsToldOnceAndLandsWhenTaken) {
     StartOnConfiguration();
     ASSERT_TRUE(staged.SimControl(Sim, "status cmd=17 count=forever"));

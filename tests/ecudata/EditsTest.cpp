@@ -3,6 +3,7 @@
 
 #include "ecudata/Edits.h"
 #include "EcuRig.h"
+#include "ecudata/ParamFile.h"
 #include "ecudata/RequestServer.h"
 #include "link/Frames.h"
 #include "sim/Memory.h"
@@ -37,16 +38,14 @@ TEST(EditDoor, RefusesAnUnreadBlockAndArmsTheEditorsCountdown) {
          [](const EcuRequests& r) { return r.Mem2WriteCountdown; }, ArmChoice},
         {"emulation block", EditBlock::Emula,
          [](EcuModel& m) {
-             EmulaBlk shown = ShownEmula(m.images);
-             shown[86] = 3;
-             return EditEmula(m, shown);
+             const std::array<quint8, 1> three{3};
+             return EditEmulaBytes(m, 86, three);
          },
          [](const EcuRequests& r) { return double(r.EmulaWriteCountdown); }, ArmEmula},
         {"compensation table", CompBlock(3),
          [](EcuModel& m) {
-             CompTbl shown = ShownCompTable(m.images, 3);
-             shown[1] = 7;
-             return EditCompTable(m, 3, shown);
+             const std::array<qint32, 1> seven{7};
+             return EditCompCells(m, 3, 1, seven);
          },
          [](const EcuRequests& r) { return double(r.CompWriteCountdown); }, ArmComp},
         {"model", EditBlock::Correction,
@@ -81,12 +80,12 @@ TEST(EditDoor, RefusesAnUnreadBlockAndArmsTheEditorsCountdown) {
 }
 
 // Runs once, inside the zone-3 write's wait, as soon as the ECU has its first try.
-void DuringTheWrite(EcuRig& rig, std::function<void()> act) {
+void DuringTheWrite(EcuRig& rig, std::function<void()> act, quint8 write = CMD_WRT_MEM3) {
     auto done = std::make_shared<bool>(false);
     rig.AddTimer(
         1000, [done] { return !*done; },
-        [&rig, done, act] {
-            if (!*done && rig.Received(CMD_WRT_MEM3) > 0) {
+        [&rig, done, act, write] {
+            if (!*done && rig.Received(write) > 0) {
                 *done = true;
                 act();
             }
@@ -132,6 +131,65 @@ TEST(EditDoor, EditsDroppedDuringAFailedWriteAreNotPutBack) {
     rig.FailNext(CMD_WRT_MEM3, 3);
     EXPECT_FALSE(SendWriteZone(rig.link, ZoneMem3, rig.model));
     EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, 50.0) << "a failed write keeps its edits";
+}
+
+// Every block read, and a parameter file of them with the emulation bytes 32..85 at 0x11.
+QString ReadAllAndSaveFile(EcuRig& rig) {
+    EcuRequests& r = rig.requests;
+    r.ReqReadMem2 = r.ReqReadMem3 = r.ReqReadEmus = r.ReqReadTblCor = r.ReqReadComp = true;
+    EXPECT_TRUE(rig.ServeAll());
+    const std::array<quint8, 54> file = [] {
+        std::array<quint8, 54> bytes{};
+        bytes.fill(0x11);
+        return bytes;
+    }();
+    EXPECT_TRUE(EditEmulaBytes(rig.model, 32, file, NoArm));
+    const QString path = rig.tree.Path("f.var");
+    EXPECT_TRUE(SaveParamFile(path, rig.model, {"r", "t", "d"}, ","));
+    DropEdits(rig.model, EditBlock::Emula);
+    return path;
+}
+
+// A choice made after a file was queued stands over the file for every byte it sets,
+// those equal to the last read included: the lambda type sets the table's levels
+// (32..79) and the thresholds (82..85).
+TEST(EditDoor, AChoiceAfterAQueuedFileWinsForEveryElementItSets) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    const QString path = ReadAllAndSaveFile(rig);
+    const QByteArray read = rig.ecu.Ram().emulation;
+    DropEditsForFile(path, rig.model, 0);
+    EmulaBlk chosen = ShownEmula(rig.images);
+    std::fill(chosen.begin() + 82, chosen.begin() + 86, quint8(0x33));
+    ASSERT_TRUE(EditEmulaBytes(rig.model, 32, std::span(chosen).subspan(32, 48)));
+    ASSERT_TRUE(EditEmulaBytes(rig.model, 82, std::span(chosen).subspan(82, 4)));
+    ASSERT_TRUE(SendParamFile(path, rig.link, rig.model, 0).Complete());
+    rig.requests.ReqWriteEmus = rig.requests.ReqReadEmus = true;
+    ASSERT_TRUE(rig.ServeAll());
+
+    QByteArray expected = read;
+    expected.replace(82, 4, QByteArray(4, '\x33'));
+    expected[80] = '\x11'; // the file's, which the choice does not set
+    expected[81] = '\x11';
+    EXPECT_EQ(rig.ecu.Ram().emulation.mid(32, 54).toHex(), expected.mid(32, 54).toHex());
+}
+
+// An edit a file chosen later replaced stays gone when a load under way fails: the
+// load puts back the records it took, not the edits it found.
+TEST(EditDoor, AnEditAFileReplacedIsNotPutBackByAFailedLoad) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    const QString path = ReadAllAndSaveFile(rig);
+    DropEditsForFile(path, rig.model, 0);
+    ASSERT_TRUE(EditMem3(rig.model, &Mem3Rec::SwitchTemp, 45.0)); // after the first file
+    rig.FailNext(CMD_WRT_MEM2, 3);
+    // Another file chosen while the first one's zone-2 write waits replaces the edit.
+    DuringTheWrite(
+        rig, [&] { DropEditsForFile(path, rig.model, 0); }, CMD_WRT_MEM2);
+
+    EXPECT_FALSE(SendParamFile(path, rig.link, rig.model, 0).Complete());
+    EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, -1.0);
+    EXPECT_FALSE(EditsPending(rig.images, rig.requests));
 }
 
 } // namespace

@@ -273,8 +273,8 @@ TEST_F(ParamRecords, WantedFlagsInDoubtLandTheSameWhateverTheEcuShows) {
 
 TEST(EditModel, MergeAndClearOnSuccess) {
     BlockEdits<quint8, 4> edits;
-    const std::array<quint8, 4> read{1, 2, 3, 4};
-    edits.SetWhole({1, 9, 3, 4}, read);
+    const std::array<quint8, 1> nine{9};
+    edits.SetRange(1, nine);
     EXPECT_EQ(edits.Merge({5, 6, 7, 8}), (std::array<quint8, 4>{5, 9, 7, 8}))
         << "a fresh read changes only what was not edited";
     const auto carried = edits;

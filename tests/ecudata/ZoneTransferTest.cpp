@@ -155,6 +155,44 @@ TEST(CompTransfer, AnImageNewerThanTheEcuTakesTheLeaningTableFromTheDefaultSet) 
     EXPECT_EQ(rig.images.CompTblSmag[0], 0x0505);
 }
 
+// A read that starts inside another read's wait (the Modeling tab reads the correction
+// table from its click, whatever exchange is under way) waits for the link and goes out
+// as soon as the first one's reply is in, before its caller has taken that reply: each
+// read must still get the data of its own reply. Garbage before a reply stretches the
+// first wait until its resend, which gives the click its moment.
+TEST(CompTransfer, AReadNestedInAnothersWaitTakesOnlyItsOwnReply) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(ReadTblCor(rig.link, rig.model));
+    const TblCor cor = rig.images.TblCorRead;
+    rig.images.TblCorRead.fill(0.5);
+    sim::Fault noise;
+    noise.kind = sim::FaultKind::Noise;
+    noise.command = CMD_READ_COMP_GAS_TEMP;
+    rig.ecu.AddFault(noise);
+    bool nested = false;
+    bool nestedOk = false;
+    rig.AddTimer(
+        1000, [&] { return !nested; },
+        [&] {
+            if (rig.link.ComState() == COM_WAIT_REPLY &&
+                GetMsgCmd(rig.link.OutBuffer()) == CMD_READ_COMP_GAS_TEMP) {
+                nested = true;
+                nestedOk = ReadTblCor(rig.link, rig.model);
+            }
+        });
+
+    EXPECT_TRUE(ReadCompTbls(rig.link, rig.images));
+    ASSERT_TRUE(nested);
+    EXPECT_TRUE(nestedOk);
+    EXPECT_EQ(rig.images.TblCorRead, cor);
+    const sim::Memory& ram = rig.ecu.Ram();
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblGasTemp, CompForm::Bytes), ram.compGasTemp);
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblRidTemp, CompForm::Bytes), ram.compRidTemp);
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblPress, CompForm::Words), ram.compPress);
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), ram.compSmag);
+}
+
 TEST(SampleTransfer, PointsArriveAndACancelClearsThemOnceAcknowledged) {
     EcuRig rig;
     ASSERT_TRUE(rig.Connect());

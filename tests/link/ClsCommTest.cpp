@@ -160,3 +160,18 @@ TEST(ReplyQueue, FirstInFirstOutWithTwentySlots) {
     EXPECT_EQ(queue.PopReplyQueue(), "x");
     EXPECT_EQ(queue.Pending(), 0);
 }
+
+// Each read takes the data of its own exchange, wherever they stand in the queue; data
+// of exchanges no one waits for any more go before a new read.
+TEST(ReplyQueue, DataArePairedWithTheirExchange) {
+    ReplyQueue queue;
+    queue.PushReplyQueue("stale", 3);
+    queue.PushReplyQueue("outer", 5);
+    queue.PushReplyQueue("inner", 6);
+    EXPECT_EQ(queue.Take(6), "inner");
+    EXPECT_EQ(queue.Take(7), "") << "an exchange without data";
+    queue.DropUnclaimed([](quint64 id) { return id == 5; });
+    EXPECT_EQ(queue.Pending(), 1);
+    EXPECT_EQ(queue.Take(5), "outer");
+    EXPECT_EQ(queue.Pending(), 0);
+}

@@ -67,7 +67,7 @@ TEST_F(LinkPump, StoppedLinkKeepsEditsWhoseWritesWereAlreadyRaised) {
     r.ReqWriteMem3 = true;
     images.Mem2Write.SwitchRpmPeriod = 80;
     r.ReqWriteMem2 = true;
-    images.EmulaEdit.SetWhole(Filled(0x22), images.EmulaBlkData);
+    images.EmulaEdit.SetRange(0, Filled(0x22));
     r.ReqWriteEmus = true;
     rig.ctx.Comm().ComState(comm::COM_STOP);
     rig.Tick1();
@@ -84,7 +84,7 @@ TEST_F(LinkPump, StoppedLinkAppliesEveryArmedEditToTheLocalImages) {
     images.Mem2Data.HoursGas = 123;
     images.Mem2Write.HoursGas = -1.0; // reset the gas hours
     r.Mem2WriteCountdown = 1.0;
-    images.EmulaEdit.SetWhole(Filled(0x11), images.EmulaBlkData);
+    images.EmulaEdit.SetRange(0, Filled(0x11));
     r.EmulaWriteCountdown = 1;
     images.ModPoints = LineModel();
     r.ModWriteCountdown = 10.0; // a model write waiting for its retry
@@ -100,6 +100,41 @@ TEST_F(LinkPump, StoppedLinkAppliesEveryArmedEditToTheLocalImages) {
     EXPECT_EQ(images.Mem3Write.SwitchTemp, -1.0) << "the copy is back at its markers";
     EXPECT_EQ(images.Mem2Write.HoursGas, 0.0);
     EXPECT_TRUE(rig.boxes.boxes.empty());
+}
+
+// What the local images take off-line never reaches the ECU: marked to be told once
+// the link is back, whether it was waiting at the stop or made off-line.
+TEST_F(LinkPump, StoppedLinkMarksTheEditsItTakesAsUnsent) {
+    using Images = ecudata::EcuImages;
+    using Requests = ecudata::EcuRequests;
+    const struct {
+        const char* name;
+        void (*leave)(Images&, Requests&);
+        bool unsent;
+    } cases[] = {
+        {"nothing", [](Images&, Requests&) {}, false},
+        {"zone 3 on the wire",
+         [](Images& i, Requests& r) {
+             i.Mem3Write.SwitchTemp = 45;
+             r.ReqWriteMem3 = true;
+         },
+         true},
+        {"zone 2", [](Images& i, Requests&) { i.Mem2Write.SwitchRpmPeriod = 80; }, true},
+        {"emulation", [](Images& i, Requests&) { i.EmulaEdit.SetRange(0, Filled(0x33)); }, true},
+        {"model", [](Images&, Requests& r) { r.ModWriteCountdown = 2.0; }, true},
+        {"injector set-up", [](Images&, Requests& r) { r.InjSetMode = 2; }, true},
+    };
+    rig.ctx.Comm().ComState(comm::COM_STOP);
+    for (const auto& c : cases) {
+        rig.ctx.OffLineEditsUnsent = false;
+        c.leave(images, r);
+        rig.Tick1();
+        EXPECT_EQ(rig.ctx.OffLineEditsUnsent, c.unsent) << c.name;
+        rig.ctx.OffLineEditsUnsent = false;
+        rig.Tick1();
+        EXPECT_FALSE(rig.ctx.OffLineEditsUnsent) << c.name << ": nothing is left pending";
+    }
+    EXPECT_EQ(images.Mem3Data.SwitchTemp, 45) << "the local images took the edit";
 }
 
 TEST_F(LinkPump, StoppedLinkLoadsTheQueuedFileAndClearsEveryPendingWrite) {

@@ -263,6 +263,8 @@ TEST_F(ParamFileQueue, StoppedLinkLoadsTheTablesOfTheFileIntoTheImages) {
     EXPECT_EQ(ecudata::CompTable(rig.ctx.Images, ecudata::CompTables[0].id), expected);
     EXPECT_TRUE(rig.ctx.Requests.RefreshPending);
     EXPECT_TRUE(rig.boxes.boxes.empty());
+    rig.Tick1();
+    EXPECT_FALSE(rig.ctx.OffLineEditsUnsent) << "the file leaves no edit to tell";
 }
 
 } // namespace

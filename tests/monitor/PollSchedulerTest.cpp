@@ -264,6 +264,15 @@ TEST(PollingTheEcu, ReadsEveryZoneOnceThenPollsAtTheirRates) {
     EXPECT_TRUE(rig.boxes.boxes.empty());
 }
 
+// Every model write is lost on the line from now on; the model is edited.
+void EditModelTheEcuNeverTakes(MonitorRig& rig, ecudata::EcuModel& model) {
+    sim::Fault lost;
+    lost.command = comm::CMD_WRT_TBL_COR;
+    lost.count = sim::kForever;
+    rig.ecu.AddFault(lost);
+    ASSERT_TRUE(ecudata::EditModel(model, LineModel()));
+}
+
 TEST(PollingTheEcu, ModelAndTableWritesGoOutAtOnceAndFailedOnesAreRetried) {
     MonitorRig rig;
     ecudata::EcuRequests& r = rig.ctx.Requests;
@@ -278,17 +287,38 @@ TEST(PollingTheEcu, ModelAndTableWritesGoOutAtOnceAndFailedOnesAreRetried) {
                 commands.contains(comm::CMD_WRITE_COMP_PRES_GAS) ||
                 commands.contains(comm::CMD_WRITE_CMP_SMAG));
 
-    sim::Fault lost;
-    lost.command = comm::CMD_WRT_TBL_COR;
-    lost.count = sim::kForever;
-    rig.ecu.AddFault(lost);
     ecudata::EcuModel model = rig.ctx.Model();
-    ASSERT_TRUE(ecudata::EditModel(model, LineModel()));
+    EditModelTheEcuNeverTakes(rig, model);
     ASSERT_TRUE(WaitFor([&r] { return r.ModWriteCountdown == 10.0; }, 60s));
     rig.ecu.ClearFaults();
     ASSERT_TRUE(WaitFor([&r] { return r.ModWriteCountdown == 0.0; }, 60s));
     EXPECT_FLOAT_EQ(rig.ctx.Images.TblCorRead[182], 1.25) << "written and read back";
     EXPECT_TRUE(r.FirmwareOk);
+}
+
+// A file loaded during a failing model write replaces the model: the write is not
+// tried again with the model the file replaced.
+TEST(PollingTheEcu, AFailedModelWriteWhoseEditsWereGivenUpIsNotRetried) {
+    MonitorRig rig;
+    ecudata::EcuRequests& r = rig.ctx.Requests;
+    ASSERT_TRUE(WaitFor([&r] { return r.FirmwareOk && !r.FirstReadPending; }, 60s));
+    ecudata::EcuModel model = rig.ctx.Model();
+    EditModelTheEcuNeverTakes(rig, model);
+    bool dropped = false;
+    rig.AddTimer(
+        1000, [&dropped] { return !dropped; },
+        [&] {
+            if (rig.Received(comm::CMD_WRT_TBL_COR) > 0) {
+                ecudata::DropEdits(model, ecudata::EditBlock::Correction);
+                dropped = true;
+            }
+        });
+    ASSERT_TRUE(WaitFor([&dropped] { return dropped; }, 60s));
+    RunFor(20s);
+    const int tries = rig.Received(comm::CMD_WRT_TBL_COR);
+    EXPECT_EQ(r.ModWriteCountdown, 0.0);
+    RunFor(20s);
+    EXPECT_EQ(rig.Received(comm::CMD_WRT_TBL_COR), tries) << "no retry of the replaced model";
 }
 
 } // namespace

@@ -377,6 +377,10 @@ SECTIONS = [
          "other change is written to the ECU.",
          "Finch\u00e9 la centralina le rifiuta, il collegamento con la centralina si riavvia "
          "di continuo e nessun'altra modifica viene scritta nella centralina."),
+        ("The changes made or waiting off-line have not been written to the ECU: the screen "
+         "now shows the ECU's values.",
+         "Le modifiche fatte o in attesa fuori linea non sono state scritte nella centralina: "
+         "lo schermo mostra ora i valori della centralina."),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [

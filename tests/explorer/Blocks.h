@@ -1,0 +1,35 @@
+#pragma once
+
+// The blocks the installer edits, as wire bytes: as the program would send them, which of
+// their bytes hold a pending edit, and as the ECU holds them. Beside them the one list of
+// fields the ECU changes by itself, which no check compares.
+
+#include <QByteArray>
+#include <array>
+
+namespace app {
+struct ProgramContext;
+}
+namespace sim {
+class Ecu;
+struct Memory;
+} // namespace sim
+
+namespace explorer {
+
+// Indexed as ecudata::EditBlock: zone 2, zone 3, emulation, the four compensation tables
+// by id, the correction table.
+using Blocks = std::array<QByteArray, 8>;
+
+const char* BlockName(int block);
+
+// Zone 2's fuel state, run/slave mode and service hours; zone 3's cylinders' gas state.
+bool ChangedByEcu(int block, int byte);
+
+// What the program shows and would send now (a block not read is left empty).
+Blocks ProgramBlocks(const app::ProgramContext& ctx);
+// The bytes (non-zero) that a pending edit decides.
+Blocks EditedBytes(const app::ProgramContext& ctx);
+Blocks MemoryBlocks(const sim::Memory& memory);
+
+} // namespace explorer

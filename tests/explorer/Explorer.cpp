@@ -1,0 +1,341 @@
+#include "explorer/Explorer.h"
+
+#include "app/ProgramContext.h"
+#include "app/QuitGuard.h"
+#include "explorer/Blocks.h"
+#include "explorer/Prng.h"
+#include "explorer/ProgramDriver.h"
+#include "sim/Faults.h"
+
+#include <array>
+#include <optional>
+
+namespace explorer {
+
+namespace {
+
+// The bounds of simulated time the invariants name.
+constexpr double StartBoundUsec = 60e6;   // the first read of every block
+constexpr double PendingBoundUsec = 30e6; // an edit pending once the link is good
+constexpr double SettleUsec = 3e6;        // the periodic reads come round at quiescence
+constexpr double CloseBoundUsec = 20e6;   // a close with the link good and nothing pending
+constexpr double AfterLastStepUsec = 120e6;
+
+// The excuses, the only ones: a value chosen and not in the ECU is forgiven when
+//  - it was chosen off-line (OFFLINE taken or asked for, or the box that says a file
+//    was loaded off-line only);
+//  - a box of this list named its block: the refusal box (and its give-up question),
+//    the "not loaded completely" box, the close question (answered Yes or not, a close
+//    that asks is not one "allowed without a question");
+//  - an ECU power cycle reverted it before a flash save.
+struct ExcusingBox {
+    const char* text; // a part of the box's prompt
+    bool allBlocks;   // the box names no block: every value is excused
+};
+constexpr ExcusingBox ExcusingBoxes[] = {
+    {"The ECU refuses the new values of", false}, {"Give these changes up", false},
+    {"was not loaded completely", false},         {"Close the program without writing them", true},
+    {"was loaded off-line only", true},
+};
+// The block names the boxes use, in the order of Blocks.
+constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
+                                         "Parameters, zone 3",
+                                         "Lambda emulation",
+                                         "Gas temperature compensation",
+                                         "Reducer temperature compensation",
+                                         "Reducer pressure compensation",
+                                         "Leaning on acceleration",
+                                         "Correction table"};
+
+struct Chosen {
+    quint8 value;
+    bool excused;
+};
+
+class Run {
+public:
+    explicit Run(const Plan& plan) : plan_(plan), driver_(plan.wirePace) {}
+
+    RunResult Play();
+
+private:
+    void OnPump(int depth);
+    void Apply(const Step& step, int depth);
+    void PowerCycle();
+    void Observe();
+    void TakeBoxes();
+    void ExcuseBlock(int block);
+    void Trace(const QString& text);
+    bool Quiescent();
+    void CheckShown(const QString& when);
+    void CheckChosen(const QString& when);
+    void EndPhase();
+    void Violation(const QString& invariant, const QString& what) {
+        result_.violations << invariant + ": " + what;
+        Trace("VIOLATION " + invariant + ": " + what);
+    }
+
+    const Plan& plan_;
+    ProgramDriver driver_;
+    RunResult result_;
+    double startUsec_ = 0;
+    bool started_ = false;
+    std::size_t next_ = 0;
+    qsizetype records_ = 0;
+    std::size_t boxes_ = 0;
+    std::uint64_t ramHash_ = 0;
+    std::array<std::map<int, Chosen>, 8> chosen_;
+    std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
+    Blocks lastShown_;
+};
+
+std::uint64_t HashOf(const Blocks& blocks, std::uint64_t h = 0xcbf29ce484222325ull) {
+    for (const QByteArray& b : blocks) {
+        h = Fnv(b.constData(), std::size_t(b.size()), h);
+    }
+    return h;
+}
+
+void Run::Trace(const QString& text) {
+    const double at = driver_.NowUsec() - startUsec_;
+    // The run's own folder is named as the plan names it, so that traces compare.
+    result_.trace << QStringLiteral("%1 %2")
+                         .arg(qint64(at))
+                         .arg(QString(text).replace(driver_.Tree(), "$TREE"));
+}
+
+void Run::Apply(const Step& step, int depth) {
+    RowCount& count = result_.rows[step.row];
+    ++count.ran;
+    count.inWait += depth > 1 ? 1 : 0;
+    if (!step.IsFault()) {
+        Trace("feed " + step.lines.join(" | "));
+        driver_.Feed(step.lines);
+        return;
+    }
+    Trace("fault " + step.fault);
+    if (step.fault == "power") {
+        PowerCycle();
+        return;
+    }
+    QString why;
+    if (const std::optional<sim::Fault> fault = sim::ParseFault(step.fault, &why)) {
+        driver_.Ecu().AddFault(*fault);
+    } else {
+        Trace("fault refused: " + why);
+    }
+}
+
+void Run::PowerCycle() {
+    sim::Ecu& ecu = driver_.Ecu();
+    const Blocks ram = MemoryBlocks(ecu.Ram());
+    const Blocks saved = MemoryBlocks(ecu.Saved());
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < ram[b].size() && i < saved[b].size(); ++i) {
+            if (ram[b][i] != saved[b][i]) {
+                reverted_[b][i] = true;
+                if (auto found = chosen_[b].find(i); found != chosen_[b].end()) {
+                    found->second.excused = true;
+                }
+            }
+        }
+    }
+    ecu.Ram() = ecu.Saved();
+}
+
+void Run::OnPump(int depth) {
+    if (!started_) {
+        return;
+    }
+    const double at = driver_.NowUsec() - startUsec_;
+    while (next_ < plan_.steps.size() && plan_.steps[next_].atUsec <= at) {
+        Apply(plan_.steps[next_++], depth);
+    }
+    Observe();
+}
+
+// What the installer chose: every byte a pending edit decides, as it stands; later
+// choices replace earlier ones.
+void Run::Observe() {
+    const QStringList& records = driver_.Records();
+    for (; records_ < records.size(); ++records_) {
+        Trace(records[records_]);
+    }
+    TakeBoxes();
+    const app::ProgramContext& ctx = driver_.Context();
+    const bool offLine = ctx.OffLineMode || ctx.OffLineRequest;
+    const Blocks edited = EditedBytes(ctx);
+    const Blocks shown = ProgramBlocks(ctx);
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < edited[b].size() && i < shown[b].size(); ++i) {
+            if (edited[b][i] == 0 || ChangedByEcu(b, i)) {
+                continue;
+            }
+            const quint8 value = quint8(shown[b][i]);
+            auto found = chosen_[b].find(i);
+            if (found == chosen_[b].end() || found->second.value != value) {
+                chosen_[b][i] = {value, offLine};
+                reverted_[b].erase(i);
+            }
+        }
+    }
+    const std::uint64_t ram =
+        HashOf(MemoryBlocks(driver_.Ecu().Ram()), HashOf(MemoryBlocks(driver_.Ecu().Saved())));
+    if (ram != ramHash_) {
+        ramHash_ = ram;
+        Trace(QStringLiteral("ecu %1").arg(ram, 16, 16, QChar('0')));
+    }
+}
+
+void Run::ExcuseBlock(int block) {
+    for (auto& [byte, chosen] : chosen_[block]) {
+        chosen.excused = true;
+    }
+}
+
+void Run::TakeBoxes() {
+    const auto& boxes = driver_.Boxes();
+    for (; boxes_ < boxes.size(); ++boxes_) {
+        const QString& prompt = boxes[boxes_].prompt;
+        Trace("box " + QString(prompt).replace('\n', ' '));
+        for (const ExcusingBox& excusing : ExcusingBoxes) {
+            if (!prompt.contains(QLatin1String(excusing.text))) {
+                continue;
+            }
+            bool named = false;
+            for (int b = 0; b < 8; ++b) {
+                if (excusing.allBlocks || prompt.contains(QLatin1String(BoxBlockNames[b]))) {
+                    ExcuseBlock(b);
+                    named = true;
+                }
+            }
+            if (!named) { // a box that names its blocks elsewhere: every block
+                for (int b = 0; b < 8; ++b) {
+                    ExcuseBlock(b);
+                }
+            }
+        }
+    }
+}
+
+bool Run::Quiescent() {
+    app::ProgramContext& ctx = driver_.Context();
+    return !driver_.Window().IsUnloaded() && app::LinkUp(ctx) && !ctx.OffLineMode &&
+           !ctx.OffLineRequest && !app::WritesPending(ctx) && driver_.ScriptIdle();
+}
+
+// At quiescence the ECU's RAM is what the program shows and would send.
+void Run::CheckShown(const QString& when) {
+    const Blocks shown = ProgramBlocks(driver_.Context());
+    const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < shown[b].size() && i < ram[b].size(); ++i) {
+            if (shown[b][i] != ram[b][i] && !ChangedByEcu(b, i) && !reverted_[b].contains(i)) {
+                Violation("ecu-equals-shown", QStringLiteral("%1 byte %2: ECU %3, program %4 (%5)")
+                                                  .arg(QLatin1String(BlockName(b)))
+                                                  .arg(i)
+                                                  .arg(quint8(ram[b][i]))
+                                                  .arg(quint8(shown[b][i]))
+                                                  .arg(when));
+                break;
+            }
+        }
+    }
+}
+
+// Every value chosen and not replaced is in the ECU.
+void Run::CheckChosen(const QString& when) {
+    const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+    for (int b = 0; b < 8; ++b) {
+        for (const auto& [i, chosen] : chosen_[b]) {
+            if (!chosen.excused && i < ram[b].size() && quint8(ram[b][i]) != chosen.value) {
+                Violation("chosen-in-ecu", QStringLiteral("%1 byte %2: chosen %3, ECU %4 (%5)")
+                                               .arg(QLatin1String(BlockName(b)))
+                                               .arg(i)
+                                               .arg(chosen.value)
+                                               .arg(quint8(ram[b][i]))
+                                               .arg(when));
+                break;
+            }
+        }
+    }
+}
+
+void Run::EndPhase() {
+    sim::Ecu& ecu = driver_.Ecu();
+    ecu.ClearFaults();
+    ecu.Reconnect();
+    Trace("end: faults cleared");
+    app::ProgramContext& ctx = driver_.Context();
+    if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
+        driver_.Feed({"click MnuDevCom(1)"});
+        Trace("end: feed click MnuDevCom(1)");
+    }
+    if (!driver_.RunUntil([this] { return Quiescent(); }, PendingBoundUsec)) {
+        Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
+                                       .arg(PendingBoundUsec / 1e6));
+        return;
+    }
+    driver_.RunFor(SettleUsec);
+    if (!Quiescent()) {
+        Violation("pending-bound", "pending again with no installer action and no fault");
+        return;
+    }
+    CheckShown("at quiescence");
+    CheckChosen("at quiescence");
+    const std::size_t boxes = driver_.Boxes().size();
+    driver_.Feed({"close"});
+    if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); }, CloseBoundUsec)) {
+        Violation("close-bound", "a close with the link good and nothing pending did not end");
+        return;
+    }
+    if (driver_.Boxes().size() != boxes) {
+        Violation("close-asked", "a close with the link good and nothing pending asked a question");
+    }
+    CheckChosen("after the close");
+}
+
+RunResult Run::Play() {
+    driver_.onPump = [this](int depth) { OnPump(depth); };
+    startUsec_ = driver_.NowUsec();
+    if (!driver_.Start(StartBoundUsec)) {
+        Violation("start", "the first read of every block did not come in");
+    } else {
+        startUsec_ = driver_.NowUsec();
+        started_ = true;
+        Trace("start");
+        const double last = plan_.steps.empty() ? 0 : plan_.steps.back().atUsec;
+        driver_.RunUntil(
+            [this] {
+                return driver_.Window().IsUnloaded() ||
+                       (next_ >= plan_.steps.size() && driver_.ScriptIdle());
+            },
+            last + AfterLastStepUsec);
+        if (driver_.Window().IsUnloaded()) {
+            TakeBoxes();
+            CheckChosen("after a close the schedule made");
+        } else {
+            EndPhase();
+        }
+    }
+    driver_.onPump = nullptr;
+    const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+    const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
+    result_.dumpHash = HashOf(saved, HashOf(ram));
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const QString& line : result_.trace) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        h = Fnv(bytes.constData(), std::size_t(bytes.size()), h);
+    }
+    result_.traceHash = h;
+    return result_;
+}
+
+} // namespace
+
+RunResult RunPlan(const Plan& plan) {
+    Run run(plan);
+    return run.Play();
+}
+
+} // namespace explorer

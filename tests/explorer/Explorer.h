@@ -1,0 +1,35 @@
+#pragma once
+
+// One run: a plan played against one program and one simulated ECU, the invariants
+// checked at quiescence and after a close, and what the run saw.
+
+#include "explorer/Plan.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+
+namespace explorer {
+
+struct RowCount {
+    int ran = 0;
+    int inWait = 0; // fed while one of the program's waits was under way
+};
+
+struct RunResult {
+    std::uint64_t traceHash = 0;
+    std::uint64_t dumpHash = 0;
+    QStringList violations; // "invariant: what broke"
+    QStringList trace;
+    std::map<QString, RowCount> rows;
+
+    // The invariant the first violation breaks, for the shrink.
+    QString FirstInvariant() const {
+        return violations.isEmpty() ? QString() : violations.first().section(':', 0, 0);
+    }
+};
+
+RunResult RunPlan(const Plan& plan);
+
+} // namespace explorer

@@ -1,0 +1,114 @@
+#include "explorer/Plan.h"
+
+#include "explorer/Prng.h"
+#include "explorer/Tables.h"
+
+namespace explorer {
+
+namespace {
+
+// Mostly close together, so that a step lands inside the waits of the one before.
+double DrawGapUsec(Prng& r) {
+    const int kind = r.Range(0, 99);
+    if (kind < 50) {
+        return r.Range(0, 40) * 1000.0;
+    }
+    if (kind < 80) {
+        return r.Range(40, 800) * 1000.0;
+    }
+    return r.Range(800, 6000) * 1000.0;
+}
+
+void Follow(const ActionRow& row, const QStringList& lines, Screen& screen) {
+    if (QString(row.name) == "page") {
+        screen.page = lines.value(0).section(' ', 2).toInt();
+    } else if (QString(row.name) == "comp.close") {
+        screen.compWindow = false;
+    }
+}
+
+} // namespace
+
+Plan DrawPlan(std::uint64_t seed, int steps) {
+    Prng r(seed);
+    Plan plan;
+    plan.wirePace = seed % 2 == 1;
+    Screen screen;
+    double at = 0;
+    for (int n = 0; n < steps; ++n) {
+        at += DrawGapUsec(r);
+        Step step;
+        step.atUsec = at;
+        if (r.Percent(30)) {
+            const FaultRow& row = FaultTable()[r.Range(0, int(FaultTable().size()) - 1)];
+            step.row = row.name;
+            step.fault = row.draw(r);
+        } else {
+            const ActionRow& row = ActionTable()[r.Range(0, int(ActionTable().size()) - 1)];
+            step.row = row.name;
+            const QStringList lines = row.lines(r);
+            step.lines = Reach(row, screen) + lines;
+            Follow(row, lines, screen);
+        }
+        plan.steps.push_back(step);
+    }
+    return plan;
+}
+
+QString WritePlan(const Plan& plan) {
+    QString text = "# lx735-explorer plan\n";
+    text += plan.wirePace ? "pace wire\n" : "pace fast\n";
+    for (const Step& step : plan.steps) {
+        text += QStringLiteral("step %1 %2 %3\n")
+                    .arg(qint64(step.atUsec))
+                    .arg(step.IsFault() ? "fault" : "action")
+                    .arg(step.IsFault() ? step.row + " " + step.fault : step.row);
+        for (const QString& line : step.lines) {
+            text += "line " + line + "\n";
+        }
+    }
+    return text;
+}
+
+std::optional<Plan> ParsePlan(const QString& text, QString* error) {
+    Plan plan;
+    int number = 0;
+    for (const QString& raw : text.split('\n')) {
+        ++number;
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QString word = line.section(' ', 0, 0);
+        const QString rest = line.section(' ', 1);
+        if (word == "pace") {
+            plan.wirePace = rest == "wire";
+        } else if (word == "step") {
+            bool ok = false;
+            Step step;
+            step.atUsec = rest.section(' ', 0, 0).toDouble(&ok);
+            const QString kind = rest.section(' ', 1, 1);
+            const QString what = rest.section(' ', 2);
+            if (!ok || (kind != "fault" && kind != "action") || what.isEmpty()) {
+                *error =
+                    QStringLiteral(
+                        "line %1: a step is \"step USEC action ROW\" or \"step USEC fault TEXT\"")
+                        .arg(number);
+                return std::nullopt;
+            }
+            step.row = kind == "fault" ? what.section(' ', 0, 0) : what;
+            if (kind == "fault") {
+                step.fault = what.section(' ', 1);
+            }
+            plan.steps.push_back(step);
+        } else if (word == "line" && !plan.steps.empty() && !plan.steps.back().IsFault()) {
+            plan.steps.back().lines << rest;
+        } else {
+            *error = QStringLiteral("line %1: unknown \"%2\"").arg(number).arg(word);
+            return std::nullopt;
+        }
+    }
+    return plan;
+}
+
+} // namespace explorer

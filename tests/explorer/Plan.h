@@ -1,0 +1,43 @@
+#pragma once
+
+// A schedule: the steps of one run, each at a simulated time after the first read, with
+// its script lines or its ECU fault. Written as a plan file that replays without the seed:
+//
+//     # lx735-explorer plan
+//     pace wire|fast
+//     step 1250000 action config.temp
+//     line tab SstMain 1
+//     line choose CmbSwtchTemp 4
+//     step 1300000 fault noise noise cmd=17 count=1 value=3
+//     step 2000000 fault power power
+//
+// "$TREE" in a line stands for the run's application folder.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace explorer {
+
+struct Step {
+    double atUsec = 0;
+    QString row;       // the action or fault row that drew it
+    QStringList lines; // an action's script lines
+    QString fault;     // a fault in the simulator's text form, or "power"
+    bool IsFault() const { return !fault.isEmpty(); }
+};
+
+struct Plan {
+    bool wirePace = false;
+    std::vector<Step> steps;
+};
+
+// The schedule a seed draws: steps actions and faults; half the seeds at the wire's pace.
+Plan DrawPlan(std::uint64_t seed, int steps);
+
+QString WritePlan(const Plan& plan);
+std::optional<Plan> ParsePlan(const QString& text, QString* error);
+
+} // namespace explorer

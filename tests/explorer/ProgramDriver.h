@@ -1,0 +1,81 @@
+#pragma once
+
+// The one place the explorer touches the rig: the program's whole composition on the
+// simulated ECU, the test script fed from the rig's pump, simulated time passed.
+//
+// Until the rig plays every program timer on simulated time, this adapter keeps today's
+// rig: the main window's two timers are played by SimProgram and their real QTimer events
+// are swallowed; the script runner's own timer (and every other window's timer and the
+// posted events) are delivered by a processEvents at each pump. What that leaves on the
+// real clock (the runner's 5 ms recheck of a line under way, the link-step gate's recheck,
+// the service and settings windows' timers) is a gap in determinism; the schedules use no
+// line that waits (wait, until, press, hold) to keep clear of the first.
+
+#include "common/SimProgram.h"
+#include "script/TestScript.h"
+#include "ui/CommonDialog.h"
+#include "ui/InputBox.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace explorer {
+
+class ProgramDriver {
+public:
+    explicit ProgramDriver(bool wirePace);
+    ~ProgramDriver();
+    ProgramDriver(const ProgramDriver&) = delete;
+    ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+    // Builds and shows the program and starts its timers; True once the first read of
+    // every block has come in within the bound.
+    bool Start(double boundUsec);
+
+    // Queued for the script runner, which takes them where it would take a user's line.
+    void Feed(const QStringList& lines);
+    bool ScriptIdle() const { return script_ && script_->Idle(); }
+
+    // Called at every pump of simulated time, inside the program's waits too, with the
+    // depth of waits under way (1: none of the program's).
+    std::function<void(int depth)> onPump;
+
+    // Lets simulated time pass in 1 ms steps until the condition holds (True) or the
+    // bound has passed.
+    bool RunUntil(const std::function<bool()>& condition, double boundUsec);
+    void RunFor(double usec) {
+        RunUntil([] { return false; }, usec);
+    }
+    double NowUsec() const;
+
+    sim::Ecu& Ecu() { return rig_->ecu; }
+    app::ProgramContext& Context() { return *rig_->context; }
+    app::FrmLX735& Window() { return rig_->Window(); }
+    QString Tree() const { return rig_->tree.Path("").chopped(1); }
+    // Every box shown so far (the rig answers those the script does not).
+    const std::vector<testing_support::MsgBoxCapture::Box>& Boxes() const {
+        return rig_->boxes.boxes;
+    }
+    // What the script recorded: lines run or refused, answers given.
+    const QStringList& Records() const { return records_; }
+
+private:
+    class TimerFilter : public QObject {
+    public:
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+
+    void Pump();
+
+    std::unique_ptr<testing_support::SimProgram> rig_;
+    ui::ScopedFileDialogHandler noFile_;
+    ui::ScopedInputBoxHandler noInput_;
+    std::unique_ptr<script::TestScript> script_;
+    TimerFilter filter_;
+    QStringList records_;
+    std::function<void()> rigPump_;
+};
+
+} // namespace explorer

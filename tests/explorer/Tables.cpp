@@ -1,0 +1,200 @@
+#include "explorer/Tables.h"
+
+#include <iterator>
+
+namespace explorer {
+
+namespace {
+
+QString Choose(const char* combo, Prng& r, int items) {
+    return QStringLiteral("choose %1 %2").arg(QLatin1String(combo)).arg(r.Range(0, items - 1));
+}
+
+ActionRow Combo(const char* name, int page, unsigned blocks, const char* combo, int items) {
+    return {name, page, blocks, false,
+            [combo, items](Prng& r) { return QStringList{Choose(combo, r, items)}; }};
+}
+
+QString ParamFile(Prng& r) {
+    static const char* const files[] = {"$TREE/P1.var", "$TREE/P2.var", "$TREE/LNG/Default.Xar",
+                                        "$TREE/LNG/DefaultCng.Xar"};
+    return QStringLiteral("file \"%1\"").arg(files[r.Range(0, 3)]);
+}
+
+QString Answer(Prng& r) {
+    return r.Percent(50) ? QStringLiteral("answer Yes") : QStringLiteral("answer No");
+}
+
+// A cell of a compensation grid stepped with the keypad.
+QStringList CompCell(Prng& r) {
+    static const char* const grids[] = {"FrmCompensaTbl.GrdTemp", "FrmCompensaTbl.GrdPres",
+                                        "FrmCompensaTbl.GrdSmag"};
+    const QString grid = grids[r.Range(0, 2)];
+    QStringList lines{
+        QStringLiteral("click %1 %2 %3").arg(grid).arg(r.Range(0, 2)).arg(r.Range(1, 14))};
+    const char* key = r.Percent(50) ? "KP_Add" : "KP_Subtract";
+    for (int n = r.Range(1, 3); n > 0; --n) {
+        lines << QStringLiteral("key %1 %2").arg(grid, key);
+    }
+    return lines;
+}
+
+// A cell of the Lambda page's output table stepped with the keypad.
+QStringList EmulaCell(Prng& r) {
+    QStringList lines{QStringLiteral("click GrdEmul %1 %2").arg(r.Range(0, 3)).arg(r.Range(0, 11))};
+    const char* key = r.Percent(50) ? "KP_Add" : "KP_Subtract";
+    for (int n = r.Range(1, 3); n > 0; --n) {
+        lines << QStringLiteral("key GrdEmul %1").arg(key);
+    }
+    return lines;
+}
+
+QStringList Threshold(Prng& r) {
+    const char* box = r.Percent(50) ? "TxtEmulLevBassoAnte" : "TxtEmulLevBassoPost";
+    return {QStringLiteral("click %1").arg(box), QStringLiteral("key %1 Ctrl+A").arg(box),
+            QStringLiteral("type %1 \"0.%2\"").arg(box).arg(r.Range(1, 9)),
+            QStringLiteral("key %1 Return").arg(box)};
+}
+
+} // namespace
+
+const std::vector<ActionRow>& ActionTable() {
+    static const std::vector<ActionRow> rows = {
+        Combo("config.temp", 1, Mem3, "CmbSwtchTemp", 12),
+        Combo("config.delay", 1, Mem3, "CmbSwtchDelay", 11),
+        Combo("config.rpm", 1, Mem2 | Mem3, "CmbSwtchRpm", 10),
+        Combo("config.force", 1, Mem3, "CmbSwtchForce", 6),
+        Combo("config.drect", 1, Mem3, "CmbSwtchDrect", 6),
+        Combo("config.seq", 1, Mem3, "CmbSwtchSeq", 6),
+        Combo("config.cylinders", 1, Mem2 | Mem3, "CmbSwtchCilindri", 8),
+        Combo("config.coils", 1, Mem2 | Mem3, "CmbSwtchBobine", 8),
+        Combo("config.bar", 1, Mem3, "CmbSwtchBar", 8),
+        Combo("config.delaypress", 1, Mem3, "CmbSwtchDelayPress", 8),
+        Combo("config.emptygas", 1, Mem3, "CmbEmptyGas", 5),
+        Combo("config.level", 1, Mem3, "CmbTpyGLS", 4),
+        Combo("config.injector", 1, Mem3, "CmbTpyInj", 5),
+        Combo("lambda.enable", 4, Mem2 | Emula, "CmbAbilEmula", 2),
+        Combo("lambda.probe", 4, Emula, "CmbSwtchLambda", 7),
+        Combo("lambda.filter", 4, Emula, "CmbFiltro", 10),
+        Combo("lambda.delay", 4, Emula, "CmbRitardo", 10),
+        {"lambda.cell", 4, Emula, false, EmulaCell},
+        {"lambda.threshold", 4, Emula, false, Threshold},
+        {"comp.cell", CompWindowPage, Comp, true, CompCell},
+        {"comp.close", AnyPage, NoBlock, false,
+         [](Prng&) { return QStringList{"close FrmCompensaTbl"}; }},
+        {"file.save", AnyPage, NoBlock, false,
+         [](Prng& r) {
+             return QStringList{r.Percent(50) ? "file \"$TREE/P1.var\"" : "file \"$TREE/P2.var\"",
+                                "click MnuFileSaveConf"};
+         }},
+        {"file.load", AnyPage, AllBlocks, false,
+         [](Prng& r) {
+             return QStringList{ParamFile(r), "click MnuFileLoadConf"};
+         }},
+        {"file.load-cancel", AnyPage, NoBlock, false,
+         [](Prng&) {
+             return QStringList{"file cancel", "click MnuFileLoadConf"};
+         }},
+        {"file.esc", AnyPage, AllBlocks, false,
+         [](Prng& r) {
+             return QStringList{Answer(r), "click MnuFileEsc"};
+         }},
+        {"close", AnyPage, AllBlocks, false,
+         [](Prng& r) {
+             return QStringList{Answer(r), "close"};
+         }},
+        {"offline", AnyPage, AllBlocks, false,
+         [](Prng&) { return QStringList{"click MnuOffLine"}; }},
+        {"port.com1", AnyPage, AllBlocks, false,
+         [](Prng&) { return QStringList{"click MnuDevCom(1)"}; }},
+        {"port.search", AnyPage, AllBlocks, false,
+         [](Prng&) { return QStringList{"click MnuSearcCom"}; }},
+        {"hours.reset", 0, Mem2, false,
+         [](Prng& r) {
+             return QStringList{"click CmdService", Answer(r), "click FrmService.CmdErase",
+                                "close FrmService"};
+         }},
+        {"page", AnyPage, NoBlock, false,
+         [](Prng& r) { return QStringList{QStringLiteral("tab SstMain %1").arg(r.Range(0, 5))}; }},
+    };
+    return rows;
+}
+
+namespace {
+
+// The commands the ECU answers while the program runs: polls, reads and writes.
+constexpr int Commands[] = {9,  12, 13, 14, 16, 17, 18, 19, 21, 54,
+                            55, 56, 57, 58, 59, 65, 66, 93, 94};
+constexpr int Writes[] = {16, 17, 19, 21, 57, 58, 59, 66, 94};
+
+int AnyCommand(Prng& r) {
+    return Commands[r.Range(0, int(std::size(Commands)) - 1)];
+}
+
+FaultRow Kind(const char* name, int maxValue) {
+    return {name, [name, maxValue](Prng& r) {
+                QString text = QStringLiteral("%1 cmd=%2 count=%3")
+                                   .arg(QLatin1String(name))
+                                   .arg(AnyCommand(r))
+                                   .arg(r.Range(1, 3));
+                if (maxValue > 0) {
+                    text += QStringLiteral(" value=%1").arg(r.Range(1, maxValue));
+                }
+                return text;
+            }};
+}
+
+} // namespace
+
+const std::vector<FaultRow>& FaultTable() {
+    static const std::vector<FaultRow> rows = {
+        Kind("silence", 0),
+        Kind("delay", 250000),
+        Kind("badchecksum", 0),
+        Kind("wrongecho", 0),
+        {"status",
+         [](Prng& r) {
+             return QStringLiteral("status cmd=%1 count=%2 value=254")
+                 .arg(AnyCommand(r))
+                 .arg(r.Range(1, 3));
+         }},
+        Kind("split", 300000),
+        Kind("garble", 0),
+        Kind("noise", 8),
+        {"hangup",
+         [](Prng& r) {
+             return QStringLiteral("hangup count=1 value=%1").arg(r.Range(100000, 3000000));
+         }},
+        // A reply later than the reply wait.
+        {"late",
+         [](Prng& r) {
+             return QStringLiteral("delay cmd=%1 count=1 value=%2")
+                 .arg(AnyCommand(r))
+                 .arg(r.Range(400000, 3000000));
+         }},
+        // The ECU refuses a write on every try.
+        {"refuse-always",
+         [](Prng& r) {
+             return QStringLiteral("status cmd=%1 count=forever value=254")
+                 .arg(Writes[r.Range(0, int(std::size(Writes)) - 1)]);
+         }},
+        // Switched off and on: RAM reloaded from flash.
+        {"power", [](Prng&) { return QStringLiteral("power"); }},
+    };
+    return rows;
+}
+
+QStringList Reach(const ActionRow& row, Screen& screen) {
+    QStringList lines;
+    if (row.page != AnyPage && row.page != screen.page) {
+        lines << QStringLiteral("tab SstMain %1").arg(row.page);
+        screen.page = row.page;
+    }
+    if (row.compWindow && !screen.compWindow) {
+        lines << "click CmdTableComp";
+        screen.compWindow = true;
+    }
+    return lines;
+}
+
+} // namespace explorer

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the explorer may do: the installer's actions, each a row with its script lines,
+// the page it needs and the blocks it may change; and the ECU's faults, each a row that
+// draws one fault in the simulator's text form.
+
+#include "explorer/Prng.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace explorer {
+
+// The blocks an action may change (bits of ecudata::EditBlock).
+enum BlockBits : unsigned {
+    Mem2 = 1u << 0,
+    Mem3 = 1u << 1,
+    Emula = 1u << 2,
+    Comp = (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6),
+    Correction = 1u << 7,
+    AllBlocks = 0xFFu,
+    NoBlock = 0,
+};
+
+inline constexpr int AnyPage = -1;
+// The compensation window: opened from the Lambda page's neighbour (tab 3).
+inline constexpr int CompWindowPage = 3;
+
+struct ActionRow {
+    const char* name;
+    int page; // the main window's tab the lines need, AnyPage for none
+    unsigned blocks;
+    bool compWindow; // needs the compensation window open
+    std::function<QStringList(Prng&)> lines;
+};
+
+struct FaultRow {
+    const char* name;
+    std::function<QString(Prng&)> draw; // the simulator's text form, or "power"
+};
+
+const std::vector<ActionRow>& ActionTable();
+const std::vector<FaultRow>& FaultTable();
+
+// The lines that bring the window to the page (and the compensation window) a row needs,
+// given what the lines before put up.
+struct Screen {
+    int page = 0;
+    bool compWindow = false;
+};
+QStringList Reach(const ActionRow& row, Screen& screen);
+
+} // namespace explorer

@@ -1,0 +1,291 @@
+// lx735-explorer: seeded schedules of installer actions and ECU faults against the whole
+// program on simulated time, invariants checked at quiescence.
+//
+//   lx735-explorer --seeds FIRST:COUNT [--steps N] [--jobs J] [--plans DIR]
+//   lx735-explorer --replay PLAN
+//   lx735-explorer --shrink PLAN
+
+#include "explorer/Explorer.h"
+#include "explorer/Plan.h"
+#include "explorer/Tables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace explorer;
+
+struct Options {
+    quint64 first = 1;
+    quint64 count = 0;
+    int steps = 30;
+    int jobs = 0;
+    QString plans;
+    QString replay;
+    QString shrink;
+    bool child = false;
+};
+
+void Print(const QString& text) {
+    std::fputs((text + "\n").toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString Hex(quint64 value) {
+    return QStringLiteral("%1").arg(value, 16, 16, QChar('0'));
+}
+
+std::optional<Options> Parse(const QStringList& args) {
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString value = args.value(i + 1);
+        bool ok = true;
+        if (a == "--seeds") {
+            o.first = value.section(':', 0, 0).toULongLong(&ok);
+            o.count = ok ? value.section(':', 1, 1).toULongLong(&ok) : 0;
+            ++i;
+        } else if (a == "--steps") {
+            o.steps = value.toInt(&ok);
+            ++i;
+        } else if (a == "--jobs") {
+            o.jobs = value.toInt(&ok);
+            ++i;
+        } else if (a == "--plans") {
+            o.plans = value;
+            ++i;
+        } else if (a == "--replay") {
+            o.replay = value;
+            ++i;
+        } else if (a == "--shrink") {
+            o.shrink = value;
+            ++i;
+        } else if (a == "--child") {
+            o.child = true;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            return std::nullopt;
+        }
+    }
+    if (o.count == 0 && o.replay.isEmpty() && o.shrink.isEmpty()) {
+        return std::nullopt;
+    }
+    return o;
+}
+
+QString Verdict(const RunResult& r) {
+    return r.violations.isEmpty() ? QStringLiteral("ok") : "VIOLATION " + r.violations.join("; ");
+}
+
+void PrintRows(const std::map<QString, RowCount>& rows) {
+    for (const ActionRow& row : ActionTable()) {
+        const RowCount c = rows.count(row.name) ? rows.at(row.name) : RowCount{};
+        Print(QStringLiteral("row action %1 ran %2 in-wait %3")
+                  .arg(QLatin1String(row.name))
+                  .arg(c.ran)
+                  .arg(c.inWait));
+    }
+    for (const FaultRow& row : FaultTable()) {
+        const RowCount c = rows.count(row.name) ? rows.at(row.name) : RowCount{};
+        Print(QStringLiteral("row fault %1 ran %2 in-wait %3")
+                  .arg(QLatin1String(row.name))
+                  .arg(c.ran)
+                  .arg(c.inWait));
+    }
+}
+
+std::optional<Plan> ReadPlan(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Print("cannot read " + path);
+        return std::nullopt;
+    }
+    QString why;
+    std::optional<Plan> plan = ParsePlan(QString::fromUtf8(file.readAll()), &why);
+    if (!plan) {
+        Print(path + ": " + why);
+    }
+    return plan;
+}
+
+bool WriteFile(const QString& path, const QString& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
+int Replay(const QString& path) {
+    const std::optional<Plan> plan = ReadPlan(path);
+    if (!plan) {
+        return 2;
+    }
+    const RunResult r = RunPlan(*plan);
+    for (const QString& line : r.trace) {
+        Print("  " + line);
+    }
+    Print(QStringLiteral("plan %1 trace %2 dump %3 %4")
+              .arg(path, Hex(r.traceHash), Hex(r.dumpHash), Verdict(r)));
+    return r.violations.isEmpty() ? 0 : 1;
+}
+
+// Drops steps, last first, while the same invariant still fails; again until none goes.
+int Shrink(const QString& path) {
+    std::optional<Plan> plan = ReadPlan(path);
+    if (!plan) {
+        return 2;
+    }
+    const QString broken = RunPlan(*plan).FirstInvariant();
+    if (broken.isEmpty()) {
+        Print("the plan breaks no invariant: nothing to shrink");
+        return 1;
+    }
+    Print("shrinking on " + broken);
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (std::size_t i = plan->steps.size(); i-- > 0;) {
+            Plan fewer = *plan;
+            fewer.steps.erase(fewer.steps.begin() + std::ptrdiff_t(i));
+            if (RunPlan(fewer).FirstInvariant() == broken) {
+                plan = fewer;
+                dropped = true;
+                Print(QStringLiteral("  dropped step %1, %2 left").arg(i).arg(plan->steps.size()));
+            }
+        }
+    }
+    const QString out = path + ".shrunk";
+    WriteFile(out, WritePlan(*plan));
+    Print(WritePlan(*plan));
+    Print("written " + out);
+    return 0;
+}
+
+struct Totals {
+    quint64 seeds = 0;
+    quint64 violations = 0;
+    quint64 tagged = 0;
+    std::map<QString, RowCount> rows;
+};
+
+// The seeds in this process, one after another.
+void RunSeeds(const Options& o, Totals& totals) {
+    for (quint64 seed = o.first; seed < o.first + o.count; ++seed) {
+        const Plan plan = DrawPlan(seed, o.steps);
+        const RunResult r = RunPlan(plan);
+        ++totals.seeds;
+        for (const auto& [name, count] : r.rows) {
+            totals.rows[name].ran += count.ran;
+            totals.rows[name].inWait += count.inWait;
+        }
+        QString line = QStringLiteral("seed %1 trace %2 dump %3 %4")
+                           .arg(seed)
+                           .arg(Hex(r.traceHash), Hex(r.dumpHash), Verdict(r));
+        if (!r.violations.isEmpty()) {
+            ++totals.violations;
+            if (!o.plans.isEmpty()) {
+                QDir().mkpath(o.plans);
+                const QString path = QStringLiteral("%1/seed-%2.plan").arg(o.plans).arg(seed);
+                WriteFile(path, "# seed " + QString::number(seed) + ": " + r.violations.join("; ") +
+                                    "\n" + WritePlan(plan));
+                line += " plan " + path;
+            }
+        }
+        Print(line);
+    }
+}
+
+// The seeds split over child processes; their lines passed on, their counts summed.
+void RunJobs(const Options& o, Totals& totals) {
+    const quint64 jobs = std::min<quint64>(quint64(o.jobs), o.count);
+    std::vector<std::unique_ptr<QProcess>> children;
+    quint64 first = o.first;
+    for (quint64 j = 0; j < jobs; ++j) {
+        const quint64 count = o.count / jobs + (j < o.count % jobs ? 1 : 0);
+        auto child = std::make_unique<QProcess>();
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{"--seeds", QStringLiteral("%1:%2").arg(first).arg(count), "--steps",
+                         QString::number(o.steps), "--child"};
+        if (!o.plans.isEmpty()) {
+            args << "--plans" << o.plans;
+        }
+        child->start(QCoreApplication::applicationFilePath(), args);
+        children.push_back(std::move(child));
+        first += count;
+    }
+    for (auto& child : children) {
+        child->waitForFinished(-1);
+        for (const QString& line :
+             QString::fromLocal8Bit(child->readAllStandardOutput()).split('\n')) {
+            const QStringList w = line.split(' ');
+            if (line.startsWith("row ") && w.size() == 7) {
+                totals.rows[w[2]].ran += w[4].toInt();
+                totals.rows[w[2]].inWait += w[6].toInt();
+            } else if (line.startsWith("total ") && w.size() == 4) {
+                totals.seeds += w[1].toULongLong();
+                totals.violations += w[2].toULongLong();
+                totals.tagged += w[3].toULongLong();
+            } else if (!line.isEmpty()) {
+                Print(line);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const std::optional<Options> options = Parse(application.arguments());
+    if (!options) {
+        Print("usage: lx735-explorer --seeds FIRST:COUNT [--steps N] [--jobs J] [--plans DIR]\n"
+              "       lx735-explorer --replay PLAN | --shrink PLAN");
+        return 2;
+    }
+    if (!options->replay.isEmpty()) {
+        return Replay(options->replay);
+    }
+    if (!options->shrink.isEmpty()) {
+        return Shrink(options->shrink);
+    }
+    Totals totals;
+    const int jobs = options->jobs > 0 ? options->jobs : QThread::idealThreadCount();
+    if (!options->child && jobs > 1 && options->count > 1) {
+        Options split = *options;
+        split.jobs = jobs;
+        RunJobs(split, totals);
+    } else {
+        RunSeeds(*options, totals);
+    }
+    if (options->child) {
+        for (const auto& [name, count] : totals.rows) {
+            Print(QStringLiteral("row x %1 ran %2 in-wait %3")
+                      .arg(name)
+                      .arg(count.ran)
+                      .arg(count.inWait));
+        }
+        Print(QStringLiteral("total %1 %2 %3")
+                  .arg(totals.seeds)
+                  .arg(totals.violations)
+                  .arg(totals.tagged));
+        return 0;
+    }
+    PrintRows(totals.rows);
+    Print(QStringLiteral("%1 seeds, %2 violations, %3 tagged")
+              .arg(totals.seeds)
+              .arg(totals.violations)
+              .arg(totals.tagged));
+    return totals.violations > 0 ? 1 : 0;
+}
