@@ -2,9 +2,6 @@
 
 #include "support/Clock.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 namespace explorer {
 
 namespace {
@@ -16,10 +13,6 @@ sim::EcuConfig EcuAt(bool wirePace) {
 }
 
 } // namespace
-
-bool ProgramDriver::TimerFilter::eventFilter(QObject*, QEvent* event) {
-    return event->type() == QEvent::Timer; // the rig plays them on simulated time
-}
 
 ProgramDriver::ProgramDriver(bool wirePace)
     : rig_(std::make_unique<testing_support::SimProgram>(EcuAt(wirePace))),
@@ -38,9 +31,6 @@ bool ProgramDriver::Start(double boundUsec) {
     rig_->Prepare();
     rig_->BuildProgram();
     app::FrmLX735& window = rig_->Window();
-    for (QTimer* timer : {&window.Timer1(), &window.Timer2(), &window.Timer3()}) {
-        timer->installEventFilter(&filter_);
-    }
     script_ = std::make_unique<script::TestScript>(
         window, [this](const QString& text) { records_ << text; });
     rigPump_ = rig_->time.onPump;
@@ -62,8 +52,6 @@ void ProgramDriver::Pump() {
     if (onPump) {
         onPump(support::WaitDepth());
     }
-    // The script runner's turn, and the events the program posted.
-    QCoreApplication::processEvents();
 }
 
 void ProgramDriver::Feed(const QStringList& lines) {

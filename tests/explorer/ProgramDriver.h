@@ -1,22 +1,16 @@
 #pragma once
 
 // The one place the explorer touches the rig: the program's whole composition on the
-// simulated ECU, the test script fed from the rig's pump, simulated time passed.
-//
-// Until the rig plays every program timer on simulated time, this adapter keeps today's
-// rig: the main window's two timers are played by SimProgram and their real QTimer events
-// are swallowed; the script runner's own timer (and every other window's timer and the
-// posted events) are delivered by a processEvents at each pump. What that leaves on the
-// real clock (the runner's 5 ms recheck of a line under way, the link-step gate's recheck,
-// the service and settings windows' timers) is a gap in determinism; the schedules use no
-// line that waits (wait, until, press, hold) to keep clear of the first.
+// simulated ECU, the test script fed from the rig's pump, simulated time passed. Every
+// timer of the program (the script runner's and the link-step gate's recheck among them)
+// and every posted event run on the rig's simulated clock, so a seed runs the same way
+// whenever it runs.
 
 #include "common/SimProgram.h"
 #include "script/TestScript.h"
 #include "ui/CommonDialog.h"
 #include "ui/InputBox.h"
 
-#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -62,18 +56,12 @@ public:
     const QStringList& Records() const { return records_; }
 
 private:
-    class TimerFilter : public QObject {
-    public:
-        bool eventFilter(QObject* watched, QEvent* event) override;
-    };
-
     void Pump();
 
     std::unique_ptr<testing_support::SimProgram> rig_;
     ui::ScopedFileDialogHandler noFile_;
     ui::ScopedInputBoxHandler noInput_;
     std::unique_ptr<script::TestScript> script_;
-    TimerFilter filter_;
     QStringList records_;
     std::function<void()> rigPump_;
 };
