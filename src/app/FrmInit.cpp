@@ -46,7 +46,7 @@ FrmInit::FrmInit(ProgramContext& context, QWidget* owner)
     shape1_->setStyleSheet("background-color: navy;");
 
     timer1_.setInterval(BarTimerMs);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     Form_Load();
 }
 

@@ -6,7 +6,8 @@
 // main window loads it once; the poll timer calls ElaboraMsgCom at every tick, which
 // alone decides when it shows.
 
-#include <QTimer>
+#include "support/Timer.h"
+
 #include <QWidget>
 #include <array>
 
@@ -33,7 +34,7 @@ public:
     void Form_Load();
     // One step of the bar (every 100 ms while shown).
     void Timer1_Timer();
-    QTimer& Timer1() { return timer1_; }
+    support::Timer& Timer1() { return timer1_; }
     // The text a type shows ("" for a type without one).
     QString MessageText(qint32 type) const;
 
@@ -46,7 +47,7 @@ private:
     QLabel* label1_ = nullptr; // the bar's track
     QFrame* shape1_ = nullptr; // the bar
     QLabel* lblMsg_ = nullptr;
-    QTimer timer1_;
+    support::Timer timer1_;
     std::array<QString, 4> texts_; // by message type; type 2 has none
     qint32 tipoMessaggio_ = 0;
     bool movingLeft_ = false;

@@ -142,9 +142,9 @@ FrmLX735::FrmLX735(ProgramContext& context, PageServices& services)
     timer1_.setInterval(1);
     timer2_.setInterval(14);
     timer3_.setInterval(250);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(&timer2_, &QTimer::timeout, this, [this] { Timer2_Timer(); });
-    connect(&timer3_, &QTimer::timeout, this, [this] { services_.Timer3Tick(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
+    timer2_.OnTimeout([this] { Timer2_Timer(); });
+    timer3_.OnTimeout([this] { services_.Timer3Tick(); });
     connect(sstMain_, &ui::TabStrip::currentChanged, this, [this] {
         if (loaded_ && !settingTab_) {
             SstMain_Click();
@@ -427,7 +427,7 @@ void FrmLX735::changeEvent(QEvent* event) {
         // From the event loop: an activation delivered while the window is being shown
         // must not open a box before the timers run (the link and its splash would wait
         // behind it).
-        QTimer::singleShot(0, this, [this] { OnActivationChanged(isActiveWindow()); });
+        support::RunLater(*this, 0, [this] { OnActivationChanged(isActiveWindow()); });
     }
     QMainWindow::changeEvent(event);
 }

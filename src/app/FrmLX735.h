@@ -12,13 +12,13 @@
 #include "app/QuitGuard.h"
 #include "ecudata/BlockEdits.h"
 #include "support/Cursor.h"
+#include "support/Timer.h"
 #include "ui/TabStrip.h"
 
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -74,9 +74,9 @@ public:
     // A tick at once: the link has new work (wired to ClsComm::OnWork).
     void WakeTimer1();
     void Timer2_Timer();
-    QTimer& Timer1() { return timer1_; }
-    QTimer& Timer2() { return timer2_; }
-    QTimer& Timer3() { return timer3_; }
+    support::Timer& Timer1() { return timer1_; }
+    support::Timer& Timer2() { return timer2_; }
+    support::Timer& Timer3() { return timer3_; }
 
     // Layout and tab switching.
     void Form_Resize();
@@ -206,9 +206,9 @@ private:
     QList<QAction*> mnuDevCom_;
     QList<QAction*> mnuLngT_;
     QList<QAction*> mnuViewTab_;
-    QTimer timer1_;
-    QTimer timer2_;
-    QTimer timer3_;
+    support::Timer timer1_;
+    support::Timer timer2_;
+    support::Timer timer3_;
     // The designed controls the window's own procedures use, bound when it is built.
     std::vector<ui::TextCell*> statusCells_; // TxtStatusBar(0) to (2)
     QWidget* cmdBarBack_ = nullptr;

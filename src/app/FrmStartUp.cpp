@@ -84,7 +84,7 @@ FrmStartUp::FrmStartUp(ProgramContext& context, QWidget* owner)
     command1_ = &ui::Bind<QPushButton>(*this, "Command1");
     connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(cmdUpdateFrm_, &QPushButton::clicked, this, [this] { CmdUpdateFrm_Click(); });
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     Form_Load();
 }
 

@@ -6,7 +6,8 @@
 // blinking button that asks for the firmware update. It never blocks the main window;
 // each close unloads it.
 
-#include <QTimer>
+#include "support/Timer.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -42,7 +43,7 @@ public:
     void CmdUpdateFrm_Click();
     // Every 500 ms: the update button, while shown, turns orange and back.
     void Timer1_Timer();
-    QTimer& Timer1() { return timer1_; }
+    support::Timer& Timer1() { return timer1_; }
 
     // The texts and buttons of one showing.
     void ShowVersions(const QString& text, bool offerUpdate);
@@ -54,7 +55,7 @@ private:
     QLabel* lblVersioneVal_ = nullptr;
     QPushButton* cmdUpdateFrm_ = nullptr;
     QPushButton* command1_ = nullptr;
-    QTimer timer1_;
+    support::Timer timer1_;
 };
 
 } // namespace app

@@ -1,9 +1,9 @@
 #include "app/LinkStepGate.h"
 
 #include "app/ProgramContext.h"
+#include "support/Timer.h"
 
 #include <QThread>
-#include <QTimer>
 
 namespace app {
 
@@ -40,10 +40,10 @@ void LinkStepGate::RunWhenOpen(QObject& owner, std::function<void()> work,
         work();
         return;
     }
-    QTimer::singleShot(RecheckMs, &owner,
-                       [gate = *this, &owner, work = std::move(work), also = std::move(also)] {
-                           gate.RunWhenOpen(owner, work, also);
-                       });
+    support::RunLater(owner, RecheckMs,
+                      [gate = *this, &owner, work = std::move(work), also = std::move(also)] {
+                          gate.RunWhenOpen(owner, work, also);
+                      });
 }
 
 } // namespace app

@@ -8,8 +8,8 @@
 #include "support/FileRoutines.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/Timer.h"
 
-#include <QTimer>
 #include <QWidget>
 
 namespace app {
@@ -107,8 +107,8 @@ void TellDamagedFiles(const ProgramContext& context, const QList<DamagedFile>& d
         return;
     }
     const QString title = context.Texts.AppTitle;
-    QTimer::singleShot(
-        0, &window, [message, title] { support::MsgBox(message, support::vbExclamation, title); });
+    support::RunLater(
+        window, 0, [message, title] { support::MsgBox(message, support::vbExclamation, title); });
 }
 
 } // namespace app

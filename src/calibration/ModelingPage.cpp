@@ -63,9 +63,9 @@ void PaintPoint(QLabel& label, quint32 back) {
 ModelingPage::ModelingPage(app::ProgramContext& ctx, app::FrmLX735& window, TaraValues& tara)
     : ctx_(ctx), window_(window), tara_(tara) {
     holdTimer_.setSingleShot(true);
-    connect(&holdTimer_, &QTimer::timeout, this, [this] { HoldTick(); });
+    holdTimer_.OnTimeout([this] { HoldTick(); });
     revealTimer_.setInterval(RevealUsec / 1000);
-    connect(&revealTimer_, &QTimer::timeout, this, [this] { RevealNext(); });
+    revealTimer_.OnTimeout([this] { RevealNext(); });
     BuildControls();
 }
 

@@ -8,9 +8,9 @@
 #include "calibration/HoldRepeat.h"
 #include "calibration/NinePointModel.h"
 #include "calibration/TaraValues.h"
+#include "support/Timer.h"
 
 #include <QObject>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <vector>
@@ -148,9 +148,9 @@ private:
     HoldRepeat repeat_;
     StepButton heldButton_ = StepButton::Up;
     int heldPoint_ = -1;
-    QTimer holdTimer_;
+    support::Timer holdTimer_;
 
-    QTimer revealTimer_;
+    support::Timer revealTimer_;
     int revealNext_ = 0;
 };
 

@@ -225,6 +225,18 @@ std::optional<TaraNotReady> TaraNotReadyWhy(const TaraReadiness& r) {
     return std::nullopt;
 }
 
+bool TaraNotReadyCounts(TaraNotReady why, const TaraReadiness& r) {
+    switch (why) {
+    case TaraNotReady::NoRecord:
+    case TaraNotReady::RpmUnknown:
+        return false;
+    case TaraNotReady::LinkLost:
+        return r.rpmScaled;
+    default:
+        return true;
+    }
+}
+
 void TaraSampleGate::BeforeReads(bool modelWriteDue, quint32 liveReplies) {
     if (modelPending_ && !modelWriteDue) {
         modelPending_ = false;

@@ -114,6 +114,13 @@ std::optional<TaraNotReady> TaraNotReadyWhy(const TaraReadiness& r);
 inline bool TaraReady(const TaraReadiness& r) {
     return !TaraNotReadyWhy(r);
 }
+// Whether a not-ready tick runs the not-ready procedure (tells why and counts down to the
+// abort). Old values and an unscaled rpm judge nothing. Nor does a lost link before zone 3
+// has been read: the run cannot have begun (readiness needs the scaled rpm), and the link
+// restarts while it gets that record (a refused read restarts it), so the run waits for
+// the link as it waits for the record. Counting it would start a countdown that the
+// unscaled ticks hold and that runs out, to an abort, once zone 3 is read.
+bool TaraNotReadyCounts(TaraNotReady why, const TaraReadiness& r);
 
 // Which live records a correction cycle may take as samples: only one whose read was
 // answered after the ECU reported the cycle's supply mode and after the run's last model

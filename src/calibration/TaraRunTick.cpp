@@ -96,13 +96,13 @@ void TaraRun::Tick() {
     samples_.AfterReads(ctx_.Images.Mem2Data.FuelState, liveReplies);
     freshSample_ = samples_.Sample(liveRead, liveReplies);
     // Reads held back for a write judge the engine by the values last read.
-    const std::optional<TaraNotReady> notReady =
-        TaraNotReadyWhy(Readiness(!reading || liveRead, rpmScaled));
+    const TaraReadiness readiness = Readiness(!reading || liveRead, rpmScaled);
+    const std::optional<TaraNotReady> notReady = TaraNotReadyWhy(readiness);
     if (TaraAbortFlag != 0 || !notReady) {
         RunState();
     } else if (*notReady == TaraNotReady::LinkLost && HoldsResult()) {
         ShowResultKept();
-    } else if (*notReady != TaraNotReady::NoRecord && *notReady != TaraNotReady::RpmUnknown) {
+    } else if (TaraNotReadyCounts(*notReady, readiness)) {
         RunTaraNotReady(*notReady);
     }
     if (abortRequested_) {

@@ -102,7 +102,7 @@ FrmCompensaTbl::FrmCompensaTbl(app::ProgramContext& context, app::FrmLX735& owne
     }
     SetCaption();
     ShowCompTables();
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     timer1_.start(MarkerMs);
 }
 

@@ -11,8 +11,8 @@
 
 #include "ecudata/CompTables.h"
 #include "ecudata/Edits.h"
+#include "support/Timer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <bitset>
@@ -89,7 +89,7 @@ private:
     QPushButton* cmdTInj_ = nullptr;
     QPushButton* cmdPerc_ = nullptr;
     QLabel* lblHelp_ = nullptr;
-    QTimer timer1_;
+    support::Timer timer1_;
     HoldRepeat hold_;
     bool loadingTables_ = false;
     quint32 shownReads_ = 0; // CompTblReads when the tables were last shown

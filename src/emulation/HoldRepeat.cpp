@@ -8,7 +8,7 @@
 namespace emulation {
 
 HoldRepeat::HoldRepeat() {
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    timer_.OnTimeout([this] {
         if (active_ && step_) {
             step_();
         }

@@ -8,8 +8,9 @@
 // keyboard's own repeat (under X11 release and press pairs flagged auto-repeat) does not
 // end a hold; the grids' key handlers take no auto-repeated press as a new one.
 
+#include "support/Timer.h"
+
 #include <QObject>
-#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -35,7 +36,7 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QTimer timer_;
+    support::Timer timer_;
     bool active_ = false;
     std::function<void()> step_;
     std::function<void()> finish_;

@@ -38,7 +38,7 @@ FrmUpdate::FrmUpdate(app::ProgramContext& context, QWidget* parent)
     BuildUpdateControls(*this);
     BindControls();
     timer1_.setInterval(BlinkMs);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     connect(cmdUpdate_, &QPushButton::clicked, this, [this] { CmdUpdate_Click(); });
     connect(cmdEsc_, &QPushButton::clicked, this, [this] { CmdEsc_Click(); });
     Form_Load();

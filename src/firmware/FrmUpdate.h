@@ -24,11 +24,11 @@
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/FirmwareImage.h"
 #include "ecudata/ParamRecords.h"
+#include "support/Timer.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
-#include <QTimer>
 
 class QLabel;
 class QPushButton;
@@ -115,7 +115,7 @@ private:
     Resume resume_ = Resume::None;
     double barWidth_ = 0;
     QStringList phaseLog_;
-    QTimer timer1_;
+    support::Timer timer1_;
 
     ecudata::Mem2Rec savedMem2_;
     ecudata::Mem3Rec savedMem3_;

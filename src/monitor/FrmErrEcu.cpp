@@ -61,7 +61,7 @@ FrmErrEcu::FrmErrEcu(app::ProgramContext& context, QWidget& owner,
     connect(command2_, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     timer1_.setInterval(1000);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
 }
 
 void FrmErrEcu::ShowModeless() {

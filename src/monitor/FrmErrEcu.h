@@ -6,8 +6,9 @@
 // clear request. Modeless, owned by the main window; closing only hides it, so that a
 // click made while the clear request waits never finds it gone.
 
+#include "support/Timer.h"
+
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -37,7 +38,7 @@ public:
     void Unload();
 
     QTableWidget& Grid() { return *grid_; }
-    QTimer& Timer1() { return timer1_; }
+    support::Timer& Timer1() { return timer1_; }
     // The error code of each grid row below the header.
     const QList<int>& RowCodes() const { return rowCodes_; }
 
@@ -51,7 +52,7 @@ private:
     QTableWidget* grid_;
     QPushButton* cmdErrInjCanc_;
     QPushButton* command2_;
-    QTimer timer1_;
+    support::Timer timer1_;
     QList<int> rowCodes_;
     bool clearing_ = false;
 };

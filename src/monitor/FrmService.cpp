@@ -42,7 +42,7 @@ FrmService::FrmService(app::ProgramContext& context, QWidget& owner)
     connect(cmdErase_, &QPushButton::clicked, this, [this] { CmdErase_Click(); });
     // Opened before zone 2 was read, the window fills itself once it is.
     readWatch_.setInterval(WatchMs);
-    connect(&readWatch_, &QTimer::timeout, this, [this] { WatchZoneRead(); });
+    readWatch_.OnTimeout([this] { WatchZoneRead(); });
 }
 
 void FrmService::WatchZoneRead() {

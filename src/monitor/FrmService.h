@@ -5,7 +5,8 @@
 // by the main window; the labels are filled when it opens and after Erase, and, for a
 // window opened before zone 2 was read, once it is (they show no number until then).
 
-#include <QTimer>
+#include "support/Timer.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -35,7 +36,7 @@ public:
     // The watch's tick while the window waits for zone 2's first read: the hours shown
     // once it is read (or the window closed), and the watch stopped.
     void WatchZoneRead();
-    const QTimer& ReadWatch() const { return readWatch_; }
+    const support::Timer& ReadWatch() const { return readWatch_; }
 
     QString GasHoursText = QStringLiteral("Hours on gas:");
     QString PetrolHoursText = QStringLiteral("Hours on petrol:");
@@ -45,7 +46,7 @@ private:
     void ShowHours();
 
     app::ProgramContext& ctx_;
-    QTimer readWatch_;
+    support::Timer readWatch_;
     QGroupBox* frmTempo_;
     QLabel* lblTimeGas_;
     QLabel* lblTimePetrol_;

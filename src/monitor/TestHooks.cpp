@@ -3,6 +3,7 @@
 #include "platform/Sound.h"
 #include "support/Clock.h"
 #include "support/MessageBox.h"
+#include "support/Timer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QPixmap>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <cmath>
@@ -97,16 +97,24 @@ void RecordTestEvent(const QString& text) {
     AppendLine("EVENT", text);
 }
 
+namespace {
+
+// A picture of the window every 2 s for as long as it lives.
+void GrabEvery(QWidget& window, const QString& path) {
+    support::RunLater(window, 2000, [&window, path] {
+        window.grab().save(path, "PNG");
+        GrabEvery(window, path);
+    });
+}
+
+} // namespace
+
 void GrabWindowFromEnvironment(QWidget& window) {
     const QString path = qEnvironmentVariable("LX735_TEST_GRAB");
     if (path.isEmpty()) {
         return;
     }
-    auto* timer = new QTimer(&window);
-    timer->setInterval(2000);
-    QObject::connect(timer, &QTimer::timeout, &window,
-                     [&window, path] { window.grab().save(path, "PNG"); });
-    timer->start();
+    GrabEvery(window, path);
 }
 
 } // namespace monitor

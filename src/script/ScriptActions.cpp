@@ -13,7 +13,6 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -149,7 +148,7 @@ Outcome TestScript::Runner::Press(const Words& w) {
     }
     QPointer<QWidget> target(control);
     const QPoint at = script::ClickPoint(*control);
-    auto clock = std::make_shared<QElapsedTimer>();
+    auto clock = std::make_shared<Stopwatch>();
     return {{},
             [=] {
                 clock->start();
@@ -278,7 +277,7 @@ Outcome TestScript::Runner::Hold(const Words& w) {
     }
     struct State {
         QPointer<QWidget> target;
-        QElapsedTimer clock;
+        Stopwatch clock;
         qint64 nextRepeat = RepeatDelayMs;
     };
     auto state = std::make_shared<State>();

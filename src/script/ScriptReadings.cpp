@@ -4,7 +4,6 @@
 #include "script/ScriptControls.h"
 #include "script/ScriptRunner.h"
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -86,7 +85,7 @@ Outcome TestScript::Runner::Wait(const Words& w) {
     if (!ms || *ms < 0) {
         return {"not a time: " + w.text[1], {}, {}};
     }
-    auto clock = std::make_shared<QElapsedTimer>();
+    auto clock = std::make_shared<Stopwatch>();
     return {{},
             [clock] { clock->start(); },
             [clock, ms = *ms]() -> std::optional<QString> {
@@ -99,7 +98,7 @@ Outcome TestScript::Runner::Until(const Words& w) {
     if (!ms || *ms < 0) {
         return {"not a time: " + w.text[4], {}, {}};
     }
-    auto clock = std::make_shared<QElapsedTimer>();
+    auto clock = std::make_shared<Stopwatch>();
     return {{},
             [clock] { clock->start(); },
             [this, clock, name = w.text[1], field = w.text[2], value = w.text[3],

@@ -7,7 +7,9 @@
 #include "script/ScriptInput.h"
 #include "script/ScriptWords.h"
 #include "script/TestScript.h"
+#include "support/Clock.h"
 #include "support/MessageBox.h"
+#include "support/Timer.h"
 #include "ui/CommonDialog.h"
 #include "ui/InputBox.h"
 
@@ -16,13 +18,23 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace script {
+
+// The time a line under way has taken, in ms, on the program's clock: the real one, or a
+// rig's simulated clock, on which the script then keeps its pace too.
+class Stopwatch {
+public:
+    void start() { startUsec_ = support::GetTimeUsec(); }
+    qint64 elapsed() const { return qint64((support::GetTimeUsec() - startUsec_) / 1000); }
+
+private:
+    double startUsec_ = 0;
+};
 
 // What a command makes of its words: a refusal, or what to do now and, for the lines
 // that take time, a step that runs every few ms until it gives its end ("" done, else
@@ -90,8 +102,8 @@ struct TestScript::Runner {
     Recorder record;
     QHash<QString, Verb> verbs;
     QStringList queue;
-    QTimer stepTimer;
-    QTimer watchTimer;
+    support::Timer stepTimer;
+    support::Timer watchTimer;
     QFileSystemWatcher watcher;
     // The nesting at which each line now being carried out began: a later line runs
     // only deeper than the innermost of them.

@@ -70,7 +70,7 @@ TestScript::Runner::Runner(QWidget& window, Recorder recorder)
         {"grab", {2, 3, &Runner::Grab}},       {"window", {1, 1, &Runner::Window}},
         {"wheel", {3, 3, &Runner::Wheel}},
     };
-    QObject::connect(&stepTimer, &QTimer::timeout, [this] { Step(); });
+    stepTimer.OnTimeout([this] { Step(); });
 }
 
 int TestScript::Runner::Nesting() const {
@@ -224,9 +224,9 @@ void TestScript::WatchFile(const QString& path) {
     // Writers put the file in place whole, by a rename into its folder.
     runner_->watcher.addPath(QFileInfo(path).absolutePath());
     QObject::connect(&runner_->watcher, &QFileSystemWatcher::directoryChanged, take);
-    QObject::connect(&runner_->watchTimer, &QTimer::timeout, take);
+    runner_->watchTimer.OnTimeout(take);
     runner_->watchTimer.start(WatchIntervalMs);
-    QTimer::singleShot(0, &runner_->watchTimer, take); // a file put there before the start
+    support::RunLater(runner_->watcher, 0, take); // a file put there before the start
 }
 
 void TestScript::Enqueue(const QStringList& lines) {

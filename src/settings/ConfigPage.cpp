@@ -14,6 +14,7 @@
 #include "support/DataFiles.h"
 #include "support/ErrorBox.h"
 #include "support/MessageBox.h"
+#include "support/Timer.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -554,7 +554,7 @@ void ConfigPage::CmbTpyInj_Click() {
     // The ECU's type goes back once the combo has done taking the item: put back at once,
     // the open list would take the refused item again as a new choice.
     const auto putBack = [this](bool focusButton) {
-        QTimer::singleShot(0, &connections_, [this, focusButton] {
+        support::RunLater(connections_, 0, [this, focusButton] {
             window_.PageFilling = true;
             SelectInjType();
             window_.PageFilling = false;

@@ -49,7 +49,7 @@ FrmInjSet::FrmInjSet(app::ProgramContext& context, QWidget& owner)
     setWindowTitle("Injectors");
     BuildInjControls(Shown().Cilindri);
     timer1_.setInterval(500);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     Form_Load();
 }
 
@@ -181,7 +181,7 @@ bool FrmInjSet::Held() const {
 void FrmInjSet::PutModeBack(int index) {
     QPointer<QComboBox> combo = &CmbSelect(index);
     const int item = ModeItem(Shown().CylState[size_t(index)]);
-    QTimer::singleShot(0, this, [this, combo, item] {
+    support::RunLater(*this, 0, [this, combo, item] {
         if (combo) {
             injSelectBusy_ = true;
             combo->setCurrentIndex(item);
@@ -287,7 +287,7 @@ bool FrmInjSet::eventFilter(QObject* watched, QEvent* event) {
     // While a mode step is pending no mode combo can be used.
     if (event->type() == QEvent::FocusIn && ctx_.Requests.InjSetMode == 1 &&
         qobject_cast<QComboBox*>(watched)) {
-        QTimer::singleShot(0, this, [this] { TxtInjFuelGas(0).setFocus(); });
+        support::RunLater(*this, 0, [this] { TxtInjFuelGas(0).setFocus(); });
     }
     return QWidget::eventFilter(watched, event);
 }

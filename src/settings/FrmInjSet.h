@@ -9,8 +9,8 @@
 
 #include "ecudata/ParamRecords.h"
 #include "settings/DialogRows.h"
+#include "support/Timer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <bitset>
 #include <vector>
@@ -77,7 +77,7 @@ private:
     void StoreOffset(int index);
 
     app::ProgramContext& ctx_;
-    QTimer timer1_;
+    support::Timer timer1_;
     bool injSelectBusy_ = false;
     // Rows whose offset handler is under way, and those of them moved again meanwhile.
     std::bitset<InjMaxRows> offsetBusy_;

@@ -45,7 +45,7 @@ FrmLevelSetting::FrmLevelSetting(app::ProgramContext& context, QWidget& owner)
     lblSensValNoFiltro_ = &ui::Bind<QLabel>(*this, "LblSensValNoFiltro");
     connect(cmdDefaultLevel_, &QPushButton::clicked, this, [this] { CmdDefaultLevel_Click(); });
     timer1_.setInterval(500);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     Form_Load();
     timer1_.start();
 }

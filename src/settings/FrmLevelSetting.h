@@ -7,8 +7,8 @@
 // Modeless, owned by the main window, destroyed when closed.
 
 #include "ecudata/ParamRecords.h"
+#include "support/Timer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -60,7 +60,7 @@ private:
     QString ValueText(int count) const;
 
     app::ProgramContext& ctx_;
-    QTimer timer1_;
+    support::Timer timer1_;
     bool thresholdsReady_ = false;
     int shownSensorType_ = -1;
     quint32 shownReads_ = 0; // ZoneReads when the thresholds were last shown

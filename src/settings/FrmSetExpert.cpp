@@ -58,7 +58,7 @@ FrmSetExpert::FrmSetExpert(app::ProgramContext& context, app::FrmLX735& window)
     WireHandlers();
     // A read that lands while the dialog is open refills it.
     timer1_.setInterval(500);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     timer1_.start();
 }
 

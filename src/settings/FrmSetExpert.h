@@ -9,8 +9,8 @@
 // is disabled until every zone it edits is read.
 
 #include "ecudata/ParamRecords.h"
+#include "support/Timer.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -90,7 +90,7 @@ private:
 
     app::ProgramContext& ctx_;
     bool filling_ = false;
-    QTimer timer1_;
+    support::Timer timer1_;
     quint32 shownReads_ = 0; // ZoneReads when the dialog was last filled
 
     // The editors with the zones each writes (zone 2, zone 3).

@@ -1,6 +1,7 @@
 #include "support/Clock.h"
 
 #include "platform/Clock.h"
+#include "support/Timer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -71,6 +72,14 @@ void PumpUntil(TimeSource& source, double target, bool equalEnds) {
 }
 
 } // namespace
+
+std::unique_ptr<TimerEngine> TimeSource::MakeTimer(std::function<void()> timeout) {
+    return MakeQtTimer(std::move(timeout));
+}
+
+void TimeSource::RunLater(QObject& owner, int ms, std::function<void()> work) {
+    QTimer::singleShot(ms, &owner, std::move(work));
+}
 
 TimeSource& CurrentTimeSource() {
     return *current;

@@ -6,8 +6,13 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QObject;
 
 namespace support {
+
+class TimerEngine;
 
 // Where time comes from and how a wait passes it. The real source reads the monotonic
 // clock, runs one pass of the Qt event loop and sleeps until the next event or the
@@ -25,6 +30,11 @@ public:
     // Lets time pass until something may have changed: the next event, or maxUsec. A
     // simulated source, which has no events, lets a short slice pass.
     virtual void IdleUntilEvent(double maxUsec) { Idle(maxUsec < 1000 ? maxUsec : 1000); }
+    // The engine of a support::Timer that calls timeout at each time-out; the real
+    // source's is a QTimer (support/Timer.h).
+    virtual std::unique_ptr<TimerEngine> MakeTimer(std::function<void()> timeout);
+    // support::RunLater on this source; the real one is QTimer::singleShot.
+    virtual void RunLater(QObject& owner, int ms, std::function<void()> work);
 };
 
 TimeSource& CurrentTimeSource();

@@ -2,11 +2,11 @@
 
 #include "support/MessageBox.h"
 #include "support/ProgramTexts.h"
+#include "support/Timer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -84,7 +84,7 @@ void TellLogStopped(const QString& path, const QString& why, const QString& titl
         MsgBox(text, vbExclamation, title);
         return;
     }
-    QTimer::singleShot(0, app, [text, title] { MsgBox(text, vbExclamation, title); });
+    RunLater(*app, 0, [text, title] { MsgBox(text, vbExclamation, title); });
 }
 
 } // namespace support

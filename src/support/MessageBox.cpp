@@ -1,9 +1,10 @@
 #include "support/MessageBox.h"
 
+#include "support/Timer.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <cstdio>
 
 namespace support {
@@ -103,7 +104,7 @@ void KeepInFront(QWidget& box) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowModality(Qt::ApplicationModal);
     // Once shown: a window manager may have left another window active.
-    QTimer::singleShot(0, &box, [&box] {
+    RunLater(box, 0, [&box] {
         box.raise();
         box.activateWindow();
     });

@@ -72,7 +72,7 @@ FrmView::FrmView(app::ProgramContext& context, const std::array<QString, 8>& nam
     ConnectControls();
     timer1_.setTimerType(Qt::PreciseTimer);
     timer1_.setInterval(1);
-    connect(&timer1_, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    timer1_.OnTimeout([this] { Timer1_Timer(); });
     Cylinders = ctx_.Images.Mem3Data.Cilindri;
     Coils = ctx_.Images.Mem3Data.Bobine;
 }

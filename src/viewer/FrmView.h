@@ -7,11 +7,11 @@
 // ViewerLog, FormattedLog and OsciConfig, the controls in FrmViewDesign, the plot area in
 // PlotPicture.
 
+#include "support/Timer.h"
 #include "viewer/OsciConfig.h"
 #include "viewer/PlotGeometry.h"
 
 #include <QDialog>
-#include <QTimer>
 #include <array>
 #include <functional>
 #include <vector>
@@ -52,7 +52,7 @@ public:
     void Timer1_Timer();
     void StopRecording();
     bool Recording() const;
-    QTimer& Timer1() { return timer1_; }
+    support::Timer& Timer1() { return timer1_; }
 
     // Files and paging (FrmViewFiles.cpp).
     void LoadLogFile(const QString& path, int direction);
@@ -150,7 +150,7 @@ private:
 
     app::ProgramContext& ctx_;
     std::array<QString, 8> names_;
-    QTimer timer1_;
+    support::Timer timer1_;
     bool unloaded_ = false;
     bool cursorGuard_ = false;
     double loadingNextStep_ = 0;

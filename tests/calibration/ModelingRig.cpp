@@ -17,14 +17,6 @@ ModelingRig::ModelingRig()
       fileHandler_([this](QWidget*, const ui::FileDialogRequest&) { return chosenFile; }) {
     StageProgram();
     Stage({"LNG/Default.Xar", "LNG/DefaultCng.Xar"});
-    // The calibration sets its timer going for the time it wants.
-    AddTimer(
-        0,
-        [this] {
-            return window && window->Timer3().isActive() && pages.run &&
-                   time.NowUsec() >= pages.run->NextWakeUsec();
-        },
-        [this] { services.Timer3Tick(); });
 }
 
 ModelingRig::~ModelingRig() {

@@ -167,6 +167,31 @@ TEST(TaraMaths, WhyNotReady) {
     }
 }
 
+// Old values and an unscaled rpm judge nothing; a lost link counts towards the abort once
+// zone 3 has been read, not before (the run has not begun and waits for the link).
+TEST(TaraMaths, WhichNotReadyTicksCount) {
+    using W = TaraNotReady;
+    using S = TaraState;
+    const struct {
+        TaraReadiness r;
+        bool counts;
+    } cases[] = {
+        {{S::Start, 2200, 0, 1, false, true, false, false}, false}, // link lost, unscaled
+        {{S::Start, 2200, 0, 1, false, true, false, true}, true},   // link lost, scaled
+        {{S::Settle, 2200, 0, 1, true, true, false, true}, true},
+        {{S::Start, 0, 0, 0, false, true, true, false}, true}, // the key is judged unscaled
+        {{S::Start, 0, 0, 1, false, true, true, false}, false},
+        {{S::Settle, 2200, 0, 1, true, false, true}, false},
+        {{S::Settle, 2200, 5, 1, true}, true},
+    };
+    for (const auto& c : cases) {
+        const std::optional<W> why = TaraNotReadyWhy(c.r);
+        ASSERT_TRUE(why) << static_cast<int>(c.r.state);
+        EXPECT_EQ(TaraNotReadyCounts(*why, c.r), c.counts)
+            << static_cast<int>(*why) << " scaled " << c.r.rpmScaled;
+    }
+}
+
 // Ticks in order, each with its live read answered or not and the supply mode zone 2
 // reports after it: a sample is a record answered after the mode was reported and after
 // the last model write was read back.

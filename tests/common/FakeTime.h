@@ -2,36 +2,53 @@
 
 #include "support/Clock.h"
 
+#include <QObject>
+#include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace testing_support {
 
-// A simulated clock: time stands still until a wait idles, then jumps by the time the
-// wait asks for. Each event pump calls onPump (tests step a link or a simulated ECU
-// there), so time-outs of many seconds run in microseconds. Installed for its lifetime.
-// Tests let it pass through testing_support::WaitFor and RunFor (common/Wait.h).
+// A simulated clock: time stands still until a wait idles, then passes by at most 1 ms
+// a step (less, to the next timer due), so that time-outs of many seconds run in
+// microseconds and the program's timers fire on time inside any wait. The program's
+// timers (support::Timer, support::RunLater) made while it is installed run on it, never
+// on the real clock. A modal dialog's event loop, entered deeper than the clock was
+// installed, lets the time pass as a wait does, 1 ms a turn. Installed for its lifetime. Tests let
+// time pass through testing_support::WaitFor and RunFor (common/Wait.h).
 class FakeTime final : public support::TimeSource {
 public:
-    explicit FakeTime(double startUsec = 1e6) : now_(startUsec), scope_(*this) {}
+    explicit FakeTime(double startUsec = 1e6);
+    ~FakeTime() override;
+    FakeTime(const FakeTime&) = delete;
+    FakeTime& operator=(const FakeTime&) = delete;
 
     double NowUsec() override { return now_; }
-    void PumpEvents() override {
-        ++pumps_;
-        if (onPump) {
-            onPump();
-        }
-    }
-    void Idle(double maxUsec) override { now_ += maxUsec > 0 ? maxUsec : 1; }
+    // One pass as the program's pump makes one: the posted Qt events (Qt holds back a
+    // deferred deletion until the handler that asked for it has returned, as in the
+    // program), then every timer due, in the order of due time and then of making (a
+    // timer armed in this pass, or one whose time-out is under way, waits for the next),
+    // then onPump (tests step a link or a simulated ECU there).
+    void PumpEvents() override;
+    void Idle(double maxUsec) override;
+    std::unique_ptr<support::TimerEngine> MakeTimer(std::function<void()> timeout) override;
+    void RunLater(QObject& owner, int ms, std::function<void()> work) override;
 
+    // Jumps the clock; the timers it passes fire at the next pump, late.
     void Advance(double usec) { now_ += usec; }
 
     int Pumps() const { return pumps_; }
 
     std::function<void()> onPump;
 
+    struct Schedule;
+
 private:
     double now_;
     int pumps_ = 0;
+    std::shared_ptr<Schedule> schedule_;
+    int loopLevel_; // the event loops running when it was installed
+    QTimer modalTurns_;
     support::ScopedTimeSource scope_;
 };
 

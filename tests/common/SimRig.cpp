@@ -4,6 +4,7 @@
 #include "common/Wait.h"
 #include "sim/Faults.h"
 #include "sim/Frame.h"
+#include "sim/Scales.h"
 
 namespace testing_support {
 
@@ -86,6 +87,19 @@ void SimRig::Refuse(quint8 command) {
     fault.count = sim::kForever;
     fault.value = 254;
     ecu.AddFault(fault);
+}
+
+QByteArray SimRig::Dump() {
+    QByteArray dump;
+    for (const sim::Memory* memory : {&ecu.Ram(), &ecu.Saved()}) {
+        for (const QByteArray* block :
+             {&memory->zone2, &memory->zone3, &memory->emulation, &memory->compGasTemp,
+              &memory->compRidTemp, &memory->compPress, &memory->compSmag, &memory->correction,
+              &memory->testRecord}) {
+            dump += *block;
+        }
+    }
+    return dump + ecu.FlashBytes(sim::kFlashFirst, int(sim::kFlashLast - sim::kFlashFirst + 1));
 }
 
 } // namespace testing_support

@@ -62,6 +62,8 @@ public:
     void FailNext(quint8 command, int count);
     // The ECU refuses every request of this command (status 254).
     void Refuse(quint8 command);
+    // The ECU's memory whole: RAM, the copy saved in flash, and the flash.
+    QByteArray Dump();
 
     TempTree tree;
     FakeTime time;

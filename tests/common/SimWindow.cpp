@@ -9,14 +9,7 @@
 
 namespace testing_support {
 
-SimWindowBase::SimWindowBase(const sim::EcuConfig& config, int com) : SimRig(config, com) {
-    AddTimer(
-        1000, [this] { return timers_ && Shown() && Shown()->Timer1().isActive(); },
-        [this] { Shown()->Timer1_Timer(); });
-    AddTimer(
-        14000, [this] { return timers_ && Shown() && Shown()->Timer2().isActive(); },
-        [this] { Shown()->Timer2_Timer(); });
-}
+SimWindowBase::SimWindowBase(const sim::EcuConfig& config, int com) : SimRig(config, com) {}
 
 void SimWindowBase::StageProgram() {
     Stage({"LNG/ConfigScale.ini", "LNG/M3.diz", "LNG/M3.con", "LNG/Lables.cfg", "BIN/Flash.ini",
@@ -31,7 +24,6 @@ void SimWindowBase::Prepare() {
 }
 
 void SimWindowBase::StartTimers() {
-    timers_ = true;
     Shown()->EnableTimers();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The program on a context of its own, linked to the rig's simulated ECU: the context
-// prepared on the rig's tree as the program's start does it, a main window on it, and the
-// window's two timers played on simulated time as the window plays them (Timer1 every
-// 1 ms, Timer2 every 14 ms, while each is active), once StartTimers let them run.
+// prepared on the rig's tree as the program's start does it, and a main window on it
+// whose timers, like every timer of the program, run on the rig's simulated clock once
+// StartTimers has enabled them.
 // SimWindow builds the window (with live monitoring when asked) for a suite that tests a
 // part of the program; SimProgram (SimProgram.h) builds the program's whole composition.
 
@@ -31,7 +31,7 @@ public:
     // The context on the rig's port and a fake cable driver, prepared on the tree (after
     // the rig staged its files).
     void Prepare();
-    // Enables the window's timers and lets the rig play them.
+    // Enables the window's timers.
     void StartTimers();
 
     // The window's control of that name; a missing one fails the test and stands in.
@@ -56,7 +56,6 @@ protected:
 
 private:
     StandIns standIns_;
-    bool timers_ = false;
 };
 
 class SimWindow : public SimWindowBase {

@@ -3,7 +3,6 @@
 #include "common/FakeTime.h"
 #include "support/Clock.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace testing_support {
@@ -21,16 +20,10 @@ bool OnFakeTime() {
 }
 
 // One step of the installed clock, of at most maxUsec. The real clock's wait runs the Qt
-// event loop. A fake clock pumps only the rig's timers, so the posted Qt events (queued
-// signals, calls deferred to the event loop) are delivered here; the window system's
-// timers run on the real clock and are left out, or the program's own timers would tick
-// beside the rig's and a test on simulated time would no longer be reproducible.
+// event loop; a fake clock's pumps deliver the posted events and fire the program's
+// timers, never the window system's (common/FakeTime.h).
 void Step(double maxUsec) {
-    const bool fake = OnFakeTime();
-    support::WaitUsec(std::min(fake ? FakeStepUsec : RealStepUsec, maxUsec));
-    if (fake && QCoreApplication::instance()) {
-        QCoreApplication::sendPostedEvents();
-    }
+    support::WaitUsec(std::min(OnFakeTime() ? FakeStepUsec : RealStepUsec, maxUsec));
 }
 
 } // namespace

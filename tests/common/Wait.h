@@ -2,8 +2,9 @@
 
 // The one way tests wait. A wait runs on the installed clock (support::TimeSource): the
 // real one, whose steps run the Qt event loop, or a FakeTime whose simulated time passes
-// in 1 ms steps so that a rig's timers and ECU step at their pace, with the posted Qt
-// events delivered at every step (the window system's timers keep to the real clock).
+// in 1 ms steps so that the program's timers, a rig's timers and ECU step at their pace,
+// with the posted Qt events delivered at every step (the window system's timers keep to
+// the real clock and never fire there).
 // A bound only separates a behaviour from its absence (by an order of magnitude); it is
 // never a measure of speed, so keep bounds generous.
 

@@ -402,10 +402,6 @@ void Run::EndPhase() {
 
 RunResult Run::Play() {
     driver_.onPump = [this](int depth) { OnPump(depth); };
-    driver_.nextDueUsec = [this] {
-        return started_ && next_ < plan_.steps.size() ? startUsec_ + plan_.steps[next_].atUsec
-                                                      : std::numeric_limits<double>::infinity();
-    };
     startUsec_ = driver_.NowUsec();
     if (!driver_.Start(StartBoundUsec)) {
         Violation("start", "the first read of every block did not come in");
@@ -428,7 +424,6 @@ RunResult Run::Play() {
         }
     }
     driver_.onPump = nullptr;
-    driver_.nextDueUsec = nullptr;
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     result_.dumpHash = HashOf(saved, HashOf(ram));

@@ -1,30 +1,19 @@
 #pragma once
 
 // The one place the explorer touches the rig: the program's whole composition on the
-// simulated ECU, the test script fed from the rig's pump, simulated time passed.
-//
-// Until the rig plays every program timer on simulated time, this adapter plays the main
-// window's two timers itself, at the intervals the program gives them (Timer1 sleeps
-// while the link only waits for a time it knows), and swallows their real QTimer events;
-// the script runner's own timer (and every other window's timer and the posted events)
-// are delivered by a processEvents at each pump. Simulated time jumps to the next due
-// tick or step when nothing else is due, in every wait, the program's ones too; with a
-// script line queued it passes in 1 ms steps. What is left on the real clock (the runner's
-// 5 ms recheck of a line under way, the link-step gate's recheck, the service and settings
-// windows' timers) is a gap in determinism; the schedules use no line that waits (wait,
-// until, press, hold) to keep clear of the first.
+// simulated ECU, the test script fed from the rig's pump, simulated time passed. Every
+// timer of the program (the script runner's and the link-step gate's recheck among them)
+// and every posted event run on the rig's simulated clock, so a seed runs the same way
+// whenever it runs.
 
 #include "common/SimProgram.h"
 #include "script/TestScript.h"
-#include "support/Clock.h"
 #include "ui/CommonDialog.h"
 #include "ui/InputBox.h"
 
-#include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace explorer {
 
@@ -44,10 +33,8 @@ public:
     bool ScriptIdle() const { return script_ && script_->Idle(); }
 
     // Called at every pump of simulated time, inside the program's waits too, with the
-    // depth of waits under way (0: none of the program's).
+    // depth of waits under way (1: none of the program's).
     std::function<void(int depth)> onPump;
-    // The simulated time of the next thing the caller will do at a pump (none: infinity).
-    std::function<double()> nextDueUsec;
 
     // Lets simulated time pass in 1 ms steps until the condition holds (True) or the
     // bound has passed.
@@ -56,8 +43,6 @@ public:
         RunUntil([] { return false; }, usec);
     }
     double NowUsec() const;
-    // Pumps so far, for the speed's sake.
-    long Pumps() const { return pumps_; }
 
     sim::Ecu& Ecu() { return rig_->ecu; }
     app::ProgramContext& Context() { return *rig_->context; }
@@ -71,50 +56,14 @@ public:
     const QStringList& Records() const { return records_; }
 
 private:
-    class TimerFilter : public QObject {
-    public:
-        bool eventFilter(QObject* watched, QEvent* event) override;
-    };
-
-    // A main-window timer played on simulated time as Qt would run it: every interval
-    // from its start, started afresh when its interval is set.
-    struct Played {
-        QTimer* timer = nullptr;
-        std::function<void()> tick;
-        bool running = false;
-        int interval = 0;
-        double dueUsec = 0;
-    };
-
-    // The rig's clock, jumping to what is due next instead of passing time that nothing
-    // would notice.
-    class Clock final : public support::TimeSource {
-    public:
-        explicit Clock(ProgramDriver& driver) : driver_(driver) {}
-        double NowUsec() override;
-        void PumpEvents() override;
-        void Idle(double maxUsec) override;
-        void IdleUntilEvent(double maxUsec) override { Idle(maxUsec); }
-
-    private:
-        ProgramDriver& driver_;
-    };
-
     void Pump();
-    void Refresh(Played& played, double now);
-    double NextDueUsec();
 
     std::unique_ptr<testing_support::SimProgram> rig_;
     ui::ScopedFileDialogHandler noFile_;
     ui::ScopedInputBoxHandler noInput_;
     std::unique_ptr<script::TestScript> script_;
-    TimerFilter filter_;
     QStringList records_;
-    std::vector<Played> played_;
-    bool playing_ = false;
-    long pumps_ = 0;
-    Clock clock_{*this};
-    std::unique_ptr<support::ScopedTimeSource> clockScope_;
+    std::function<void()> rigPump_;
 };
 
 } // namespace explorer

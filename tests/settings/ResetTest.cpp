@@ -51,7 +51,18 @@ TEST_F(ResetTest, TheCngSetReachesTheEcu) {
     EXPECT_EQ(Hex(ecu.Ram().zone3, 7, 1), "01");
     EXPECT_TRUE(ecu.CommandLog().contains(sim::CMD_CANC_ERR));
     EXPECT_EQ(ecu.ErrorBytes().count('\0'), ecu.ErrorBytes().size()) << "no error left";
-    EXPECT_TRUE(ecu.Saved() == ecu.Ram());
+    // The ECU had gone on gas before the set was sent: the send put it on petrol and, after
+    // the save, back on gas. That mode request is in RAM only; the flash keeps the set's.
+    EXPECT_EQ(ecu.Saved().zone2[sim::kZ2ModeReq], 0);
+    EXPECT_EQ(ecu.Ram().zone2[sim::kZ2ModeReq], char(sim::kFuelGas));
+    // Else saved as the ECU holds it, but for what the ECU changes by itself on gas: the
+    // fuel in use, the run state and the cylinders' gas state.
+    const auto ownFieldsLeftOut = [](sim::Memory memory) {
+        memory.zone2.replace(sim::kZ2ModeReq, 3, QByteArray(3, '\0'));
+        memory.zone3.replace(sim::kZ3CylState, 8, QByteArray(8, '\0'));
+        return memory;
+    };
+    EXPECT_TRUE(ownFieldsLeftOut(ecu.Saved()) == ownFieldsLeftOut(ecu.Ram()));
     EXPECT_EQ(ecu.Ram().zone2.mid(3, 8), hours);
     EXPECT_TRUE(window->windowTitle().endsWith("/LNG/DefaultCng.Xar]"));
 }

@@ -67,11 +67,18 @@ TEST(ScopedTimeSource, RestoresThePreviousSource) {
     EXPECT_EQ(&CurrentTimeSource(), outer);
 }
 
-// A wait sleeps to its end in one go (or to the next event): an Idle_usec wait of
-// 100 ms does not wake the process a hundred times.
-TEST(WaitUsec, SleepsThroughTheWholeWaitInOneSlice) {
-    FakeTime time(0);
+// A wait asks its source to sleep to its end in one go (the real one wakes for the next
+// event): an Idle_usec wait of 100 ms does not wake the process a hundred times.
+TEST(WaitUsec, AsksToSleepThroughTheWholeWaitInOneSlice) {
+    struct WholeIdle final : TimeSource {
+        double NowUsec() override { return now; }
+        void PumpEvents() override { ++pumps; }
+        void Idle(double maxUsec) override { now += maxUsec > 0 ? maxUsec : 1; }
+        double now = 0;
+        int pumps = 0;
+    } source;
+    const ScopedTimeSource scope(source);
     WaitUsec(100000);
-    EXPECT_GT(time.NowUsec(), 100000);
-    EXPECT_LE(time.Pumps(), 3) << "one sleep to the end, and the step past it";
+    EXPECT_GT(source.now, 100000);
+    EXPECT_LE(source.pumps, 3) << "one sleep to the end, and the step past it";
 }
