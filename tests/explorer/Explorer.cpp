@@ -414,17 +414,21 @@ RunResult Run::Play() {
         started_ = true;
         Trace("start");
         const double last = plan_.steps.empty() ? 0 : plan_.steps.back().atUsec;
+        // A close decided is the schedule's, also where it ends after the last line ran.
+        const auto closing = [this] {
+            return driver_.Window().IsUnloaded() || driver_.Context().QuitRequest;
+        };
         driver_.RunUntil(
-            [this] {
-                return driver_.Window().IsUnloaded() ||
-                       (next_ >= plan_.steps.size() && driver_.ScriptIdle());
-            },
+            [&] { return closing() || (next_ >= plan_.steps.size() && driver_.ScriptIdle()); },
             last + AfterLastStepUsec);
-        if (driver_.Window().IsUnloaded()) {
+        if (!closing()) {
+            EndPhase();
+        } else if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); },
+                                     CloseBoundUsec)) {
+            Violation("close-bound", "a close decided did not end");
+        } else {
             TakeBoxes();
             CheckChosen("after a close the schedule made");
-        } else {
-            EndPhase();
         }
     }
     driver_.onPump = nullptr;
