@@ -30,7 +30,8 @@ constexpr double AfterLastStepUsec = 120e6;
 // The excuses, the only ones: a value chosen and not in the ECU is forgiven when
 //  - it was chosen off-line (OFFLINE taken or asked for, the box that says a file was
 //    loaded off-line only, or the box that tells the edits made or waiting off-line as
-//    replaced by the ECU's values once back);
+//    replaced by the ECU's values once back), or was still waiting for its write when
+//    OFFLINE was asked for (the off-line images take it; it is off-line work from then);
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
@@ -114,6 +115,7 @@ private:
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block);
+    void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
     void CheckShown(const QString& when);
@@ -135,6 +137,7 @@ private:
     std::optional<EditInputs> editInputs_;
     QString lastCombo_;         // the combo of the last line run, if it chose on one
     bool lastFileLoad_ = false; // the last line run was File > Load
+    bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
@@ -215,8 +218,32 @@ void Run::Observe() {
         TakeAct(records[records_]);
     }
     TakeBoxes();
+    TakeOffLine();
     TakeChoices();
     TraceEcu();
+}
+
+// OFFLINE asked for: what is not in the ECU by then goes into the off-line images (or is
+// replaced by the default file they load the first time) and is off-line work.
+void Run::TakeOffLine() {
+    const app::ProgramContext& ctx = driver_.Context();
+    const bool offLine = ctx.OffLineMode || ctx.OffLineRequest;
+    if (offLine && !offLine_) {
+        const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+        QStringList waiting;
+        for (int b = 0; b < 8; ++b) {
+            for (auto& [i, chosen] : chosen_[b]) {
+                if (!chosen.excused && (i >= ram[b].size() || quint8(ram[b][i]) != chosen.value)) {
+                    chosen.excused = true;
+                    waiting << QStringLiteral("%1 byte %2").arg(QLatin1String(BlockName(b))).arg(i);
+                }
+            }
+        }
+        if (!waiting.isEmpty()) {
+            Trace("off-line work from now: " + waiting.join(", "));
+        }
+    }
+    offLine_ = offLine;
 }
 
 // Combos that decide the same bytes between them: the change-over rpm goes out as a
