@@ -118,6 +118,8 @@ private:
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
+    bool Closing();
+    void AfterClose();
     void CheckShown(const QString& when);
     void CheckChosen(const QString& when);
     void EndPhase();
@@ -356,6 +358,21 @@ bool Run::Quiescent() {
            !ctx.OffLineRequest && !app::WritesPending(ctx) && driver_.ScriptIdle();
 }
 
+// A close decided: the schedule's, also where it was under way (writing the last changes)
+// when its lines ran out.
+bool Run::Closing() {
+    return driver_.Window().IsUnloaded() || driver_.Context().QuitRequest;
+}
+
+void Run::AfterClose() {
+    if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); }, CloseBoundUsec)) {
+        Violation("close-bound", "a close decided did not end");
+        return;
+    }
+    TakeBoxes();
+    CheckChosen("after a close the schedule made");
+}
+
 // At quiescence the ECU's RAM is what the program shows and would send.
 void Run::CheckShown(const QString& when) {
     const Blocks shown = ProgramBlocks(driver_.Context());
@@ -403,12 +420,18 @@ void Run::EndPhase() {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
     }
-    if (!driver_.RunUntil([this] { return Quiescent(); }, PendingBoundUsec)) {
+    if (!driver_.RunUntil([this] { return Quiescent() || Closing(); }, PendingBoundUsec)) {
         Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
                                        .arg(PendingBoundUsec / 1e6));
         return;
     }
-    driver_.RunFor(SettleUsec);
+    if (!Closing()) {
+        driver_.RunFor(SettleUsec);
+    }
+    if (Closing()) {
+        AfterClose();
+        return;
+    }
     if (!Quiescent()) {
         Violation("pending-bound", "pending again with no installer action and no fault");
         return;
@@ -441,21 +464,13 @@ RunResult Run::Play() {
         started_ = true;
         Trace("start");
         const double last = plan_.steps.empty() ? 0 : plan_.steps.back().atUsec;
-        // A close decided is the schedule's, also where it ends after the last line ran.
-        const auto closing = [this] {
-            return driver_.Window().IsUnloaded() || driver_.Context().QuitRequest;
-        };
         driver_.RunUntil(
-            [&] { return closing() || (next_ >= plan_.steps.size() && driver_.ScriptIdle()); },
+            [&] { return Closing() || (next_ >= plan_.steps.size() && driver_.ScriptIdle()); },
             last + AfterLastStepUsec);
-        if (!closing()) {
-            EndPhase();
-        } else if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); },
-                                     CloseBoundUsec)) {
-            Violation("close-bound", "a close decided did not end");
+        if (Closing()) {
+            AfterClose();
         } else {
-            TakeBoxes();
-            CheckChosen("after a close the schedule made");
+            EndPhase();
         }
     }
     driver_.onPump = nullptr;
