@@ -548,8 +548,10 @@ void FrmLX735::Timer1_Timer() {
         ctx_.ParamFileSending = false;
         if (ctx_.DefaultParamPending == 1) {
             ctx_.DefaultParamPending = 0;
-            // A file the installer queued already is loaded instead, never replaced.
+            // A file the installer queued already is loaded instead, never replaced. The
+            // default set replaces what waits for its write: told as unsent once back.
             if (ctx_.ParamFilePending.isEmpty()) {
+                ctx_.OffLineEditsUnsent = ctx_.OffLineEditsUnsent || WritesPending(ctx_);
                 ctx_.QueueParamFile(ctx_.AppFolder + "/LNG/Default.Xar");
             }
         }

@@ -158,7 +158,9 @@ void StepInjSet(EcuImages& images, EcuRequests& requests) {
     } else if (fuel == OnPetrol || images.Mem1Data.StatusKey == 0) {
         StepOffGas(step, requests);
     }
-    if (images.Mem3Write.Cilindri != images.Mem3Data.Cilindri) {
+    // The count chosen is stored without a countdown: while its edit is pending (-1 is no
+    // edit) a write takes it, also a count the ECU already has.
+    if (images.Mem3Write.Cilindri > -1) {
         step.Arm();
     }
 }

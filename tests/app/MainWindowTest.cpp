@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "common/RunScript.h"
 #include "common/Wait.h"
+#include "ecudata/Edits.h"
 
 #include "script/TestScript.h"
 #include "support/Clock.h"
@@ -128,6 +129,23 @@ TEST_F(AppFixture, OffLineQueuesTheDefaultSetOnlyOnce) {
     window->MnuOffLine_Click();
     window->Timer1_Timer();
     EXPECT_TRUE(context->ParamFilePending.isEmpty());
+}
+
+// The first OFFLINE's default set replaces what still waits for its write: like the edits
+// the off-line images take, it is told as not written once the ECU is read again.
+TEST_F(AppFixture, TheDefaultSetMarksTheEditsItReplacesAsUnsent) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "an edit waiting" : "nothing waiting");
+        window.reset(); // before the context it refers to
+        Start();
+        context->Images.Blocks.SetRead(ecudata::EditBlock::Mem3);
+        ecudata::EcuModel model = context->Model();
+        ASSERT_TRUE(!edited || ecudata::EditMem3(model, &ecudata::Mem3Rec::SwitchTemp, 45.0));
+        window->MnuOffLine_Click();
+        window->Timer1_Timer();
+        ASSERT_EQ(context->ParamFilePending, tree.Path("LNG/Default.Xar"));
+        EXPECT_EQ(context->OffLineEditsUnsent, edited);
+    }
 }
 
 // The configured port is checked when it has an item; a number out of range checks none.

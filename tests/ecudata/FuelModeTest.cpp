@@ -98,8 +98,7 @@ TEST(StepInjSet, Table) {
         images.Mem2Data.FuelState = c.fuel;
         images.Mem1Data.StatusKey = c.statusKey;
         images.Mem3Data.CylState = c.read;
-        images.Mem3Data.Cilindri = 4;
-        images.Mem3Write.Cilindri = 4; // so that only the step itself arms the write
+        images.Mem3Data.Cilindri = 4; // and no count edit: only the step itself arms the write
         req.InjSetState = c.state;
         req.InjSetMode = c.mode;
         req.InjSetIndex = c.index;
@@ -110,16 +109,22 @@ TEST(StepInjSet, Table) {
     }
 }
 
+// The count is stored without a countdown: the step writes it, also the count the ECU
+// already has (chosen back after another), and arms nothing for a count not edited.
 TEST(StepInjSet, APendingCylinderCountArmsTheWrite) {
-    EcuImages images; // Mem3Write.Cilindri holds its marker, Mem3Data 0
-    EcuRequests req;
-    images.Mem2Data.FuelState = 1;
-    images.Mem1Data.StatusKey = 1;
-    req.InjSetMode = 1;
-    req.InjSetState = 3;
-    StepInjSet(images, req);
-    EXPECT_EQ(req.Mem3WriteCountdown, 1.0);
-    EXPECT_EQ(req.InjSetMode, 1);
+    for (const qint16 chosen : {qint16(5), qint16(4), qint16(-1)}) {
+        EcuImages images;
+        EcuRequests req;
+        images.Mem2Data.FuelState = 1;
+        images.Mem1Data.StatusKey = 1;
+        images.Mem3Data.Cilindri = 4;
+        images.Mem3Write.Cilindri = chosen;
+        req.InjSetMode = 1;
+        req.InjSetState = 3;
+        StepInjSet(images, req);
+        EXPECT_EQ(req.Mem3WriteCountdown == 1.0, chosen > -1) << chosen;
+        EXPECT_EQ(req.InjSetMode, 1);
+    }
 }
 
 } // namespace

@@ -30,7 +30,8 @@ constexpr double AfterLastStepUsec = 120e6;
 // The excuses, the only ones: a value chosen and not in the ECU is forgiven when
 //  - it was chosen off-line (OFFLINE taken or asked for, the box that says a file was
 //    loaded off-line only, or the box that tells the edits made or waiting off-line as
-//    replaced by the ECU's values once back);
+//    replaced by the ECU's values once back), or was still waiting for its write when
+//    OFFLINE was asked for (the off-line images take it; it is off-line work from then);
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
@@ -114,8 +115,11 @@ private:
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block);
+    void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
+    bool Closing();
+    void AfterClose();
     void CheckShown(const QString& when);
     void CheckChosen(const QString& when);
     void EndPhase();
@@ -135,6 +139,7 @@ private:
     std::optional<EditInputs> editInputs_;
     QString lastCombo_;         // the combo of the last line run, if it chose on one
     bool lastFileLoad_ = false; // the last line run was File > Load
+    bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
@@ -215,8 +220,32 @@ void Run::Observe() {
         TakeAct(records[records_]);
     }
     TakeBoxes();
+    TakeOffLine();
     TakeChoices();
     TraceEcu();
+}
+
+// OFFLINE asked for: what is not in the ECU by then goes into the off-line images (or is
+// replaced by the default file they load the first time) and is off-line work.
+void Run::TakeOffLine() {
+    const app::ProgramContext& ctx = driver_.Context();
+    const bool offLine = ctx.OffLineMode || ctx.OffLineRequest;
+    if (offLine && !offLine_) {
+        const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+        QStringList waiting;
+        for (int b = 0; b < 8; ++b) {
+            for (auto& [i, chosen] : chosen_[b]) {
+                if (!chosen.excused && (i >= ram[b].size() || quint8(ram[b][i]) != chosen.value)) {
+                    chosen.excused = true;
+                    waiting << QStringLiteral("%1 byte %2").arg(QLatin1String(BlockName(b))).arg(i);
+                }
+            }
+        }
+        if (!waiting.isEmpty()) {
+            Trace("off-line work from now: " + waiting.join(", "));
+        }
+    }
+    offLine_ = offLine;
 }
 
 // Combos that decide the same bytes between them: the change-over rpm goes out as a
@@ -329,6 +358,21 @@ bool Run::Quiescent() {
            !ctx.OffLineRequest && !app::WritesPending(ctx) && driver_.ScriptIdle();
 }
 
+// A close decided: the schedule's, also where it was under way (writing the last changes)
+// when its lines ran out.
+bool Run::Closing() {
+    return driver_.Window().IsUnloaded() || driver_.Context().QuitRequest;
+}
+
+void Run::AfterClose() {
+    if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); }, CloseBoundUsec)) {
+        Violation("close-bound", "a close decided did not end");
+        return;
+    }
+    TakeBoxes();
+    CheckChosen("after a close the schedule made");
+}
+
 // At quiescence the ECU's RAM is what the program shows and would send.
 void Run::CheckShown(const QString& when) {
     const Blocks shown = ProgramBlocks(driver_.Context());
@@ -376,12 +420,18 @@ void Run::EndPhase() {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
     }
-    if (!driver_.RunUntil([this] { return Quiescent(); }, PendingBoundUsec)) {
+    if (!driver_.RunUntil([this] { return Quiescent() || Closing(); }, PendingBoundUsec)) {
         Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
                                        .arg(PendingBoundUsec / 1e6));
         return;
     }
-    driver_.RunFor(SettleUsec);
+    if (!Closing()) {
+        driver_.RunFor(SettleUsec);
+    }
+    if (Closing()) {
+        AfterClose();
+        return;
+    }
     if (!Quiescent()) {
         Violation("pending-bound", "pending again with no installer action and no fault");
         return;
@@ -411,14 +461,10 @@ RunResult Run::Play() {
         Trace("start");
         const double last = plan_.steps.empty() ? 0 : plan_.steps.back().atUsec;
         driver_.RunUntil(
-            [this] {
-                return driver_.Window().IsUnloaded() ||
-                       (next_ >= plan_.steps.size() && driver_.ScriptIdle());
-            },
+            [&] { return Closing() || (next_ >= plan_.steps.size() && driver_.ScriptIdle()); },
             last + AfterLastStepUsec);
-        if (driver_.Window().IsUnloaded()) {
-            TakeBoxes();
-            CheckChosen("after a close the schedule made");
+        if (Closing()) {
+            AfterClose();
         } else {
             EndPhase();
         }

@@ -24,9 +24,16 @@ struct RunResult {
     QStringList trace;
     std::map<QString, RowCount> rows;
 
-    // The invariant the first violation breaks, for the shrink.
+    // The invariant the first violation breaks and when it was checked (the parenthesis
+    // that ends it, if any), for the shrink: a plan that breaks it at another moment shows
+    // another fault.
     QString FirstInvariant() const {
-        return violations.isEmpty() ? QString() : violations.first().section(':', 0, 0);
+        if (violations.isEmpty()) {
+            return {};
+        }
+        const QString& first = violations.first();
+        const QString when = first.endsWith(')') ? first.mid(first.lastIndexOf('(')) : QString();
+        return first.section(':', 0, 0) + ' ' + when;
     }
 };
 
