@@ -305,7 +305,10 @@ void LoadRecords(const ParamFileData& data, EcuModel& model) {
     ParseMem3(RecordReply(Mem3ReplyHead, data.mem3), img, model.requests, model.scale);
     img.Mem3Write = edits;
     model.requests.Mem3WriteCountdown = countdown;
+    // Made consistent before it is sent, so that the ECU holds the table the program shows
+    // and would send (a file may hold a table whose model cells are not).
     img.TblCorEdit = data.cor;
+    FixTblCor(img);
     img.Blocks.SetRead(EditBlock::Correction);
 }
 

@@ -12,6 +12,7 @@
 #include "common/TempTree.h"
 #include "common/Wait.h"
 #include "ecudata/CompTables.h"
+#include "ecudata/CorrectionTable.h"
 #include "ecudata/RequestServer.h"
 #include "link/Frames.h"
 #include "sim/Memory.h"
@@ -560,6 +561,48 @@ TEST(ParamFile, ASendWritesAndReadsBackEveryZoneInOrderAndSavesBackTheSameFile) 
     EXPECT_FALSE(rig.requests.ReqReadComp || rig.requests.ReqReadTblCor) << "nothing to read";
 
     EXPECT_EQ(BuildParamFile(rig.model, Info, ","), Fixture("Sample.var"));
+}
+
+// The images make a file's table consistent (point 0 at cell 0, point 7 at the top cell,
+// the points in order): the ECU must take that table, not the file's, or it holds what the
+// program neither shows nor would send.
+TEST(ParamFile, TheEcuTakesTheTableAsTheProgramShowsIt) {
+    const auto withCor = [](const std::function<void(QList<QByteArray>&)>& change) {
+        QList<QByteArray> lines = SplitFile(SampleFile());
+        change(lines);
+        return JoinFile(lines);
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"every cell 0 (a table not yet taken from the ECU)", withCor([](auto& l) {
+             for (int c = 0; c < 191; ++c) {
+                 l[FirstCorLine + c] = " 0";
+             }
+         })},
+        {"points out of order, offset below 0", withCor([](auto& l) {
+             l[FirstCorLine + 181] = "-0,5";
+             l[FirstCorLine + 183] = " 12";
+             l[FirstCorLine + 186] = " 140";
+             l[FirstCorLine + 190] = " 100";
+         })},
+    };
+    for (const auto& c : cases) {
+        Connected rig;
+        const ParamFileLoad load = rig.Send(rig.Put("t.var", c.file));
+        ASSERT_TRUE(load.Complete()) << c.what;
+        FixTblCor(rig.images); // as the program does once the file is in
+        TblCor held{};
+        for (int b = 0; b < TblCorBlocks; ++b) {
+            const QByteArray bytes = rig.ecu.Ram().correction.mid(96 * b, 96);
+            DecodeTblCorBlock(QString(bytes.toHex().toUpper()), b, held, rig.scale);
+        }
+        for (int cell = 0; cell < 191; ++cell) {
+            EXPECT_EQ(held[cell], rig.images.TblCorEdit[cell]) << c.what << ", cell " << cell;
+        }
+        EXPECT_EQ(rig.images.TblCorRead, rig.images.TblCorEdit) << c.what;
+    }
 }
 
 TEST(ParamFile, ASendKeepsTheEcusServiceHours) {
