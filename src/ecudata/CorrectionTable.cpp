@@ -213,7 +213,15 @@ bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
             return false;
         }
     }
-    model.images.Blocks.SetRead(EditBlock::Correction);
+    EcuImages& img = model.images;
+    // At the first read the table to send becomes the ECU's at once: a save made before
+    // the pages take the read (they pause after a complete read) must not hold the
+    // start-up placeholder. No model edit can be waiting for an unread table.
+    if (!img.Blocks.Read(EditBlock::Correction)) {
+        img.TblCorEdit = img.TblCorRead;
+        FixTblCor(img);
+    }
+    img.Blocks.SetRead(EditBlock::Correction);
     return true;
 }
 

@@ -44,14 +44,28 @@ TEST(CorrectionTransfer, AComputedTableGoesToTheEcuAndComesBack) {
     EXPECT_EQ(rig.ecu.Ram().CorrectionCell(181), 100);
     EXPECT_EQ(rig.ecu.Ram().CorrectionCell(191), -1);
 
+    const TblCor sent = rig.images.TblCorEdit;
     rig.link.Replies().PushReplyQueue("stale"); // left by an aborted read
     ASSERT_TRUE(ReadTblCor(rig.link, rig.model));
     for (int c = 0; c < 192; ++c) {
         // Corrections travel in steps of 0.008 ms, the tail exactly.
         const double step = (c <= 180 ? rig.scale.K_Time_Inj_us / 2 : 0) + 1e-6;
-        EXPECT_NEAR(rig.images.TblCorRead[c], rig.images.TblCorEdit[c], step) << c;
+        EXPECT_NEAR(rig.images.TblCorRead[c], sent[c], step) << c;
     }
     EXPECT_EQ(rig.link.Replies().Pending(), 0);
+}
+
+// A save made between the first read and the pages taking it (they pause after a
+// complete read) holds the ECU's table, never the start-up placeholder.
+TEST(CorrectionTransfer, TheFirstReadIsTheTableToSend) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.ecu.Ram().SetCorrectionCell(100, 80);
+    ASSERT_TRUE(ReadTblCor(rig.link, rig.model));
+    for (int c = 0; c <= 180; ++c) {
+        EXPECT_EQ(rig.images.TblCorEdit[c], rig.images.TblCorRead[c]) << c;
+    }
+    EXPECT_NE(rig.images.TblCorEdit[100], 0) << "the ECU's table, not the placeholder";
 }
 
 TEST(CorrectionTransfer, ATableThatDoesNotFitTheWireIsNeverSent) {
