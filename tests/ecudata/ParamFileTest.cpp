@@ -173,6 +173,13 @@ QByteArray SampleFile() {
     return Written(SampleMemory(), ",");
 }
 
+// The sample file with its lines changed.
+QByteArray EditedSample(const std::function<void(QList<QByteArray>&)>& change) {
+    QList<QByteArray> lines = SplitFile(SampleFile());
+    change(lines);
+    return JoinFile(lines);
+}
+
 // The sample's correction table in the older layout of its last cells.
 QByteArray OldLayoutFile() {
     QList<QByteArray> lines = SplitFile(SampleFile());
@@ -468,27 +475,23 @@ TEST(ParamFile, AnOlderCorrectionLayoutIsMovedIntoTheCurrentOne) {
 }
 
 TEST(ParamFile, ADamagedFileIsRefusedWithNothingChanged) {
-    const auto edit = [](const std::function<void(QList<QByteArray>&)>& change) {
-        QList<QByteArray> lines = SplitFile(SampleFile());
-        change(lines);
-        return JoinFile(lines);
-    };
     const struct {
         const char* what;
         QByteArray file;
         const char* reason;
     } cases[] = {
-        {"no [COR] marker", edit([](auto& l) { l.removeAt(CorMarkerLine); }), "[COR]"},
-        {"no zone-3 record", edit([](auto& l) { l.removeAt(B3Line); }), "B3"},
-        {"short zone-2 hex", edit([](auto& l) { l[B2Line].chop(2); }), "line 4"},
-        {"short table hex", edit([](auto& l) { l[PressLine].chop(4); }), "line 12"},
-        {"non-hex zone 3", edit([](auto& l) { l[B3Line][10] = 'G'; }), "line 6"},
-        {"short emulation", edit([](auto& l) { l[EmulaLine].chop(2); }), "line 16"},
-        {"bad number", edit([](auto& l) { l[FirstCorLine + 12] = " 1,2,3"; }), "line 30"},
-        {"empty number", edit([](auto& l) { l[FirstCorLine + 12] = ""; }), "line 30"},
-        {"ends inside [COR]", edit([](auto& l) { l.resize(FileLines - 5); }), "187"},
-        {"ends after a marker", edit([](auto& l) { l.resize(EmulaLine); }), "[EmulaLambda]"},
-        {"value out of reach", edit([](auto& l) { l[FirstCorLine + 3] = " 9999"; }), "ECU"},
+        {"no [COR] marker", EditedSample([](auto& l) { l.removeAt(CorMarkerLine); }), "[COR]"},
+        {"no zone-3 record", EditedSample([](auto& l) { l.removeAt(B3Line); }), "B3"},
+        {"short zone-2 hex", EditedSample([](auto& l) { l[B2Line].chop(2); }), "line 4"},
+        {"short table hex", EditedSample([](auto& l) { l[PressLine].chop(4); }), "line 12"},
+        {"non-hex zone 3", EditedSample([](auto& l) { l[B3Line][10] = 'G'; }), "line 6"},
+        {"short emulation", EditedSample([](auto& l) { l[EmulaLine].chop(2); }), "line 16"},
+        {"bad number", EditedSample([](auto& l) { l[FirstCorLine + 12] = " 1,2,3"; }), "line 30"},
+        {"empty number", EditedSample([](auto& l) { l[FirstCorLine + 12] = ""; }), "line 30"},
+        {"ends inside [COR]", EditedSample([](auto& l) { l.resize(FileLines - 5); }), "187"},
+        {"ends after a marker", EditedSample([](auto& l) { l.resize(EmulaLine); }),
+         "[EmulaLambda]"},
+        {"value out of reach", EditedSample([](auto& l) { l[FirstCorLine + 3] = " 9999"; }), "ECU"},
     };
     for (const auto& c : cases) {
         EcuRig rig;
@@ -567,21 +570,16 @@ TEST(ParamFile, ASendWritesAndReadsBackEveryZoneInOrderAndSavesBackTheSameFile) 
 // the points in order): the ECU must take that table, not the file's, or it holds what the
 // program neither shows nor would send.
 TEST(ParamFile, TheEcuTakesTheTableAsTheProgramShowsIt) {
-    const auto withCor = [](const std::function<void(QList<QByteArray>&)>& change) {
-        QList<QByteArray> lines = SplitFile(SampleFile());
-        change(lines);
-        return JoinFile(lines);
-    };
     const struct {
         const char* what;
         QByteArray file;
     } cases[] = {
-        {"every cell 0 (a table not yet taken from the ECU)", withCor([](auto& l) {
+        {"every cell 0 (a table not yet taken from the ECU)", EditedSample([](auto& l) {
              for (int c = 0; c < 191; ++c) {
                  l[FirstCorLine + c] = " 0";
              }
          })},
-        {"points out of order, offset below 0", withCor([](auto& l) {
+        {"points out of order, offset below 0", EditedSample([](auto& l) {
              l[FirstCorLine + 181] = "-0,5";
              l[FirstCorLine + 183] = " 12";
              l[FirstCorLine + 186] = " 140";
