@@ -51,7 +51,7 @@ constexpr int Injectors = 8;
 const QString DictionaryError = QStringLiteral("Dictionary error: ");
 
 void PumpEvents() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
 }
 
 QAction* AddItem(QMenu& menu, const QString& name, const QString& caption, bool checkable = false) {

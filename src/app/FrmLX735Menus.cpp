@@ -63,7 +63,7 @@ void FrmLX735::MnuFileLoadConf_Click() {
 }
 
 void FrmLX735::MnuFileSaveConf_Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     // Before the ECU's blocks are read the images hold placeholders, not settings.
     if (!ctx_.Images.Blocks.SettingsRead()) {
         support::MsgBox(SaveNotReadText(ctx_), support::vbExclamation, ctx_.Texts.AppTitle);
@@ -95,7 +95,7 @@ void FrmLX735::MnuFileSaveConf_Click() {
 }
 
 void FrmLX735::MnuInfoHelp_Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     const QString help = ctx_.AppFolder + "/LNG/help.pdf";
     // Told on every press: the installer may have installed a viewer since the last one.
     if (!support::IsFilePresent(help)) {
@@ -109,7 +109,7 @@ void FrmLX735::MnuInfoHelp_Click() {
 }
 
 void FrmLX735::MnuInfoAbout_Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     support::WinVerInfo os;
     support::GetWindowsVersion(os);
     ClsComm& comm = ctx_.Comm();

@@ -285,12 +285,21 @@ public:
     bool NoReply() const { return noReply_; }
     void NoReply(bool v) {
         noReply_ = v;
-        liveStale_ = liveStale_ || v;
+        LiveStale(liveStale_ || v);
     }
     void TryUnanswered() { NoReply(noReply_ || heard_ || flagRicercaCom_ == NoSearch); }
     void Heard(bool v) { heard_ = v; }
     bool LiveStale() const { return liveStale_; }
-    void LiveStale(bool v) { liveStale_ = v; }
+    void LiveStale(bool v) {
+        const bool lost = v && !liveStale_;
+        liveStale_ = v;
+        if (lost && onLiveLost_) {
+            onLiveLost_();
+        }
+    }
+    // Called the moment the live record stops being current, inside whatever step or
+    // wait is under way, so that no display shows it as live a moment longer.
+    void OnLiveLost(std::function<void()> lost) { onLiveLost_ = std::move(lost); }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
@@ -423,6 +432,7 @@ private:
     ReplyQueue replyQueue_;
     RxTxLogBound rxTxLog_;
     std::function<void()> onWork_;
+    std::function<void()> onLiveLost_;
 };
 
 } // namespace comm

@@ -23,7 +23,7 @@ constexpr quint8 SilentMismatches = 20;
 constexpr double FirmwareRecheckUsec = 1e6;
 
 void FirmwareBox(const QString& text) {
-    support::MsgBox(text, support::vbCritical, FirmwareTitle);
+    support::MsgBoxOnce(text, support::vbCritical, FirmwareTitle);
 }
 
 void Quit(Monitor& m) {

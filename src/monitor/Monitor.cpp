@@ -16,7 +16,9 @@ namespace monitor {
 Monitor::Monitor(app::ProgramContext& context, app::PageServices& pages)
     : ctx(context), pages(pages) {}
 
-Monitor::~Monitor() = default;
+Monitor::~Monitor() {
+    ctx.Comm().OnLiveLost(nullptr);
+}
 
 void InstallMonitor(Monitor& monitor, app::FrmLX735& window) {
     monitor.pages.Timer1Tick = [&monitor] { LinkPumpTick(monitor); };
@@ -46,6 +48,9 @@ void InstallMonitor(Monitor& monitor, app::FrmLX735& window) {
         window.MnuInfoAbout_Click();
     };
     monitor.live = std::make_unique<LivePage>(monitor, window);
+    // Emptied the moment the live record is lost, not at the next poll tick: the tick
+    // may stand behind the exchange that found the ECU silent for its every resend.
+    monitor.ctx.Comm().OnLiveLost([&monitor] { BlankLive(monitor); });
     GrabWindowFromEnvironment(window);
 }
 

@@ -120,25 +120,6 @@ void SendQueuedParamFile(Monitor& m) {
     }
 }
 
-// The live record is not current: its displays are emptied, and the live marker of the
-// tab shown hides itself.
-void BlankLive(Monitor& m) {
-    m.displays.BlankLive();
-    switch (m.hooks.CurrentTab()) {
-    case TabLambda:
-        m.hooks.MoveEmulaMarker();
-        break;
-    case TabModeling:
-        m.hooks.VisualizzaPuntoInjTimeMod();
-        break;
-    case TabMap:
-        m.hooks.VisualizzaPuntoInjTimeMap();
-        break;
-    default:
-        break;
-    }
-}
-
 void Every4thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     ecudata::EcuModel model = m.ctx.Model();
@@ -251,6 +232,23 @@ void Every504thTick(Monitor& m) {
 
 } // namespace
 
+void BlankLive(Monitor& m) {
+    m.displays.BlankLive();
+    switch (m.hooks.CurrentTab()) {
+    case TabLambda:
+        m.hooks.MoveEmulaMarker();
+        break;
+    case TabModeling:
+        m.hooks.VisualizzaPuntoInjTimeMod();
+        break;
+    case TabMap:
+        m.hooks.VisualizzaPuntoInjTimeMap();
+        break;
+    default:
+        break;
+    }
+}
+
 void CaricaErroriEcu(Monitor& m) {
     ecudata::SendRequest(m.ctx.Comm(), comm::CMD_READ_ERR);
     m.displays.ShowErrorButton();
@@ -272,7 +270,7 @@ void FixInjectorEnables(ecudata::EcuModel& model) {
 }
 
 void PollSchedulerTick(Monitor& m) {
-    support::CurrentTimeSource().PumpEvents();
+    const support::InputHold hold;
     m.hooks.ElaboraMsgCom();
     if (m.ctx.Comm().LiveStale()) {
         BlankLive(m); // also under the search splash, with no ECU identified

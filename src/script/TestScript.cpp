@@ -18,6 +18,7 @@ namespace {
 // under test (and its benchmark) next to nothing.
 constexpr int WatchIntervalMs = 1000;
 constexpr int PendingIntervalMs = 5; // how often a line under way looks at the time
+constexpr int HeldIntervalMs = 1;    // how often a line held back by a tick looks again
 
 // The buttons a message box of this style shows, with their answers.
 QList<QPair<QString, int>> BoxButtons(int style) {
@@ -91,6 +92,14 @@ void TestScript::Runner::Schedule(bool fresh) {
 }
 
 void TestScript::Runner::Step() {
+    if (support::InputHeld()) {
+        // The line waits for the tick to end, as a key or a click does; looked at again
+        // each ms rather than at every pass of the tick's waits.
+        if (stepTimer.interval() < HeldIntervalMs) {
+            stepTimer.start(HeldIntervalMs);
+        }
+        return;
+    }
     if (!deliveries.isEmpty() && Nesting() <= deliveries.back()) {
         return; // the line before is still in its handler at this level
     }

@@ -1,6 +1,7 @@
 #include "support/Clock.h"
 #include "common/FakeTime.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -81,4 +82,31 @@ TEST(WaitUsec, AsksToSleepThroughTheWholeWaitInOneSlice) {
     WaitUsec(100000);
     EXPECT_GT(source.now, 100000);
     EXPECT_LE(source.pumps, 3) << "one sleep to the end, and the step past it";
+}
+
+// A tick holds input back in the loop it runs in, nested ticks too, but a modal loop
+// opened inside it (a box it raises) takes input again.
+TEST(InputHold, HoldsTheLoopItBeganInButNotAModalLoopInside) {
+    EXPECT_FALSE(InputHeld());
+    EXPECT_FALSE(PassFlags() & QEventLoop::ExcludeUserInputEvents);
+    {
+        const InputHold tick;
+        EXPECT_TRUE(PassFlags() & QEventLoop::ExcludeUserInputEvents);
+        bool heldInModal = true;
+        bool heldInTickInModal = false;
+        QEventLoop modal;
+        QTimer::singleShot(0, &modal, [&] {
+            heldInModal = InputHeld();
+            {
+                const InputHold nested;
+                heldInTickInModal = InputHeld();
+            }
+            modal.quit();
+        });
+        modal.exec();
+        EXPECT_FALSE(heldInModal);
+        EXPECT_TRUE(heldInTickInModal);
+        EXPECT_TRUE(InputHeld()) << "back in the tick's loop";
+    }
+    EXPECT_FALSE(InputHeld());
 }
