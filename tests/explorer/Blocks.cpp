@@ -112,6 +112,11 @@ std::vector<int> WorkedOutWith(int block, int byte) {
     return {};
 }
 
+bool RpmEdited(const app::ProgramContext& ctx, int block) {
+    const ecudata::EcuImages& images = ctx.Images;
+    return block == 0 ? images.Mem2Write.SwitchRpmPeriod > -1.0 : images.Mem3Write.SwitchRpm > -1.0;
+}
+
 Blocks ProgramBlocks(const app::ProgramContext& ctx) {
     const ecudata::EcuImages& images = ctx.Images;
     const auto read = [&](ecudata::EditBlock b) { return images.Blocks.Read(b); };

@@ -307,7 +307,8 @@ void Run::TakeChoices() {
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < edited[b].size() && i < shown[b].size(); ++i) {
-            if (edited[b][i] == 0 || ChangedByEcu(b, i)) {
+            if (edited[b][i] == 0 || ChangedByEcu(b, i) ||
+                (!WorkedOutWith(b, i).empty() && !RpmEdited(ctx, b))) {
                 continue;
             }
             const quint8 value = quint8(shown[b][i]);
