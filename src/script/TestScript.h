@@ -11,9 +11,10 @@
 // elsewhere and renames it into place). Without the variable nothing of this exists.
 //
 // Order. The queue carries out one line per turn of the event loop, also inside nested
-// loops (a modal dialog's, a handler's wait), but never inside a tick of the program's
-// timers (support::InputHeld), as the installer's input waits for it; it never
-// re-enters itself either: the next line
+// loops (a modal dialog's, a handler's wait); a line that acts as the keys and the mouse
+// do waits, as the installer's input does, while a tick of the program's timers is
+// under way (support::InputHeld), and readings do not. It never re-enters itself: the
+// next line
 // starts once the previous line's handler has returned, or has entered a modal loop or
 // a wait (support::WaitUsec), as a user's next action would. A handler that only pumps
 // events (processEvents) does not let the next line in. A line that opens a modal
