@@ -12,6 +12,7 @@
 #include "support/FileWriter.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/OwnTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,19 +173,22 @@ const QString RecordEcuVersion = QStringLiteral("[EcuVersion]");
 const QString RecordImage = QStringLiteral("[Image]");
 const QString RecordBackup = QStringLiteral("[Backup]");
 
-const QString UpdateSection = QStringLiteral("[FirmwareUpdate]");
-const QStringList UpdateTexts = {
-    QStringLiteral("The installation's parameters are in %1. To send them to the ECU: "
-                   "File > Load, choose that file."),
-    QStringLiteral("A firmware update did not write the installation's parameters back to the "
-                   "ECU."),
-    QStringLiteral("The test record could not be restored: %1 does not hold it."),
-    QStringLiteral("The ECU's firmware is erased. Recorded before the erase: %1. Image: %2. "
-                   "Program the ECU with this image?"),
-    QStringLiteral("unknown"),
-    QStringLiteral("The parameters of an update that did not finish stay in %1; this update's "
-                   "read-back is saved in %2."),
-};
+const support::OwnSection UpdateOwn{
+    QStringLiteral("[FirmwareUpdate]"),
+    {
+        QStringLiteral("The installation's parameters are in %1. To send them to the ECU: "
+                       "File > Load, choose that file."),
+        QStringLiteral("A firmware update did not write the installation's parameters back to the "
+                       "ECU."),
+        QStringLiteral("The test record could not be restored: %1 does not hold it."),
+        QStringLiteral("The ECU's firmware is erased. Recorded before the erase: %1. Image: %2. "
+                       "Program the ECU with this image?"),
+        QStringLiteral("unknown"),
+        QStringLiteral("The parameters of an update that did not finish stay in %1; this update's "
+                       "read-back is saved in %2."),
+    }};
+const QString& UpdateSection = UpdateOwn.Marker();
+const QStringList& UpdateTexts = UpdateOwn.English();
 
 QString CleanPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
