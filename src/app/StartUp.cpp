@@ -4,7 +4,7 @@
 #include "ecudata/CalibrationParams.h"
 #include "ecudata/ConfigLines.h"
 #include "ecudata/ConfigScale.h"
-#include "ecudata/FirmwareImage.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "support/FileRoutines.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
@@ -81,7 +81,7 @@ QList<DamagedFile> PrepareProgram(ProgramContext& context, const QString& execut
     ecudata::LoadParamTaratura(context.TaraParams, context.AppFolder);
     context.DefaultParamPending = 1;
     // Before any link: the only copy of an installation may be waiting in a file.
-    ecudata::TellUnfinishedUpdate(context.AppFolder, context.ObjLingue);
+    ecudata::TellUnfinishedUpdates(context.AppFolder, context.ObjLingue);
     return damaged;
 }
 

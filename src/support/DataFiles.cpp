@@ -19,26 +19,6 @@ const QString BoxTitle = QStringLiteral("FileExist");
 constexpr int DigitsPerGroup = 4;
 constexpr int HighestCode = 255;
 
-// The whole file in one read, split at CR LF only (a lone CR or LF stays in its line).
-// Nothing when the file cannot be read; an empty file gives no line.
-std::optional<QStringList> ReadLines(const QString& path) {
-    if (!IsFilePresent(path)) {
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(file.size());
-    if (bytes.size() != file.size()) {
-        return std::nullopt;
-    }
-    if (bytes.isEmpty()) {
-        return QStringList();
-    }
-    return DecodeCp1252(bytes).split(QStringLiteral("\r\n"));
-}
-
 // The largest group value: the header's half, fraction kept, stays within the code page;
 // a data line's group stands for its half with the remainder dropped.
 constexpr int MaxHeaderGroup = 2 * HighestCode;
@@ -83,12 +63,30 @@ bool IsHeader(const QString& line) {
 
 } // namespace
 
+std::optional<QStringList> ReadPlainLines(const QString& path) {
+    if (!IsFilePresent(path)) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(file.size());
+    if (bytes.size() != file.size()) {
+        return std::nullopt;
+    }
+    if (bytes.isEmpty()) {
+        return QStringList();
+    }
+    return DecodeCp1252(bytes).split(QStringLiteral("\r\n"));
+}
+
 QStringList ReadPlainFile(const QString& path) {
-    return ReadLines(path).value_or(QStringList());
+    return ReadPlainLines(path).value_or(QStringList());
 }
 
 bool IsScrambledFile(const QString& path) {
-    const std::optional<QStringList> lines = ReadLines(path);
+    const std::optional<QStringList> lines = ReadPlainLines(path);
     if (!lines) {
         return false;
     }
@@ -97,7 +95,7 @@ bool IsScrambledFile(const QString& path) {
 }
 
 QStringList ReadScrambledFile(const QString& path) {
-    const std::optional<QStringList> lines = ReadLines(path);
+    const std::optional<QStringList> lines = ReadPlainLines(path);
     if (!lines) {
         return {};
     }
