@@ -545,63 +545,63 @@ TEST_F(FirmwareUpdate, DamagedImageIsRefusedAtTheStart) {
 // The image is checked again at Next, and what is checked is what the flash gets: records
 // out of place refuse it before the programming-mode command, told as a damaged image and
 // the ECU left in run mode; an intact image is flashed with or without its end record.
-TEST_F(FirmwareUpdate, ImageRecordsOutOfPlaceAreRefusedBeforeProgrammingMode) {
-    using testing_support::CountRecord;
-    struct Case {
-        const char* what;
-        std::function<void(QList<QByteArray>&, int data, qsizetype end)> change;
-        bool flashed;
-    };
-    const Case cases[] = {
-        {"a header among the data", [](auto& l, int, qsizetype) { l[5] = l[0]; }, false},
-        {"a count record among the data",
-         [](auto& l, int data, qsizetype) { l[5] = CountRecord(data - 1); }, false},
-        {"an end record among the data", [](auto& l, int, qsizetype end) { l[5] = l[end]; }, false},
-        {"two end records", [](auto& l, int, qsizetype end) { l.insert(end, l[end]); }, false},
-        {"a count record with the wrong count",
-         [](auto& l, int data, qsizetype end) { l.insert(end, CountRecord(data + 1)); }, false},
-        {"the image as shipped", [](auto&, int, qsizetype) {}, true},
-        {"no end record", [](auto& l, int, qsizetype end) { l.removeAt(end); }, true},
-    };
-    bool flashed = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (staged.ProgramRunning()) {
-            // Esc leaves a finished update for the main window, which is closed then.
-            ASSERT_TRUE(staged.Run(
-                flashed ? QStringList{"click FrmUpdate.CmdEsc", "until FrmUpdate exists 0 60000",
-                                      "close"}
-                        : QStringList{"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"}));
-            ASSERT_TRUE(staged.WaitForProgramEnd(StartMs).has_value());
-            ASSERT_TRUE(staged.StopSim("ecu"));
-        }
-        flashed = c.flashed;
-        Start();
-        QList<QByteArray> lines = staged.Read(Image).split('\n');
-        const int data = static_cast<int>(std::count_if(
-            lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("S2"); }));
-        const qsizetype end = data + 1;
-        ASSERT_TRUE(lines[0].startsWith("S0") && lines[end].startsWith("S8"));
-        c.change(lines, data, end);
-        ASSERT_TRUE(staged.Write(Image, lines.join('\n')));
-        Arm();
-        const qint64 nextMs = staged.Requests().last().ms;
-        if (c.flashed) {
-            ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(Done, UpdateMs)}));
-            ExpectFlashIsTheImage();
-            continue;
-        }
-        const QString damaged = "The firmware image " + Native(Image) +
-                                " is damaged or does not fit the flash map " +
-                                Native("BIN/Flash.ini") + ". Nothing was sent to the ECU.";
-        ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(damaged, UpdateMs)}));
-        EXPECT_FALSE(Commands(staged, nextMs).contains("CMD_SET_ECU_PRG"));
-        const std::optional<SimDump> dump = staged.SimState("ecu");
-        ASSERT_TRUE(dump);
-        EXPECT_EQ(dump->mode, "run");
-        EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "nothing was erased";
-    }
+struct ImageCase {
+    const char* name;
+    std::function<void(QList<QByteArray>& lines, int data, qsizetype end)> change;
+    bool flashed;
+};
+
+const ImageCase ImageCases[] = {
+    {"HeaderAmongTheData", [](auto& l, int, qsizetype) { l[5] = l[0]; }, false},
+    {"CountRecordAmongTheData",
+     [](auto& l, int data, qsizetype) { l[5] = testing_support::CountRecord(data - 1); }, false},
+    {"EndRecordAmongTheData", [](auto& l, int, qsizetype end) { l[5] = l[end]; }, false},
+    {"TwoEndRecords", [](auto& l, int, qsizetype end) { l.insert(end, l[end]); }, false},
+    {"CountRecordWithTheWrongCount",
+     [](auto& l, int data, qsizetype end) {
+         l.insert(end, testing_support::CountRecord(data + 1));
+     },
+     false},
+    {"AsShipped", [](auto&, int, qsizetype) {}, true},
+    {"NoEndRecord", [](auto& l, int, qsizetype end) { l.removeAt(end); }, true},
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class FirmwareImage : public FirmwareUpdate, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(FirmwareImage, RecordsOutOfPlaceAreRefusedBeforeProgrammingMode) {
+    const ImageCase& c = GetParam();
+    Start();
+    QList<QByteArray> lines = staged.Read(Image).split('\n');
+    const int data = static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("S2"); }));
+    const qsizetype end = data + 1;
+    ASSERT_TRUE(lines[0].startsWith("S0") && lines[end].startsWith("S8"));
+    c.change(lines, data, end);
+    ASSERT_TRUE(staged.Write(Image, lines.join('\n')));
+    Arm();
+    const qint64 nextMs = staged.Requests().last().ms;
+    if (c.flashed) {
+        ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(Done, UpdateMs)}));
+        ExpectFlashIsTheImage();
+        return;
+    }
+    const QString damaged = "The firmware image " + Native(Image) +
+                            " is damaged or does not fit the flash map " + Native("BIN/Flash.ini") +
+                            ". Nothing was sent to the ECU.";
+    ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(damaged, UpdateMs)}));
+    EXPECT_FALSE(Commands(staged, nextMs).contains("CMD_SET_ECU_PRG"));
+    const std::optional<SimDump> dump = staged.SimState("ecu");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->mode, "run");
+    EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "nothing was erased";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirmwareImage, ::testing::ValuesIn(ImageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // No record, no erase: a record that cannot be written stops the update before the
 // programming-mode command, with a box naming the file and the reason.
@@ -619,144 +619,152 @@ TEST_F(FirmwareUpdate, ARecordThatCannotBeWrittenStopsBeforeTheErase) {
     const std::optional<SimDump> dump = staged.SimState("ecu");
     ASSERT_TRUE(dump);
     EXPECT_EQ(dump->mode, "run");
-    ExpectInstallationBack();
+    for (const Poke& p : pokes) {
+        EXPECT_EQ(dump->Bytes(p.block, p.offset, p.bytes.size()), p.bytes) << "nothing written";
+    }
 }
 
 // A backup kept by an unfinished update goes into an ECU only on the installer's Yes. The
 // first ECU (A) leaves a record: its write-back fails, or its update is cut after the
 // erase. Then another ECU (B, of the same firmware or another, with a test record of its
 // own), or A again, is updated.
-TEST_F(FirmwareUpdate, AnEarlierBackupGoesOnlyWhereTheInstallerSaysYes) {
+enum class RetryEnd { Done, Left, Cut };
+struct RetryCase {
+    const char* name;
+    bool cut;          // A's update cut after the erase, else its write-back fails
+    QString identityB; // "" : A again
+    bool cutB;         // B's own update cut after the erase
+    QStringList answers;
+    bool asked; // the question on A's backup
+    RetryEnd end;
+    bool earlierBack; // A's installation written into the ECU
+};
+
+const RetryCase RetryCases[] = {
+    {"AnotherEcuOfTheSameFirmwareNo",
+     false,
+     EcuIdentity,
+     false,
+     {"No"},
+     true,
+     RetryEnd::Done,
+     false},
+    {"TheSameEcuAfterItsFailedWriteBackYes", false, "", false, {"Yes"}, true, RetryEnd::Done, true},
+    {"TheSameEcuErasedNoToBothQuestions",
+     true,
+     "",
+     false,
+     {"No", "No"},
+     true,
+     RetryEnd::Left,
+     false},
+    {"AnotherFirmwareCutToo",
+     true,
+     "01.38 14/04/2010 LX735 SEQGAS T468",
+     true,
+     {"No"},
+     false,
+     RetryEnd::Cut,
+     false},
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EarlierBackup : public FirmwareUpdate, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(EarlierBackup, GoesOnlyWhereTheInstallerSaysYes) {
+    const RetryCase& c = GetParam();
     const QByteArray testRecordB = "CAR B TEST 00002";
     const QList<Poke> installationB = {
         {"zone3", 4, QByteArray::fromHex("3412")},
         {"emulation", 0, Pattern(88, 11)},
         {"testRecord", 0, testRecordB},
     };
-    enum class End { Done, Left, Cut };
-    struct Case {
-        const char* what;
-        bool cut;          // A's update cut after the erase, else its write-back fails
-        QString identityB; // "" : A again
-        QStringList faultsB;
-        QStringList answers;
-        bool asked; // the question on A's backup
-        End end;
-        bool earlierBack; // A's installation written into the ECU
-    };
-    const QString cutAtBlock11 = QString("silence cmd=8 skip=10 count=%1").arg(3 * SendsPerTry);
-    const Case cases[] = {
-        {"another ECU of the same firmware, No",
-         false,
-         EcuIdentity,
-         {},
-         {"No"},
-         true,
-         End::Done,
-         false},
-        {"A again after its failed write-back, Yes", false, "", {}, {"Yes"}, true, End::Done, true},
-        {"A erased, No to both questions", true, "", {}, {"No", "No"}, true, End::Left, false},
-        {"another firmware, its update cut too",
-         true,
-         "01.38 14/04/2010 LX735 SEQGAS T468",
-         {cutAtBlock11},
-         {"No"},
-         false,
-         End::Cut,
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (staged.ProgramRunning()) {
-            ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"}));
-            ASSERT_TRUE(staged.WaitForProgramEnd(StartMs).has_value());
-        }
-        staged.StopSim("ecu");
-        for (const QString& file : {Record, Backup, SecondBackup}) {
-            QFile::remove(staged.Path(file));
-        }
-        if (c.cut) {
-            CutUpdateAfterTheErase();
-        } else {
-            Start({"silence cmd=16 count=forever"});
-            Arm();
-            ASSERT_TRUE(
-                staged.Run({"click FrmUpdate.CmdUpdate",
-                            UntilMsg(ComError + "\\r\\n\\r\\n" + ParamsAreIn(Backup), UpdateMs),
-                            "click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"}));
-            ASSERT_TRUE(staged.WaitForProgramEnd(StartMs).has_value());
-        }
-        const QByteArray record = staged.Read(Record);
-        const QByteArray backupA = staged.Read(Backup);
-        ASSERT_FALSE(backupA.isEmpty());
-        ASSERT_TRUE(record.contains(QByteArray("INSTALLER 4711  ").toHex().toUpper()));
-        const int asked = BoxesSaying(EarlierBackupAsk);
+    if (c.cut) {
+        CutUpdateAfterTheErase();
+    } else {
+        Start({"silence cmd=16 count=forever"});
+        Arm();
+        ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate",
+                                UntilMsg(ComError + "\\r\\n\\r\\n" + ParamsAreIn(Backup), UpdateMs),
+                                "click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"}));
+        ASSERT_TRUE(staged.WaitForProgramEnd(StartMs).has_value());
+    }
+    const QByteArray record = staged.Read(Record);
+    const QByteArray backupA = staged.Read(Backup);
+    ASSERT_FALSE(backupA.isEmpty());
+    ASSERT_TRUE(record.contains(QByteArray("INSTALLER 4711  ").toHex().toUpper()));
 
-        QStringList script;
-        if (c.identityB.isEmpty()) {
-            // A again, the faults gone, with an image newer than what A runs now.
-            ASSERT_TRUE(staged.SimControl("ecu", "clear\nset rpm 0\nset key 0"));
-            ASSERT_TRUE(staged.WriteImage("01.41", "14/04/2010", "T468"));
-            script << "until FrmUpdate exists 1 " + QString::number(StartMs);
+    QStringList script;
+    if (c.identityB.isEmpty()) {
+        // A again, the faults gone, with an image newer than what A runs now.
+        ASSERT_TRUE(staged.SimControl("ecu", "clear\nset rpm 0\nset key 0"));
+        ASSERT_TRUE(staged.WriteImage("01.41", "14/04/2010", "T468"));
+        script << "until FrmUpdate exists 1 " + QString::number(StartMs);
+    } else {
+        ASSERT_TRUE(staged.StopSim("ecu"));
+        const QString cutAtBlock11 = QString("silence cmd=8 skip=10 count=%1").arg(3 * SendsPerTry);
+        StartEcu(c.cutB ? QStringList{cutAtBlock11} : QStringList{}, c.identityB, installationB);
+        ASSERT_TRUE(staged.SimControl("ecu", "set rpm 0\nset key 0"));
+        script << "until FrmUpdate.LblRelEcu_Val text \"" +
+                      QString(c.identityB).left(16).replace(' ', " - ") + "\" " +
+                      QString::number(StartMs);
+    }
+    ASSERT_TRUE(staged.StartProgram());
+    script << "click FrmUpdate.CmdUpdate" << UntilMsg(Armed, 60000);
+    for (const QString& answer : c.answers) {
+        script << "answer " + answer;
+    }
+    script << "click FrmUpdate.CmdUpdate";
+    if (c.end == RetryEnd::Done) {
+        script << UntilMsg(
+            Done + "\\r\\n\\r\\n" +
+                (c.earlierBack
+                     ? "The test record could not be restored: " + Native(Backup) +
+                           " does not hold it."
+                     : "The parameters of an update that did not finish stay in " + Native(Backup) +
+                           "; this update's read-back is saved in " + Native(SecondBackup) + "."),
+            UpdateMs);
+    } else if (c.end == RetryEnd::Left) {
+        script << UntilMsg(LeaveAsked, 60000);
+    }
+    ASSERT_TRUE(staged.Run(script, StartMs + UpdateMs));
+    if (c.end == RetryEnd::Cut) {
+        ASSERT_TRUE(staged.WaitForProgramEnd(UpdateMs).has_value());
+    }
+    EXPECT_EQ(BoxesSaying(EarlierBackupAsk), c.asked ? 1 : 0);
+    if (c.asked) {
+        EXPECT_EQ(BoxesSaying(EarlierBackupAsk + " an installation in " + Native(Backup)), 1);
+    }
+    EXPECT_EQ(staged.Read(Backup), backupA) << "A's backup never replaced";
+    const std::optional<SimDump> dump = staged.SimState("ecu");
+    ASSERT_TRUE(dump);
+    switch (c.end) {
+    case RetryEnd::Left:
+        EXPECT_EQ(staged.Read(Record), record) << "everything left as it was";
+        EXPECT_EQ(dump->flash, erasedFlash) << "nothing erased or written";
+        break;
+    case RetryEnd::Cut:
+        EXPECT_TRUE(staged.Read(Record).startsWith(record)) << "A's record stays";
+        EXPECT_TRUE(staged.Read(Record).contains(SecondBackup.toLatin1()));
+        EXPECT_TRUE(staged.Read(Record).contains(testRecordB.toHex().toUpper()));
+        EXPECT_FALSE(staged.Read(SecondBackup).isEmpty()) << "B's backup";
+        break;
+    case RetryEnd::Done:
+        ExpectInstallationBack(c.earlierBack ? QStringList{"testRecord"} : QStringList{});
+        if (c.earlierBack) {
+            EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "A's installation is back";
         } else {
-            ASSERT_TRUE(staged.StopSim("ecu"));
-            StartEcu(c.faultsB, c.identityB, installationB);
-            ASSERT_TRUE(staged.SimControl("ecu", "set rpm 0\nset key 0"));
-            script << "until FrmUpdate.LblRelEcu_Val text \"" +
-                          QString(c.identityB).left(16).replace(' ', " - ") + "\" " +
-                          QString::number(StartMs);
+            EXPECT_EQ(staged.Read(Record), record) << "A's record stays, B's is cleared";
         }
-        ASSERT_TRUE(staged.StartProgram());
-        script << "click FrmUpdate.CmdUpdate" << UntilMsg(Armed, 60000);
-        for (const QString& answer : c.answers) {
-            script << "answer " + answer;
-        }
-        script << "click FrmUpdate.CmdUpdate";
-        if (c.end == End::Done) {
-            script << UntilMsg(
-                Done + "\\r\\n\\r\\n" +
-                    (c.earlierBack ? "The test record could not be restored: " + Native(Backup) +
-                                         " does not hold it."
-                                   : "The parameters of an update that did not finish stay in " +
-                                         Native(Backup) + "; this update's read-back is saved in " +
-                                         Native(SecondBackup) + "."),
-                UpdateMs);
-        } else if (c.end == End::Left) {
-            script << UntilMsg(LeaveAsked, 60000);
-        }
-        ASSERT_TRUE(staged.Run(script, StartMs + UpdateMs));
-        if (c.end == End::Cut) {
-            ASSERT_TRUE(staged.WaitForProgramEnd(UpdateMs).has_value());
-        }
-        EXPECT_EQ(BoxesSaying(EarlierBackupAsk), asked + (c.asked ? 1 : 0));
-        if (c.asked) {
-            EXPECT_EQ(BoxesSaying(EarlierBackupAsk + " an installation in " + Native(Backup)), 1);
-        }
-        EXPECT_EQ(staged.Read(Backup), backupA) << "A's backup never replaced";
-        const std::optional<SimDump> dump = staged.SimState("ecu");
-        ASSERT_TRUE(dump);
-        switch (c.end) {
-        case End::Left:
-            EXPECT_EQ(staged.Read(Record), record) << "everything left as it was";
-            EXPECT_EQ(dump->flash, erasedFlash) << "nothing erased or written";
-            break;
-        case End::Cut:
-            EXPECT_TRUE(staged.Read(Record).startsWith(record)) << "A's record stays";
-            EXPECT_TRUE(staged.Read(Record).contains(SecondBackup.toLatin1()));
-            EXPECT_TRUE(staged.Read(Record).contains(testRecordB.toHex().toUpper()));
-            EXPECT_FALSE(staged.Read(SecondBackup).isEmpty()) << "B's backup";
-            break;
-        case End::Done:
-            ExpectInstallationBack(c.earlierBack ? QStringList{"testRecord"} : QStringList{});
-            if (c.earlierBack) {
-                EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "A's installation is back";
-            } else {
-                EXPECT_EQ(staged.Read(Record), record) << "A's record stays, B's is cleared";
-            }
-            break;
-        }
+        break;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlierBackup, ::testing::ValuesIn(RetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e
