@@ -28,6 +28,7 @@ const QString RecordDate = QStringLiteral("[Date]");
 const QString CrLf = QStringLiteral("\r\n");
 const QString FirstBackup = QStringLiteral("BIN/UpdateBackup.var");
 const QString NumberedBackup = QStringLiteral("BIN/UpdateBackup%1.var");
+const QString UnreadableRecords = QStringLiteral("the file there cannot be read");
 constexpr qsizetype TestRecordSize = 16;
 
 const QString UpdateSection = QStringLiteral("[FirmwareUpdate]");
@@ -59,6 +60,8 @@ const QStringList UpdateTexts = {
     QStringLiteral("The firmware image %1 is damaged or does not fit the flash map %2. Nothing "
                    "was sent to the ECU."),
     QStringLiteral("Erasing the flash: %1 s waited, at most %2 s."),
+    QStringLiteral("%1 could not be updated: %2. It still lists %3, whose installation is back "
+                   "in its ECU."),
 };
 
 // One record as the file holds it: its lines, and what they give when it can be used.
@@ -205,10 +208,15 @@ UnfinishedUpdates ReadUnfinishedUpdates(const QString& appFolder) {
     return found;
 }
 
-QString FreeBackupName(const QString& appFolder) {
+std::optional<QString> FreeBackupName(const QString& appFolder) {
+    const std::optional<QList<Entry>> entries = ReadEntries(appFolder);
+    if (!entries) {
+        return std::nullopt;
+    }
     QStringList taken;
-    for (const Entry& entry : ReadEntries(appFolder).value_or(QList<Entry>())) {
-        taken.append(CleanPath(appFolder + u'/' + entry.backup));
+    for (const Entry& entry : *entries) {
+        const QString backup = entry.record ? entry.record->backup : entry.backup;
+        taken.append(CleanPath(appFolder + u'/' + backup));
     }
     QString name = FirstBackup;
     for (int n = 2; taken.contains(CleanPath(appFolder + u'/' + name)); ++n) {
@@ -226,7 +234,7 @@ bool AddUnfinishedUpdate(const QString& appFolder, const UnfinishedUpdate& recor
     };
     std::optional<QList<Entry>> entries = ReadEntries(appFolder);
     if (!entries) {
-        return fail(QStringLiteral("the file there cannot be read"));
+        return fail(UnreadableRecords);
     }
     const Entry added = EntryOf(LinesOf(record));
     if (!added.record) {
@@ -243,9 +251,12 @@ bool AddUnfinishedUpdate(const QString& appFolder, const UnfinishedUpdate& recor
     return true;
 }
 
-bool ClearUnfinishedUpdate(const QString& appFolder, const QString& backup) {
+bool ClearUnfinishedUpdate(const QString& appFolder, const QString& backup, QString* why) {
     std::optional<QList<Entry>> entries = ReadEntries(appFolder);
     if (!entries) {
+        if (why) {
+            *why = UnreadableRecords;
+        }
         return false;
     }
     const QString target = CleanPath(appFolder + u'/' + backup);
@@ -253,7 +264,7 @@ bool ClearUnfinishedUpdate(const QString& appFolder, const QString& backup) {
     entries->removeIf([&](const Entry& e) {
         return e.record && CleanPath(appFolder + u'/' + e.record->backup) == target;
     });
-    return entries->size() == before || WriteEntries(appFolder, *entries, nullptr);
+    return entries->size() == before || WriteEntries(appFolder, *entries, why);
 }
 
 void ClearUnfinishedUpdateIfSent(const QString& appFolder, const QString& sentPath) {

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace support {
 class ClsLingue;
@@ -44,8 +45,9 @@ QString UnfinishedUpdatePath(const QString& appFolder);
 UnfinishedUpdates ReadUnfinishedUpdates(const QString& appFolder);
 
 // A backup name that no record of the file names: "BIN/UpdateBackup.var", else the first
-// free of "BIN/UpdateBackup2.var", "BIN/UpdateBackup3.var", ...
-QString FreeBackupName(const QString& appFolder);
+// free of "BIN/UpdateBackup2.var", "BIN/UpdateBackup3.var", ... Nothing when the file is
+// there but cannot be read: then no name is known to be free.
+std::optional<QString> FreeBackupName(const QString& appFolder);
 
 // Adds the record after those standing, writes the file whole and reads it back: True only
 // when the file then holds it. False with why set when it could not be written (the file
@@ -53,8 +55,9 @@ QString FreeBackupName(const QString& appFolder);
 bool AddUnfinishedUpdate(const QString& appFolder, const UnfinishedUpdate& record, QString* why);
 
 // Removes the record of the backup (relative to the program's folder, as recorded); the
-// file goes with its last record. False when the file could not be rewritten.
-bool ClearUnfinishedUpdate(const QString& appFolder, const QString& backup);
+// file goes with its last record. False, with why set, when the file could not be read or
+// rewritten (it stays as it was).
+bool ClearUnfinishedUpdate(const QString& appFolder, const QString& backup, QString* why = nullptr);
 
 // A parameter file sent whole and saved to the ECU's flash: the record whose backup it is
 // goes, the others stay.
@@ -83,6 +86,7 @@ enum class UpdateText {
     RecordNotWritten,  // %1: the record file, %2: why
     ImageDamaged,      // %1: the image, %2: the flash map
     EraseWaiting,      // %1: seconds waited, %2: the longest wait in seconds
+    RecordNotCleared,  // %1: the record file, %2: why, %3: the backup back in its ECU
 };
 QString UpdateTextOf(const support::ClsLingue& lingue, UpdateText text);
 

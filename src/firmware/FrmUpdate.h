@@ -6,13 +6,14 @@
 // False ends the program).
 //
 // Next runs the whole procedure inside its handler: a two-press start (engine stopped,
-// key off), the read-back of every parameter zone (saved as BIN/UpdateBackup.var too),
-// the record of the unfinished update, programming mode, erase, the block writes and the
-// end of the write, the write-back of the parameters, the clears, and the save into the
-// ECU's flash, which clears the record. Esc asks first and leaves at the second press; it
-// does nothing while the procedure runs, but while the block writes wait for a link that
-// is down one press leaves. After a flash phase with blocks left unwritten, or a failed
-// write-back, Next repeats what failed.
+// key off), the image's check, the read-back of every parameter zone (saved as a backup
+// file too), the record of the unfinished update, programming mode, erase (the window
+// counting the seconds of a slow one), the block writes and the end of the write, the
+// write-back of the parameters, the clears, and the save into the ECU's flash, which
+// clears the record. Esc asks first and leaves at the second press; it does nothing while
+// the procedure runs, but while the block writes wait for a link that is down one press
+// leaves. After a flash phase with blocks left unwritten, or a failed write-back, Next
+// repeats what failed.
 //
 // The image is read and checked again at the second press, before anything is sent to
 // the ECU, and that read is what the flash gets. Each update writes its read-back to a
@@ -97,6 +98,7 @@ private:
     bool ErasedEcuAccepted() const;
     bool SaveBackup();
     bool RecordUpdate();
+    void RecordRefused(const QString& why);
     void DropRecordIfNotErased();
     bool EraseShowingWait();
     bool SendEarlierBackup();

@@ -149,6 +149,15 @@ QString ShownPath(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
+// A question whose default is No; the reply deadline refreshed after it.
+bool YesTo(comm::ClsComm& link, const QString& question) {
+    const int answer = support::MsgBox(
+        question, support::vbYesNo | support::vbQuestion | support::vbDefaultButton2,
+        FrmUpdateTitle);
+    link.LoadWDogSend();
+    return answer == support::vbYes;
+}
+
 QString ShownImage(const comm::ClsComm& link) {
     return ecudata::ShownIdentity(link.FirmwareFleVersStr(), link.FirmwareFleDataStr(),
                                   link.DescProgettoFle_CODICE());
@@ -238,11 +247,7 @@ bool FrmUpdate::EarlierBackupTaken(const ecudata::UnfinishedUpdate& record) {
                  record.testRecord.isEmpty() ? unknown
                                              : ecudata::ShownTestRecord(record.testRecord),
                  ecudata::ShownTestRecord(now), same);
-    const int answer = support::MsgBox(
-        question, support::vbYesNo | support::vbQuestion | support::vbDefaultButton2,
-        FrmUpdateTitle);
-    link_.LoadWDogSend();
-    return answer == support::vbYes;
+    return YesTo(link_, question);
 }
 
 // An erased ECU says nothing of what it was: only the record of the backup it takes can,
@@ -263,11 +268,7 @@ bool FrmUpdate::ErasedEcuAccepted() const {
     const QString question =
         ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::ErasedEcuAsk)
             .arg(recorded, ShownImage(link_));
-    const int answer = support::MsgBox(
-        question, support::vbYesNo | support::vbQuestion | support::vbDefaultButton2,
-        FrmUpdateTitle);
-    link_.LoadWDogSend();
-    return answer == support::vbYes;
+    return YesTo(link_, question);
 }
 
 // Before anything changes in the ECU, and read back: with no record there is no erase.
@@ -282,16 +283,21 @@ bool FrmUpdate::RecordUpdate() {
     record.date = backupDate_;
     QString why;
     if (!ecudata::AddUnfinishedUpdate(ctx_.AppFolder, record, &why)) {
-        const QString text =
-            ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::RecordNotWritten)
-                .arg(ShownPath(ecudata::UnfinishedUpdatePath(ctx_.AppFolder)), why);
-        support::MsgBox(text, support::vbExclamation, FrmUpdateTitle);
-        link_.LoadWDogSend();
-        SetMessage(text);
+        RecordRefused(why);
         return false;
     }
     recorded_ = true;
     return true;
+}
+
+// The box and the message of a record that cannot be written: the update stops there.
+void FrmUpdate::RecordRefused(const QString& why) {
+    const QString text =
+        ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::RecordNotWritten)
+            .arg(ShownPath(ecudata::UnfinishedUpdatePath(ctx_.AppFolder)), why);
+    support::MsgBox(text, support::vbExclamation, FrmUpdateTitle);
+    link_.LoadWDogSend();
+    SetMessage(text);
 }
 
 // An update that stops before its erase leaves nothing to put back: its record goes.
@@ -369,7 +375,12 @@ bool FrmUpdate::SaveBackup() {
     const QDateTime now = QDateTime::currentDateTime();
     const ecudata::ParamFileInfo info{app::ReleaseText, ctx_.Texts.AppTitle,
                                       app::LocaleGeneralDate(now)};
-    backup_ = ecudata::FreeBackupName(ctx_.AppFolder);
+    const std::optional<QString> name = ecudata::FreeBackupName(ctx_.AppFolder);
+    if (!name) {
+        RecordRefused(QStringLiteral("the file there cannot be read"));
+        return false;
+    }
+    backup_ = *name;
     backupDate_ = app::LocaleGeneralDate(now);
     if (!ecudata::SaveParamFile(ctx_.AppFolder + u'/' + backup_, model, info, ctx_.DecimalSep)) {
         link_.LoadWDogSend();
@@ -573,11 +584,19 @@ void FrmUpdate::Finish(bool saved) {
     } else {
         // The installation is back and saved: this update's record goes, and the record of
         // the earlier backup it wrote back. Every other record stays.
-        ecudata::ClearUnfinishedUpdate(ctx_.AppFolder, backup_);
-        if (taken_) {
-            ecudata::ClearUnfinishedUpdate(ctx_.AppFolder, taken_->backup);
-        }
         QStringList done{ctx_.Texts.MsgUpdate[6]};
+        QStringList cleared{backup_};
+        if (taken_) {
+            cleared << taken_->backup;
+        }
+        for (const QString& backup : cleared) {
+            QString why;
+            if (!ecudata::ClearUnfinishedUpdate(ctx_.AppFolder, backup, &why)) {
+                done << ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::RecordNotCleared)
+                            .arg(ShownPath(ecudata::UnfinishedUpdatePath(ctx_.AppFolder)), why,
+                                 ShownPath(ctx_.AppFolder + u'/' + backup));
+            }
+        }
         if (!BackupsKept().isEmpty()) {
             done << BackupsKept();
         }

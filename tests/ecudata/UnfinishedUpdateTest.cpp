@@ -32,7 +32,7 @@ UnfinishedUpdate Record(const QString& backup, const QByteArray& testRecord) {
 
 // Adds the record under the first free backup name; that name.
 QString AddRecord(const TempTree& tree, const QByteArray& testRecord) {
-    const QString name = FreeBackupName(tree.Root());
+    const QString name = FreeBackupName(tree.Root()).value_or("none");
     QString why;
     EXPECT_TRUE(AddUnfinishedUpdate(tree.Root(), Record(name, testRecord), &why))
         << why.toStdString();
@@ -65,7 +65,7 @@ TEST(UnfinishedUpdates, EachUpdateKeepsARecordAndABackupOfItsOwnUntilItIsCleared
     found = ReadUnfinishedUpdates(tree.Root());
     ASSERT_EQ(found.standing.size(), 2);
     EXPECT_EQ(found.standing[0].backup, b);
-    EXPECT_EQ(FreeBackupName(tree.Root()), "BIN/UpdateBackup.var");
+    EXPECT_EQ(FreeBackupName(tree.Root()), std::optional<QString>("BIN/UpdateBackup.var"));
 
     EXPECT_TRUE(ClearUnfinishedUpdate(tree.Root(), b));
     EXPECT_TRUE(ClearUnfinishedUpdate(tree.Root(), c));
@@ -74,8 +74,10 @@ TEST(UnfinishedUpdates, EachUpdateKeepsARecordAndABackupOfItsOwnUntilItIsCleared
 
 TEST(UnfinishedUpdates, ARecordOfTheEarlierFormIsReadAndKeptBesideNewOnes) {
     TempTree tree;
+    tree.Write(RecordFile, QByteArray(EarlierForm).replace("BIN/", "BIN\\"));
+    EXPECT_EQ(FreeBackupName(tree.Root()), std::optional<QString>("BIN/UpdateBackup2.var"))
+        << "either slash";
     tree.Write(RecordFile, EarlierForm);
-    EXPECT_EQ(FreeBackupName(tree.Root()), "BIN/UpdateBackup2.var");
     AddRecord(tree, "CAR B TEST 00002");
     const UnfinishedUpdates found = ReadUnfinishedUpdates(tree.Root());
     ASSERT_EQ(found.standing.size(), 2);
@@ -164,4 +166,5 @@ TEST(UnfinishedUpdates, ARecordThatCannotBeWrittenIsReportedAndChangesNothing) {
     EXPECT_FALSE(AddUnfinishedUpdate(folder.Root(), Record("BIN/UpdateBackup.var", {}), &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(ReadUnfinishedUpdates(folder.Root()).damaged, 1);
+    EXPECT_FALSE(FreeBackupName(folder.Root())) << "no name is known to be free";
 }

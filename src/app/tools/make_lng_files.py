@@ -443,6 +443,10 @@ SECTIONS = [
          "flash %2. Alla centralina non \u00e8 stato inviato nulla."),
         ("Erasing the flash: %1 s waited, at most %2 s.",
          "Cancellazione della flash: attesi %1 s, al massimo %2 s."),
+        ("%1 could not be updated: %2. It still lists %3, whose installation is back in its "
+         "ECU.",
+         "%1 non si \u00e8 potuto aggiornare: %2. Elenca ancora %3, la cui installazione "
+         "\u00e8 di nuovo nella sua centralina."),
     ]),
     # F1 and ? > Help when the guide cannot be shown.
     ("[Help]", [
