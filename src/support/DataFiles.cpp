@@ -4,8 +4,10 @@
 #include "support/Codepage.h"
 #include "support/FileRoutines.h"
 #include "support/MessageBox.h"
+#include "support/ProgramTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -18,6 +20,61 @@ const QString HeaderWord = QStringLiteral("VESTRAGON");
 const QString BoxTitle = QStringLiteral("FileExist");
 constexpr int DigitsPerGroup = 4;
 constexpr int HighestCode = 255;
+
+// The largest data file, the firmware image, is about 10 KB scrambled; a line of it a few
+// hundred characters.
+constexpr qint64 MaxDataFileBytes = 16 * 1024 * 1024;
+constexpr qsizetype MaxDataLine = 64 * 1024;
+
+// A damaged file is told once a run: several readers read the same file.
+void ReportDamagedFile(const QString& path, const QString& text) {
+    static QSet<QString> reported;
+    if (!reported.contains(path)) {
+        reported.insert(path);
+        MsgBox(text, vbInformation, BoxTitle);
+    }
+}
+
+QString DamagedText(const QString& path, const QString& why) {
+    return QStringLiteral("DAMAGED FILE: %1 (%2)").arg(path, why);
+}
+
+// The whole file in one read, split at CR LF only (a lone CR or LF stays in its line).
+// Nothing when the file cannot be read; an empty file gives no line. A file past its
+// bound, with a line past its bound or a NUL byte (no text file of ours holds one) is
+// damaged: told, and read as nothing.
+std::optional<QStringList> ReadLines(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        return std::nullopt;
+    }
+    QString why;
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, MaxDataFileBytes, &why);
+    if (!bytes) {
+        if (!RefuseOutsideFile(path, MaxDataFileBytes)) {
+            return std::nullopt; // unreadable: as good as missing
+        }
+        ReportDamagedFile(path, DamagedText(path, why));
+        return std::nullopt;
+    }
+    if (bytes->isEmpty()) {
+        return QStringList();
+    }
+    QStringList lines = DecodeCp1252(*bytes).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QChar(0))) {
+            ReportDamagedFile(path,
+                              QStringLiteral("DAMAGED FILE: %1 (line %2)").arg(path).arg(i + 1));
+            return std::nullopt;
+        }
+        if (lines[i].size() > MaxDataLine) {
+            ReportDamagedFile(
+                path,
+                DamagedText(path, Text(ProgramText::LineTooLong).arg(i + 1).arg(MaxDataLine)));
+            return std::nullopt;
+        }
+    }
+    return lines;
+}
 
 // The largest group value: the header's half, fraction kept, stays within the code page;
 // a data line's group stands for its half with the remainder dropped.
@@ -47,15 +104,6 @@ std::optional<QString> Unscramble(const QString& line, int maxGroup) {
     return DecodeCp1252(codes);
 }
 
-// A damaged file is told once a run: several readers read the same file.
-void ReportDamagedFile(const QString& path, const QString& text) {
-    static QSet<QString> reported;
-    if (!reported.contains(path)) {
-        reported.insert(path);
-        MsgBox(text, vbInformation, BoxTitle);
-    }
-}
-
 bool IsHeader(const QString& line) {
     const std::optional<QString> plain = Unscramble(line, MaxHeaderGroup);
     return plain && *plain == HeaderWord;
@@ -64,29 +112,15 @@ bool IsHeader(const QString& line) {
 } // namespace
 
 std::optional<QStringList> ReadPlainLines(const QString& path) {
-    if (!IsFilePresent(path)) {
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(file.size());
-    if (bytes.size() != file.size()) {
-        return std::nullopt;
-    }
-    if (bytes.isEmpty()) {
-        return QStringList();
-    }
-    return DecodeCp1252(bytes).split(QStringLiteral("\r\n"));
+    return ReadLines(path);
 }
 
 QStringList ReadPlainFile(const QString& path) {
-    return ReadPlainLines(path).value_or(QStringList());
+    return ReadLines(path).value_or(QStringList());
 }
 
 bool IsScrambledFile(const QString& path) {
-    const std::optional<QStringList> lines = ReadPlainLines(path);
+    const std::optional<QStringList> lines = ReadLines(path);
     if (!lines) {
         return false;
     }
@@ -95,7 +129,7 @@ bool IsScrambledFile(const QString& path) {
 }
 
 QStringList ReadScrambledFile(const QString& path) {
-    const std::optional<QStringList> lines = ReadPlainLines(path);
+    const std::optional<QStringList> lines = ReadLines(path);
     if (!lines) {
         return {};
     }
