@@ -1,7 +1,6 @@
 #include "ecudata/UnfinishedUpdate.h"
 
 #include "support/Codepage.h"
-#include "support/DataFiles.h"
 #include "support/FileRoutines.h"
 #include "support/FileWriter.h"
 #include "support/Lingue.h"
@@ -30,6 +29,8 @@ const QString FirstBackup = QStringLiteral("BIN/UpdateBackup.var");
 const QString NumberedBackup = QStringLiteral("BIN/UpdateBackup%1.var");
 const QString UnreadableRecords = QStringLiteral("the file there cannot be read");
 constexpr qsizetype TestRecordSize = 16;
+// A record is a few hundred bytes; a file past this is not the program's.
+constexpr qint64 MaxRecordFileBytes = 1024 * 1024;
 
 const QString UpdateSection = QStringLiteral("[FirmwareUpdate]");
 const QStringList UpdateTexts = {
@@ -124,11 +125,11 @@ std::optional<QList<Entry>> ReadEntries(const QString& appFolder) {
     if (!QFileInfo::exists(path)) {
         return QList<Entry>();
     }
-    const std::optional<QStringList> lines = support::ReadPlainLines(path);
-    if (!lines) {
+    const std::optional<QByteArray> bytes = support::ReadFileBytes(path, MaxRecordFileBytes);
+    if (!bytes) {
         return std::nullopt;
     }
-    QStringList all = *lines;
+    QStringList all = support::DecodeCp1252(*bytes).split(CrLf);
     if (!all.isEmpty() && all.last().isEmpty()) {
         all.removeLast(); // after the last line's CR LF
     }

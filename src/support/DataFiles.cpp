@@ -111,10 +111,6 @@ bool IsHeader(const QString& line) {
 
 } // namespace
 
-std::optional<QStringList> ReadPlainLines(const QString& path) {
-    return ReadLines(path);
-}
-
 QStringList ReadPlainFile(const QString& path) {
     return ReadLines(path).value_or(QStringList());
 }

@@ -7,14 +7,11 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 namespace support {
 
 // Every line of the file; an empty list when it cannot be read.
 QStringList ReadPlainFile(const QString& path);
-// The same, telling a file that cannot be read (nothing) from an empty one (no line).
-std::optional<QStringList> ReadPlainLines(const QString& path);
 
 // True when the file's first line unscrambles to "VESTRAGON".
 bool IsScrambledFile(const QString& path);
