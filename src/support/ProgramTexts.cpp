@@ -61,6 +61,15 @@ const QStringList EnglishTexts = {
     QStringLiteral("%1: values out of range, limited to what the viewer shows: %2."),
     QStringLiteral("%1 holds no samples: it is neither a link log nor a formatted log."),
     QStringLiteral("The firmware image or the flash map BIN/Flash.ini cannot be read."),
+    QStringLiteral("%1 is not a file (a folder, a device or a pipe): the viewer does not read it."),
+    QStringLiteral("%1 is larger than %2 bytes: the viewer does not read it."),
+    QStringLiteral("%1 is damaged: line %2 is longer than %3 bytes."),
+    QStringLiteral("%1: this page holds no samples."),
+    QStringLiteral("%1: the clock constant [K_gm] %2 is not above 0; %3 is used."),
+    QStringLiteral("%1 damaged lines skipped"),
+    QStringLiteral("The link log %1 is incomplete or missing: %2. Only the last sweep is shown and "
+                   "can be exported."),
+    QStringLiteral("it ends before the last sample recorded"),
 };
 static_assert(int(ProgramText::ViewChannel7) == int(ProgramText::ViewChannel0) + 7);
 

@@ -56,6 +56,14 @@ enum class ProgramText : int {
     ViewerLimited,
     ViewerNoSamples,
     ImageUnreadable,
+    ViewerNotAFile,
+    ViewerTooLarge,
+    ViewerLineTooLong,
+    ViewerPageEmpty,
+    ViewerBadKgm,
+    ViewerSkipped,
+    ViewerLogIncomplete,
+    ViewerLogBehind,
     Count
 };
 

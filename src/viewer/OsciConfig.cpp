@@ -2,6 +2,7 @@
 
 #include "support/Codepage.h"
 #include "support/LineReader.h"
+#include "support/ProgramTexts.h"
 #include "viewer/FormattedLog.h"
 #include "viewer/PlotGeometry.h"
 #include "viewer/ViewerLog.h"
@@ -62,15 +63,31 @@ QString OsciConfigPath(const QString& appFolder) {
 
 bool ReadOsciConfig(const QString& path, ChannelSettings& settings, const QString& sep,
                     QString& error, QStringList* limited) {
-    support::LineReader file(path);
+    // A link to a device or an endless file would hold the window's opening.
+    error = OutsideFileRefusal(path, MaxOsciConfigBytes);
+    if (!error.isEmpty()) {
+        return false;
+    }
+    support::LineReader file(path, MaxOsciConfigLine + 1);
     if (!file.IsOpen()) {
         error = path + ": " + file.ErrorString();
         return false;
     }
-    auto next = [&file] { return support::DecodeCp1252(file.Next().value_or(QByteArray())); };
-    QStringList outOfRange;
+    QStringList lines;
     while (const auto raw = file.Next()) {
-        const QString line = support::DecodeCp1252(*raw);
+        if (raw->size() > MaxOsciConfigLine) {
+            error = support::Text(support::ProgramText::ViewerLineTooLong)
+                        .arg(path, QString::number(lines.size() + 1),
+                             QString::number(MaxOsciConfigLine));
+            return false;
+        }
+        lines << support::DecodeCp1252(*raw);
+    }
+    qsizetype at = 0;
+    auto next = [&lines, &at] { return at < lines.size() ? lines[at++] : QString(); };
+    QStringList outOfRange;
+    while (at < lines.size()) {
+        const QString line = next();
         if (line.isEmpty()) {
             continue;
         }

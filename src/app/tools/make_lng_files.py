@@ -516,6 +516,22 @@ SECTIONS = [
         ("The firmware image or the flash map BIN/Flash.ini cannot be read.",
          "L'immagine del firmware o la mappa della flash BIN/Flash.ini non si pu\u00f2 "
          "leggere."),
+        ("%1 is not a file (a folder, a device or a pipe): the viewer does not read it.",
+         "%1 non \u00e8 un file (una cartella, un dispositivo o una pipe): il visualizzatore non lo legge."),
+        ("%1 is larger than %2 bytes: the viewer does not read it.",
+         "%1 \u00e8 pi\u00f9 grande di %2 byte: il visualizzatore non lo legge."),
+        ("%1 is damaged: line %2 is longer than %3 bytes.",
+         "%1 \u00e8 danneggiato: la riga %2 \u00e8 pi\u00f9 lunga di %3 byte."),
+        ("%1: this page holds no samples.",
+         "%1: questa pagina non contiene campioni."),
+        ("%1: the clock constant [K_gm] %2 is not above 0; %3 is used.",
+         "%1: la costante di clock [K_gm] %2 non \u00e8 maggiore di 0; si usa %3."),
+        ("%1 damaged lines skipped",
+         "%1 righe danneggiate saltate"),
+        ("The link log %1 is incomplete or missing: %2. Only the last sweep is shown and can be exported.",
+         "Il registro del collegamento %1 \u00e8 incompleto o mancante: %2. Si mostra solo l'ultima scansione, che si pu\u00f2 esportare."),
+        ("it ends before the last sample recorded",
+         "finisce prima dell'ultimo campione registrato"),
     ]),
 ]
 
