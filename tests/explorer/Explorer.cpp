@@ -11,6 +11,7 @@
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -35,7 +36,8 @@ constexpr double AfterLastStepUsec = 120e6;
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
-//  - an ECU power cycle reverted it before a flash save.
+//  - an ECU power cycle reverted it before a flash save, or reverted a byte it is worked
+//    out with (the program then writes the rpm chosen as a period of the ECU's counts).
 struct ExcusingBox {
     const char* text; // a part of the box's prompt
     bool allBlocks;   // the box names no block: every value is excused
@@ -108,6 +110,8 @@ private:
     void OnPump(int depth);
     void Apply(const Step& step, int depth);
     void PowerCycle();
+    // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
+    bool Reverted(int block, int byte) const;
     void Observe();
     void TakeChoices();
     void TakeAct(const QString& record);
@@ -191,13 +195,20 @@ void Run::PowerCycle() {
         for (int i = 0; i < ram[b].size() && i < saved[b].size(); ++i) {
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
-                if (auto found = chosen_[b].find(i); found != chosen_[b].end()) {
-                    found->second.excused = true;
-                }
             }
+        }
+        for (auto& [i, chosen] : chosen_[b]) {
+            chosen.excused = chosen.excused || Reverted(b, i);
         }
     }
     ecu.Ram() = ecu.Saved();
+}
+
+bool Run::Reverted(int block, int byte) const {
+    const std::vector<int> with = WorkedOutWith(block, byte);
+    return reverted_[block].contains(byte) || std::any_of(with.begin(), with.end(), [&](int other) {
+               return reverted_[block].contains(other);
+           });
 }
 
 void Run::OnPump(int depth) {
@@ -296,14 +307,17 @@ void Run::TakeChoices() {
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < edited[b].size() && i < shown[b].size(); ++i) {
-            if (edited[b][i] == 0 || ChangedByEcu(b, i)) {
+            if (edited[b][i] == 0 || ChangedByEcu(b, i) ||
+                (!WorkedOutWith(b, i).empty() && !RpmEdited(ctx, b))) {
                 continue;
             }
             const quint8 value = quint8(shown[b][i]);
             auto found = chosen_[b].find(i);
             if (found == chosen_[b].end() || found->second.value != value) {
-                chosen_[b][i] = {value, offLine, lastCombo_};
                 reverted_[b].erase(i);
+                // Worked out on a count a power cycle put back: the program writes it as
+                // the ECU's counts give it.
+                chosen_[b][i] = {value, offLine || Reverted(b, i), lastCombo_};
             }
         }
     }
