@@ -247,8 +247,8 @@ void FrmView::CmdEsporta_Click() {
         names[c] = txtSignal_[c]->text();
     }
     // While recording only the slots that hold a sample are written, oldest first.
-    const auto order = Recording() ? TimeOrder(stored_, LastSample, true)
-                                   : TimeOrder(ViewSamples.size(), LastSample, false);
+    const auto order = Recording() ? TimeOrder(ViewSamples, stored_, true)
+                                   : TimeOrder(ViewSamples, ViewSamples.size(), false);
     QString error;
     if (!WriteTextFile(name, ExportText(ViewSamples, order, SelInjector, names, ctx_.DecimalSep),
                        error)) {

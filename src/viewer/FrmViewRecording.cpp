@@ -147,7 +147,7 @@ QString FrmView::IncompleteLogWhy() const {
 void FrmView::KeepSweep(const QString& why) {
     // The store in time order, the previous sweep's samples first, shown as a file is.
     Samples kept;
-    for (const std::size_t i : TimeOrder(stored_, LastSample, true)) {
+    for (const std::size_t i : TimeOrder(ViewSamples, stored_, true)) {
         kept.push_back(ViewSamples[i]);
     }
     if (kept.empty()) {

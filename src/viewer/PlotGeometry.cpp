@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace viewer {
 
@@ -249,16 +250,13 @@ int ViewingCursorIndex(const Samples& s, double x, double sliderValue, qint32 ti
     return IsGap(s[i].TimeStamp, s[i + 1].TimeStamp) ? i : i + 1;
 }
 
-std::vector<std::size_t> TimeOrder(std::size_t stored, int lastSample, bool recording) {
-    std::vector<std::size_t> order;
-    const std::size_t split =
-        recording ? std::min(stored, static_cast<std::size_t>(std::max(lastSample, -1) + 1))
-                  : stored;
-    for (std::size_t i = split; i < stored; ++i) {
-        order.push_back(i);
-    }
-    for (std::size_t i = 0; i < split; ++i) {
-        order.push_back(i);
+std::vector<std::size_t> TimeOrder(const Samples& s, std::size_t stored, bool recording) {
+    std::vector<std::size_t> order(std::min(stored, s.size()));
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (recording) {
+        std::stable_sort(order.begin(), order.end(), [&s](std::size_t a, std::size_t b) {
+            return s[a].TimeStamp < s[b].TimeStamp;
+        });
     }
     return order;
 }

@@ -104,9 +104,10 @@ int RecordingCursorIndex(const Samples& s, double x, int lastX, int lastSample, 
 int ViewingCursorIndex(const Samples& s, double x, double sliderValue, qint32 timeFirst,
                        int firstDrawn, double k);
 
-// The slots of a store in time order: while recording the previous sweep's (after the
-// newest sample, up to the stored count) come before the current sweep's.
-std::vector<std::size_t> TimeOrder(std::size_t stored, int lastSample, bool recording);
+// The first stored slots of a store in time order: while recording the sweeps before
+// (in the slots after the newest sample) come before the current one's; a loaded file is
+// in order as it stands.
+std::vector<std::size_t> TimeOrder(const Samples& s, std::size_t stored, bool recording);
 
 // The window's first drawn sample for the slider value (ms from the first sample).
 int FirstDrawnSample(const Samples& s, double sliderValue);

@@ -800,3 +800,27 @@ TEST_F(ViewerWindow, TheRpmFilterNeverWritesTheStore) {
     v.ShowCursorValues(90); // 60.3 s: the sample after, 60.4 s
     EXPECT_EQ(Readout(5), "R.P.M.\n18750");
 }
+
+// A healthy recording at the default settings never comes near the gap's bound: every
+// interval between its samples is far shorter, and the cursor reads a value all along.
+TEST_F(ViewerWindow, AHealthyRecordingHasNoGap) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    FrmView& v = Open();
+    v.Timer1().stop();
+    for (int i = 0; i < 300; ++i) {
+        v.Timer1_Timer();
+    }
+    ASSERT_GT(v.LastSample, 200);
+    double longest = 0;
+    for (int i = 1; i <= v.LastSample; ++i) {
+        longest = std::max(longest, v.ViewSamples[i].TimeStamp - v.ViewSamples[i - 1].TimeStamp);
+    }
+    EXPECT_LT(longest, viewer::GapMs / 10) << "ms between two samples";
+    for (int x = 0; x < v.LastX; x += 15) {
+        v.ShowCursorValues(x);
+        ASSERT_TRUE(Readout(5).contains('\n')) << "x " << x;
+    }
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    v.Timer1_Timer();
+}

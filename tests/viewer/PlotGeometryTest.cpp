@@ -160,11 +160,17 @@ TEST(ViewerPlot, TheRecordingCursorReadsNothingInAGap) {
 
 TEST(ViewerPlot, TheStoreInTimeOrder) {
     using Order = std::vector<std::size_t>;
-    EXPECT_EQ(TimeOrder(5, 2, true), (Order{3, 4, 0, 1, 2})); // a previous sweep after slot 2
-    EXPECT_EQ(TimeOrder(3, 2, true), (Order{0, 1, 2}));       // the first sweep
-    EXPECT_EQ(TimeOrder(4, -1, true), (Order{0, 1, 2, 3}));   // wrapped, nothing new yet
-    EXPECT_EQ(TimeOrder(4, 1, false), (Order{0, 1, 2, 3}));   // a file: as it stands
-    EXPECT_EQ(TimeOrder(0, -1, true), Order{});
+    // Slots 0..1 the current sweep, 2..3 the one before, 4 the one before that (a sweep
+    // of more samples).
+    Samples s(6);
+    const double times[] = {900, 1000, 700, 800, 600, 0};
+    for (int i = 0; i < 6; ++i) {
+        s[i].TimeStamp = times[i];
+    }
+    EXPECT_EQ(TimeOrder(s, 5, true), (Order{4, 2, 3, 0, 1}));
+    EXPECT_EQ(TimeOrder(s, 2, true), (Order{0, 1})); // only the slots that hold a sample
+    EXPECT_EQ(TimeOrder(s, 5, false), (Order{0, 1, 2, 3, 4})); // a file, as it stands
+    EXPECT_EQ(TimeOrder(s, 0, true), Order{});
 }
 
 // The readouts show at most three decimals, as the main window's readouts do, never the
