@@ -61,9 +61,10 @@ const QStringList EnglishTexts = {
     QStringLiteral("%1: values out of range, limited to what the viewer shows: %2."),
     QStringLiteral("%1 holds no samples: it is neither a link log nor a formatted log."),
     QStringLiteral("The firmware image or the flash map BIN/Flash.ini cannot be read."),
-    QStringLiteral("%1 is not a file (a folder, a device or a pipe): the viewer does not read it."),
-    QStringLiteral("%1 is larger than %2 bytes: the viewer does not read it."),
-    QStringLiteral("%1 is damaged: line %2 is longer than %3 bytes."),
+    QStringLiteral("it is not a file but a folder, a device or a pipe"),
+    QStringLiteral("the file is larger than %1 bytes"),
+    QStringLiteral("line %1 is longer than %2 characters"),
+    QStringLiteral("Service"),
     QStringLiteral("%1: this page holds no samples."),
     QStringLiteral("%1: the clock constant [K_gm] %2 is not above 0; %3 is used."),
     QStringLiteral("%1 damaged lines skipped"),
@@ -78,6 +79,13 @@ QStringList& CurrentTexts() {
     return texts;
 }
 
+const QString EnglishTitle = QStringLiteral("LX735 Sequential Gas Injection");
+
+QString& CurrentTitle() {
+    static QString title = EnglishTitle;
+    return title;
+}
+
 } // namespace
 
 QString ProgramTextsSection() {
@@ -89,8 +97,14 @@ QString Text(ProgramText text) {
     return CurrentTexts().value(int(text));
 }
 
+QString ProgramTitle() {
+    return CurrentTitle();
+}
+
 void ApplyProgramTexts(const ClsLingue& lingue) {
     CurrentTexts() = SectionTexts(lingue, ProgramTextsSection(), EnglishTexts);
+    const QString title = lingue.VoceDizionario(lingue.IdLingua(), 0);
+    CurrentTitle() = title.isEmpty() ? EnglishTitle : title;
 }
 
 } // namespace support

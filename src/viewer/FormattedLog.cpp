@@ -69,8 +69,9 @@ FormattedLogLoad LoadFormattedLog(const QString& path, bool tailOnly, const QStr
     const QStringList lines = support::DecodeCp1252(file.read(MaxFormattedLogBytes)).split("\r\n");
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].size() > MaxFormattedLine) {
-            load.error = support::Text(support::ProgramText::ViewerLineTooLong)
-                             .arg(path, QString::number(i + 1), QString::number(MaxFormattedLine));
+            load.error =
+                path + ": " +
+                support::Text(support::ProgramText::LineTooLong).arg(i + 1).arg(MaxFormattedLine);
             load.refused = true;
             return load;
         }

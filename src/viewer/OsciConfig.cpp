@@ -2,7 +2,6 @@
 
 #include "support/Codepage.h"
 #include "support/LineReader.h"
-#include "support/ProgramTexts.h"
 #include "viewer/FormattedLog.h"
 #include "viewer/PlotGeometry.h"
 #include "viewer/ViewerLog.h"
@@ -63,31 +62,17 @@ QString OsciConfigPath(const QString& appFolder) {
 
 bool ReadOsciConfig(const QString& path, ChannelSettings& settings, const QString& sep,
                     QString& error, QStringList* limited) {
-    // A link to a device or an endless file would hold the window's opening.
-    error = OutsideFileRefusal(path, MaxOsciConfigBytes);
-    if (!error.isEmpty()) {
-        return false;
-    }
-    support::LineReader file(path, MaxOsciConfigLine + 1);
+    // The program writes five lines for each of eight channels: a few hundred bytes.
+    constexpr qint64 MaxOsciConfigBytes = 64 * 1024;
+    support::LineReader file(path, support::LineReader::DefaultMaxLine, MaxOsciConfigBytes);
     if (!file.IsOpen()) {
         error = path + ": " + file.ErrorString();
         return false;
     }
-    QStringList lines;
-    while (const auto raw = file.Next()) {
-        if (raw->size() > MaxOsciConfigLine) {
-            error = support::Text(support::ProgramText::ViewerLineTooLong)
-                        .arg(path, QString::number(lines.size() + 1),
-                             QString::number(MaxOsciConfigLine));
-            return false;
-        }
-        lines << support::DecodeCp1252(*raw);
-    }
-    qsizetype at = 0;
-    auto next = [&lines, &at] { return at < lines.size() ? lines[at++] : QString(); };
+    auto next = [&file] { return support::DecodeCp1252(file.Next().value_or(QByteArray())); };
     QStringList outOfRange;
-    while (at < lines.size()) {
-        const QString line = next();
+    while (const auto raw = file.Next()) {
+        const QString line = support::DecodeCp1252(*raw);
         if (line.isEmpty()) {
             continue;
         }
@@ -115,6 +100,10 @@ bool ReadOsciConfig(const QString& path, ChannelSettings& settings, const QStrin
             }
             break;
         }
+    }
+    if (file.Refused()) {
+        error = path + ": " + file.ErrorString();
+        return false;
     }
     if (limited) {
         *limited = outOfRange;

@@ -30,15 +30,11 @@ ChannelSettings DefaultChannelSettings();
 
 QString OsciConfigPath(const QString& appFolder);
 
-// The file's bounds, far beyond the few hundred bytes the viewer writes.
-inline constexpr qint64 MaxOsciConfigBytes = 64 * 1024;
-inline constexpr qsizetype MaxOsciConfigLine = 1024;
-
 // Applies the file's blocks over settings; channels the file lacks keep their values, and
 // so does a value that is not a number. A value beyond what the viewer's controls show
 // (colour 0..FFFFFF, offset MinOffset..MaxOffset, zoom MinZoom..MaxZoom) is limited to
 // it and named in limited ("[Rpm] zoom"). False with error set when the file cannot be
-// read (a missing one included), is not a regular file or passes a bound.
+// read (a missing one included).
 bool ReadOsciConfig(const QString& path, ChannelSettings& settings, const QString& decimalSep,
                     QString& error, QStringList* limited = nullptr);
 

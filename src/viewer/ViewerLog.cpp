@@ -3,12 +3,12 @@
 #include "link/Frames.h"
 #include "support/Codepage.h"
 #include "support/Conversions.h"
+#include "support/FileRoutines.h"
 #include "support/FileWriter.h"
 #include "support/LineReader.h"
 #include "support/ProgramTexts.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -227,15 +227,9 @@ std::vector<const Candidate*> InTimeOrder(const std::vector<Candidate>& all, int
 } // namespace
 
 QString OutsideFileRefusal(const QString& path, qint64 maxBytes) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        return support::Text(support::ProgramText::ViewerNotAFile).arg(path);
-    }
-    if (maxBytes > 0 && info.size() > maxBytes) {
-        return support::Text(support::ProgramText::ViewerTooLarge)
-            .arg(path, QString::number(maxBytes));
-    }
-    return {};
+    const auto why =
+        support::RefuseOutsideFile(path, maxBytes > 0 ? maxBytes : support::NoSizeBound);
+    return why ? path + ": " + *why : QString();
 }
 
 QString NumberLine(double value, const QString& decimalSep) {

@@ -251,8 +251,7 @@ TEST_F(ViewerWindow, ARefusedFileLeavesTheTraceShownAndSaysWhy) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(Path("SAMPLES/fifo.vfl")).constData(), 0600), 0);
     ASSERT_TRUE(QDir().mkpath(Path("SAMPLES/folder.vfl")));
     const QString neither = " holds no samples: it is neither a link log nor a formatted log.";
-    const QString notAFile =
-        " is not a file (a folder, a device or a pipe): the viewer does not read it.";
+    const QString notAFile = ": it is not a file but a folder, a device or a pipe";
     const struct Case {
         QString path;
         QString box;
@@ -260,7 +259,7 @@ TEST_F(ViewerWindow, ARefusedFileLeavesTheTraceShownAndSaysWhy) {
         {Path("SAMPLES/binary.vfl"), Path("SAMPLES/binary.vfl") + neither},
         {Path("SAMPLES/empty.txt"), Path("SAMPLES/empty.txt") + neither},
         {Path("SAMPLES/long.txt"),
-         Path("SAMPLES/long.txt") + " is damaged: line 2 is longer than 4096 bytes."},
+         Path("SAMPLES/long.txt") + ": line 2 is longer than 4096 characters"},
         {"/dev/zero", "/dev/zero" + notAFile},
         {Path("SAMPLES/fifo.vfl"), Path("SAMPLES/fifo.vfl") + notAFile},
         {Path("SAMPLES/folder.vfl"), Path("SAMPLES/folder.vfl") + notAFile},

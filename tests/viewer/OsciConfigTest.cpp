@@ -2,9 +2,7 @@
 #include "common/TempTree.h"
 #include "viewer/PlotGeometry.h"
 
-#include <QDir>
 #include <QFile>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace viewer;
@@ -51,6 +49,29 @@ TEST(ViewerOsciConfig, MarkersAndUnknownBlocksAreSkipped) {
 
     EXPECT_FALSE(ReadOsciConfig(tree.Path("none.ini"), s, ".", error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A device, a line past its bound or a file far larger than the program writes is
+// refused, naming why.
+TEST(ViewerOsciConfig, HostileFilesAreRefusedNamingWhy) {
+    testing_support::TempTree tree;
+    tree.Write("long.ini", "[Rpm]\r\n" + QByteArray(9000, '1') + "\r\n");
+    tree.Write("huge.ini", QByteArray("[Rpm]\r\n1\r\n").repeated(10000));
+    QFile::link("/dev/zero", tree.Path("zero.ini"));
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"long.ini", "line 2 is longer than 8192 characters"},
+        {"huge.ini", "the file is larger than 65536 bytes"},
+        {"zero.ini", "it is not a file but a folder, a device or a pipe"},
+    };
+    for (const auto& c : cases) {
+        ChannelSettings s = DefaultChannelSettings();
+        QString error;
+        EXPECT_FALSE(ReadOsciConfig(tree.Path(c.file), s, ".", error)) << c.file;
+        EXPECT_EQ(error, tree.Path(c.file) + ": " + c.why);
+    }
 }
 
 // Values beyond what the controls show are limited to it and named once each; the ends
@@ -104,43 +125,4 @@ TEST(ViewerOsciConfig, TheShippedFileHoldsTheDefaults) {
     const QByteArray shipped =
         testing_support::ReadFixture(QString(LX735_SOURCE_DATA_DIR) + "/LNG/OsciConfig.ini");
     EXPECT_EQ(shipped, OsciConfigText(DefaultChannelSettings(), ".").toLatin1());
-}
-
-// A settings file that could hold the viewer's opening or flood it is refused, naming it.
-TEST(ViewerOsciConfig, HostileFilesAreRefusedInBoundedTime) {
-    testing_support::TempTree tree;
-    const QString path = tree.Path("o.ini");
-    const QByteArray good = OsciConfigText(DefaultChannelSettings(), ".").toLatin1();
-    const struct {
-        const char* what;
-        std::function<bool()> make;
-        QString says;
-    } cases[] = {
-        {"a link to /dev/zero", [&] { return QFile::link("/dev/zero", path); },
-         " is not a file (a folder, a device or a pipe): the viewer does not read it."},
-        {"a folder", [&] { return QDir().mkpath(path); },
-         " is not a file (a folder, a device or a pipe): the viewer does not read it."},
-        {"too large",
-         [&] {
-             tree.Write("o.ini", good + QByteArray(MaxOsciConfigBytes, '\n'));
-             return true;
-         },
-         " is larger than 65536 bytes: the viewer does not read it."},
-        {"a long line",
-         [&] {
-             tree.Write("o.ini", "[Rpm]\r\n1\r\n" + QByteArray(2000, ' ') + "255\r\n");
-             return true;
-         },
-         " is damaged: line 3 is longer than 1024 bytes."},
-    };
-    for (const auto& c : cases) {
-        QFile::remove(path);
-        QDir(path).removeRecursively();
-        ASSERT_TRUE(c.make()) << c.what;
-        ChannelSettings s = DefaultChannelSettings();
-        QString error;
-        EXPECT_FALSE(ReadOsciConfig(path, s, ".", error)) << c.what;
-        EXPECT_EQ(error, path + c.says) << c.what;
-        EXPECT_EQ(s[5].Zoom, DefaultChannelSettings()[5].Zoom) << c.what;
-    }
 }

@@ -168,7 +168,7 @@ TEST(ViewerPlot, TheStoreInTimeOrder) {
         s[i].TimeStamp = times[i];
     }
     EXPECT_EQ(TimeOrder(s, 5, true), (Order{4, 2, 3, 0, 1}));
-    EXPECT_EQ(TimeOrder(s, 2, true), (Order{0, 1})); // only the slots that hold a sample
+    EXPECT_EQ(TimeOrder(s, 2, true), (Order{0, 1}));           // only the slots that hold a sample
     EXPECT_EQ(TimeOrder(s, 5, false), (Order{0, 1, 2, 3, 4})); // a file, as it stands
     EXPECT_EQ(TimeOrder(s, 0, true), Order{});
 }
