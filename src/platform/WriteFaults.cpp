@@ -9,8 +9,9 @@ bool WriteFailsForTest(const QString& path) {
     if (folder.isEmpty()) {
         return false;
     }
-    const QString below = QDir::cleanPath(folder) + u'/';
-    return QDir::cleanPath(QDir(path).absolutePath()).startsWith(below);
+    const QString named = QDir::cleanPath(folder);
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    return target == named || target.startsWith(named + u'/');
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 
 // Test switch: with LX735_TEST_FAIL_WRITES naming a folder, every write of a file below
 // it fails as on a full disk (end-to-end tests where no small file system can be
-// mounted): whole-file writes, copies and appends alike. Without it nothing changes.
+// mounted): whole-file writes, copies and appends alike; naming a file, that file's
+// writes fail. Without it nothing changes.
 
 #include <QString>
 
