@@ -68,6 +68,12 @@ const OwnSection Section{
         QStringLiteral("the file is larger than %1 bytes"),
         QStringLiteral("line %1 is longer than %2 characters"),
         QStringLiteral("Service"),
+        QStringLiteral("%1: this page holds no samples."),
+        QStringLiteral("%1: the clock constant [K_gm] %2 is not above 0; %3 is used."),
+        QStringLiteral("%1 damaged lines skipped"),
+        QStringLiteral("The link log %1 is incomplete or missing: %2. Only the last sweep is "
+                       "shown and can be exported."),
+        QStringLiteral("it ends before the last sample recorded"),
     }};
 const QStringList& EnglishTexts = Section.English();
 static_assert(int(ProgramText::ViewChannel7) == int(ProgramText::ViewChannel0) + 7);

@@ -577,6 +577,16 @@ SECTIONS = [
         ("the file is larger than %1 bytes", "il file supera i %1 byte"),
         ("line %1 is longer than %2 characters", "la riga %1 \u00e8 pi\u00f9 lunga di %2 caratteri"),
         ("Service", "Assist."),  # the General page's button
+        ("%1: this page holds no samples.", "%1: questa pagina non contiene campioni."),
+        ("%1: the clock constant [K_gm] %2 is not above 0; %3 is used.",
+         "%1: la costante di clock [K_gm] %2 non \u00e8 maggiore di 0; si usa %3."),
+        ("%1 damaged lines skipped", "%1 righe danneggiate saltate"),
+        ("The link log %1 is incomplete or missing: %2. Only the last sweep is shown and can "
+         "be exported.",
+         "Il registro del collegamento %1 \u00e8 incompleto o mancante: %2. Si mostra solo "
+         "l'ultima scansione, che si pu\u00f2 esportare."),
+        ("it ends before the last sample recorded",
+         "finisce prima dell'ultimo campione registrato"),
     ]),
 ]
 
