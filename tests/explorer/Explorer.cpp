@@ -141,7 +141,10 @@ private:
     qsizetype records_ = 0;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
-    QString lastCombo_;         // the combo of the last line run, if it chose on one
+    QString lastCombo_; // the combo of the last line run, if it chose on one
+    // The combo that last decided each byte: a choice still pending after a file replaced
+    // the choices before it is taken again as that combo's.
+    std::array<std::map<int, QString>, 8> decidedBy_;
     bool lastFileLoad_ = false; // the last line run was File > Load
     bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
@@ -317,7 +320,9 @@ void Run::TakeChoices() {
                 reverted_[b].erase(i);
                 // Worked out on a count a power cycle put back: the program writes it as
                 // the ECU's counts give it.
-                chosen_[b][i] = {value, offLine || Reverted(b, i), lastCombo_};
+                QString& control = decidedBy_[b][i];
+                control = lastCombo_.isEmpty() ? control : lastCombo_;
+                chosen_[b][i] = {value, offLine || Reverted(b, i), control};
             }
         }
     }
