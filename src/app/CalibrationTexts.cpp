@@ -12,6 +12,7 @@ const QString Section = QStringLiteral("[CalibrationTexts]");
 const QStringList Fallbacks = {
     QStringLiteral("The calibration's result is stored in the ECU."),
     QStringLiteral("A cell holds %1 V to %2 V: the cells take %3 V."),
+    QStringLiteral("%1 s left"),
 };
 
 } // namespace

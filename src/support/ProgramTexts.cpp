@@ -61,12 +61,23 @@ const QStringList EnglishTexts = {
     QStringLiteral("%1: values out of range, limited to what the viewer shows: %2."),
     QStringLiteral("%1 holds no samples: it is neither a link log nor a formatted log."),
     QStringLiteral("The firmware image or the flash map BIN/Flash.ini cannot be read."),
+    QStringLiteral("it is not a file but a folder, a device or a pipe"),
+    QStringLiteral("the file is larger than %1 bytes"),
+    QStringLiteral("line %1 is longer than %2 characters"),
+    QStringLiteral("Service"),
 };
 static_assert(int(ProgramText::ViewChannel7) == int(ProgramText::ViewChannel0) + 7);
 
 QStringList& CurrentTexts() {
     static QStringList texts = EnglishTexts;
     return texts;
+}
+
+const QString EnglishTitle = QStringLiteral("LX735 Sequential Gas Injection");
+
+QString& CurrentTitle() {
+    static QString title = EnglishTitle;
+    return title;
 }
 
 } // namespace
@@ -80,8 +91,14 @@ QString Text(ProgramText text) {
     return CurrentTexts().value(int(text));
 }
 
+QString ProgramTitle() {
+    return CurrentTitle();
+}
+
 void ApplyProgramTexts(const ClsLingue& lingue) {
     CurrentTexts() = SectionTexts(lingue, ProgramTextsSection(), EnglishTexts);
+    const QString title = lingue.VoceDizionario(lingue.IdLingua(), 0);
+    CurrentTitle() = title.isEmpty() ? EnglishTitle : title;
 }
 
 } // namespace support

@@ -359,6 +359,7 @@ SECTIONS = [
         ("no such device; plug in the cable or pick another port",
          "dispositivo assente; collegare il cavo o cambiare porta"),
         ("cannot be opened:", "non si pu\u00f2 aprire:"),
+        ("not a serial port; pick another port", "non \u00e8 una porta seriale; cambiare porta"),
     ]),
     # What the installer is told about the edits.
     ("[EditModel]", [
@@ -420,6 +421,11 @@ SECTIONS = [
          "one you have.",
          "Non \u00e8 stato possibile aprire la guida %1. Installare un visualizzatore PDF, "
          "oppure aprire il file con quello che si ha."),
+        ("The guide %1 cannot be opened: the desktop's opener xdg-open is not installed. "
+         "Install the package xdg-utils, or open the file with a PDF viewer.",
+         "La guida %1 non si pu\u00f2 aprire: manca xdg-open, il programma del desktop che "
+         "apre i file. Installare il pacchetto xdg-utils, oppure aprire il file con un "
+         "visualizzatore PDF."),
     ]),
     # Start-up files found damaged, and what stands in for each.
     ("[StartUpFiles]", [
@@ -434,6 +440,17 @@ SECTIONS = [
          "com'\u00e8."),
         ("%1: the default port settings are used for what it does not give.",
          "%1: per quanto non fornisce si usano le impostazioni predefinite della porta."),
+        ("%1: a port it does not map opens its default device, /dev/ttyS0 for COM1 to "
+         "/dev/ttyS8 for COM9.",
+         "%1: una porta che non associa apre il suo dispositivo predefinito, /dev/ttyS0 per "
+         "COM1 fino a /dev/ttyS8 per COM9."),
+        ("%1: the main window keeps its designed layout for what it does not give.",
+         "%1: per quanto non fornisce la finestra principale mantiene la disposizione "
+         "prevista."),
+        ("%1: the language %2 is cut short and the texts it lacks are left blank; choose "
+         "another language, or install the program again.",
+         "%1: la lingua %2 \u00e8 incompleta e i testi che le mancano restano vuoti; "
+         "scegliere un'altra lingua, oppure installare di nuovo il programma."),
     ]),
     # What a value or a run came to: a stored calibration, a value the Lambda cells limit.
     ("[CalibrationTexts]", [
@@ -441,6 +458,7 @@ SECTIONS = [
          "Il risultato della taratura \u00e8 memorizzato nella centralina."),
         ("A cell holds %1 V to %2 V: the cells take %3 V.",
          "Una cella accetta da %1 V a %2 V: le celle assumono %3 V."),
+        ("%1 s left", "ancora %1 s"),
     ]),
     # Captions the main entries leave out, then messages of the program's own; the words
     # match the ones the instructions above use ("premere Avanti" over "Avanti").
@@ -516,6 +534,11 @@ SECTIONS = [
         ("The firmware image or the flash map BIN/Flash.ini cannot be read.",
          "L'immagine del firmware o la mappa della flash BIN/Flash.ini non si pu\u00f2 "
          "leggere."),
+        ("it is not a file but a folder, a device or a pipe",
+         "non \u00e8 un file ma una cartella, un dispositivo o una pipe"),
+        ("the file is larger than %1 bytes", "il file supera i %1 byte"),
+        ("line %1 is longer than %2 characters", "la riga %1 \u00e8 pi\u00f9 lunga di %2 caratteri"),
+        ("Service", "Assist."),  # the General page's button
     ]),
 ]
 
