@@ -5,8 +5,8 @@
 #include "ecudata/CalibrationParams.h"
 #include "ecudata/ConfigLines.h"
 #include "ecudata/ConfigScale.h"
-#include "ecudata/FirmwareImage.h"
 #include "ecudata/RecordTables.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "link/ComPorts.h"
 #include "support/FileRoutines.h"
 #include "support/Lingue.h"
@@ -132,7 +132,7 @@ QList<DamagedFile> PrepareProgram(ProgramContext& context, const QString& execut
     ecudata::LoadParamTaratura(context.TaraParams, context.AppFolder);
     context.DefaultParamPending = 1;
     // Before any link: the only copy of an installation may be waiting in a file.
-    ecudata::TellUnfinishedUpdate(context.AppFolder, context.ObjLingue);
+    ecudata::TellUnfinishedUpdates(context.AppFolder, context.ObjLingue);
     return damaged;
 }
 

@@ -6,10 +6,10 @@
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/Edits.h"
-#include "ecudata/FirmwareImage.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/ParamFile.h"
 #include "ecudata/RequestServer.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
 

@@ -30,8 +30,9 @@ bool FailsForTest(const QString& path) {
     if (folder.isEmpty()) {
         return false;
     }
-    const QString below = QDir::cleanPath(folder) + u'/';
-    return QDir::cleanPath(QDir(path).absolutePath()).startsWith(below);
+    const QString named = QDir::cleanPath(folder);
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    return target == named || target.startsWith(named + u'/');
 }
 
 // The reason the file could not be written; "" once it is committed.

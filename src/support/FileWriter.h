@@ -8,7 +8,8 @@
 // good file with a truncated one and report success.
 //
 // Test switch: with LX735_TEST_FAIL_WRITES naming a folder, every file written below it
-// fails as on a full disk (end-to-end tests where no small file system can be mounted).
+// fails as on a full disk (end-to-end tests where no small file system can be mounted);
+// naming a file, that file's writes fail.
 // Without it nothing changes.
 
 #include <QByteArray>
