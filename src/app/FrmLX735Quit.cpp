@@ -93,7 +93,8 @@ void FrmLX735::CarryQuitStep(QuitStep step) {
     case QuitStep::SayCalibrationNotUndone:
         EndQuitPhase();
         QuitBox(CalibrationNotUndone, support::vbOKOnly | support::vbCritical);
-        QueryUnloadFromWindow();
+        // Changes made while the calibration was being undone are not given up unasked.
+        CarryQuitStep(WritesPending(ctx_) ? QuitStep::AskQuitWithoutWriting : QuitStep::Quit);
         return;
     }
 }
