@@ -155,6 +155,7 @@ FrmLX735::FrmLX735(ProgramContext& context, PageServices& services)
 
 FrmLX735::~FrmLX735() {
     ctx_.Comm().OnWork(nullptr);
+    ctx_.Comm().OnLiveLost(nullptr);
 }
 
 void FrmLX735::BindControls(QWidget& client) {
@@ -242,6 +243,9 @@ void FrmLX735::EnableTimers() {
         return;
     }
     ctx_.Comm().OnWork([this] { WakeTimer1(); });
+    // Emptied the moment the live record is lost, not at the next poll tick: the tick
+    // may stand behind the exchange that found the ECU silent for its every resend.
+    ctx_.Comm().OnLiveLost([this] { services_.LiveLost(); });
     timer1_.start();
     timer2_.start();
 }

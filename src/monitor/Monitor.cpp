@@ -16,13 +16,12 @@ namespace monitor {
 Monitor::Monitor(app::ProgramContext& context, app::PageServices& pages)
     : ctx(context), pages(pages) {}
 
-Monitor::~Monitor() {
-    ctx.Comm().OnLiveLost(nullptr);
-}
+Monitor::~Monitor() = default;
 
 void InstallMonitor(Monitor& monitor, app::FrmLX735& window) {
     monitor.pages.Timer1Tick = [&monitor] { LinkPumpTick(monitor); };
     monitor.pages.Timer2Tick = [&monitor] { PollSchedulerTick(monitor); };
+    monitor.pages.LiveLost = [&monitor] { BlankLive(monitor); };
     monitor.pages.EndOffLine = [&monitor] { EndOffLine(monitor); };
 
     MonitorHooks& hooks = monitor.hooks;
@@ -48,9 +47,6 @@ void InstallMonitor(Monitor& monitor, app::FrmLX735& window) {
         window.MnuInfoAbout_Click();
     };
     monitor.live = std::make_unique<LivePage>(monitor, window);
-    // Emptied the moment the live record is lost, not at the next poll tick: the tick
-    // may stand behind the exchange that found the ECU silent for its every resend.
-    monitor.ctx.Comm().OnLiveLost([&monitor] { BlankLive(monitor); });
     GrabWindowFromEnvironment(window);
 }
 
