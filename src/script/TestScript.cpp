@@ -34,17 +34,15 @@ QList<QPair<QString, int>> BoxButtons(int style) {
     }
 }
 
-// A line that acts as the installer's keys and mouse do; the others read the screen,
-// wait or give a box its answer.
-bool IsInput(const QString& line) {
+} // namespace
+
+bool ActsAsInput(const QString& line) {
     static const QStringList verbs = {"click",  "dblclick", "rclick", "press",   "drag",
                                       "choose", "type",     "key",    "keydown", "keyup",
                                       "hold",   "slide",    "wheel",  "tab",     "close"};
     const std::optional<Words> words = script::Split(line);
     return words && !words->text.isEmpty() && verbs.contains(words->text[0]);
 }
-
-} // namespace
 
 TestScript::Runner::Runner(QWidget& window, Recorder recorder)
     : mainWindow(window), record(std::move(recorder)),
@@ -103,7 +101,7 @@ void TestScript::Runner::Schedule(bool fresh) {
 
 void TestScript::Runner::Step() {
     const QString next = pending ? pending->line : queue.value(0);
-    if (support::InputHeld() && IsInput(next)) {
+    if (support::InputHeld() && ActsAsInput(next)) {
         // The line waits for the tick to end, as a key or a click does; looked at again
         // each ms rather than at every pass of the tick's waits.
         if (stepTimer.interval() < HeldIntervalMs) {

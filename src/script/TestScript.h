@@ -124,6 +124,10 @@ private:
     std::unique_ptr<Runner> runner_;
 };
 
+// The line acts as the installer's keys and mouse do (it waits while a tick is under
+// way); the others read the screen, wait or give a box its answer.
+bool ActsAsInput(const QString& line);
+
 // The script of LX735_TEST_COMMANDS, watching its file; nothing without the variable.
 std::unique_ptr<TestScript> TestScriptFromEnvironment(QWidget& mainWindow,
                                                       TestScript::Recorder record);

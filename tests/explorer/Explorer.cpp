@@ -140,6 +140,7 @@ private:
     bool started_ = false;
     std::size_t next_ = 0;
     qsizetype records_ = 0;
+    qsizetype actsInTick_ = 0;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
     QString lastCombo_; // the combo of the last line run, if it chose on one
@@ -235,6 +236,10 @@ void Run::Observe() {
     for (; records_ < records.size(); ++records_) {
         Trace(records[records_]);
         TakeAct(records[records_]);
+    }
+    // The installer's keys and clicks wait for a tick to end, as the program holds them.
+    for (; actsInTick_ < driver_.ActsInTick().size(); ++actsInTick_) {
+        Violation("input-in-tick", driver_.ActsInTick()[actsInTick_]);
     }
     TakeBoxes();
     TakeOffLine();

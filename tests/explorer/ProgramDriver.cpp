@@ -31,8 +31,14 @@ bool ProgramDriver::Start(double boundUsec) {
     rig_->Prepare();
     rig_->BuildProgram();
     app::FrmLX735& window = rig_->Window();
-    script_ = std::make_unique<script::TestScript>(
-        window, [this](const QString& text) { records_ << text; });
+    script_ = std::make_unique<script::TestScript>(window, [this](const QString& text) {
+        static const QString ran = QStringLiteral("command: ");
+        if (text.startsWith(ran) && support::InputHeld() &&
+            script::ActsAsInput(text.mid(ran.size()))) {
+            actsInTick_ << text;
+        }
+        records_ << text;
+    });
     rigPump_ = rig_->time.onPump;
     rig_->time.onPump = [this] { Pump(); };
     window.Show();

@@ -54,6 +54,9 @@ public:
     }
     // What the script recorded: lines run or refused, answers given.
     const QStringList& Records() const { return records_; }
+    // The lines acting as the installer's input that ran inside a tick of the program's
+    // timers: none may.
+    const QStringList& ActsInTick() const { return actsInTick_; }
 
 private:
     void Pump();
@@ -63,6 +66,7 @@ private:
     ui::ScopedInputBoxHandler noInput_;
     std::unique_ptr<script::TestScript> script_;
     QStringList records_;
+    QStringList actsInTick_;
     std::function<void()> rigPump_;
 };
 
