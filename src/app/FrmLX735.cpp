@@ -576,7 +576,11 @@ void FrmLX735::Timer2_Timer() {
     services_.Timer2Tick();
     WatchQuitLink();
     Timer2Busy.End();
-    StepQuit(); // after the tick: a box it opens leaves the polls running
+    // After the tick, and never inside another one's wait: a box it opens leaves every
+    // tick running.
+    if (!support::InputHeld()) {
+        StepQuit();
+    }
     if (ctx_.QuitRequest) {
         Unload();
     }
