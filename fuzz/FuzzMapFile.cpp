@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     const QString saved = fuzz::Root() + QStringLiteral("/LNG/Saved.map");
-    FUZZ_CHECK(calibration::SaveMapFile(saved, samples, QStringLiteral(",")));
+    FUZZ_CHECK(calibration::SaveMapFile(saved, samples, QStringLiteral(","), nullptr));
     MapSamples back = before;
     FUZZ_CHECK(calibration::LoadMapFile(saved, back, QStringLiteral(",")));
     FUZZ_CHECK(back.VacmBnz == samples.VacmBnz && back.TinjBnz == samples.TinjBnz &&

@@ -14,6 +14,7 @@
 #include "support/FileRoutines.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/OwnTexts.h"
 #include "support/ProgramTexts.h"
 #include "ui/CommonDialog.h"
 #include "ui/Controls.h"
@@ -30,16 +31,19 @@ namespace {
 const QString ParamFileFilter = QStringLiteral("Mod Files (*.var)|*.var|");
 constexpr int TabLambda = 4;
 
-const QString HelpSection = QStringLiteral("[Help]");
-const QStringList HelpTexts = {
-    QStringLiteral("The guide %1 cannot be found. Install the program again to restore it; "
-                   "it opens with a PDF viewer."),
-    QStringLiteral("The guide %1 could not be opened. Install a PDF viewer, or open the file "
-                   "with the one you have."),
-    QStringLiteral("The guide %1 cannot be opened: the desktop's opener xdg-open is not "
-                   "installed. Install the package xdg-utils, or open the file with a PDF "
-                   "viewer."),
-};
+const support::OwnSection HelpOwn{
+    QStringLiteral("[Help]"),
+    {
+        QStringLiteral("The guide %1 cannot be found. Install the program again to restore it; "
+                       "it opens with a PDF viewer."),
+        QStringLiteral("The guide %1 could not be opened. Install a PDF viewer, or open the file "
+                       "with the one you have."),
+        QStringLiteral("The guide %1 cannot be opened: the desktop's opener xdg-open is not "
+                       "installed. Install the package xdg-utils, or open the file with a PDF "
+                       "viewer."),
+    }};
+const QString& HelpSection = HelpOwn.Marker();
+const QStringList& HelpTexts = HelpOwn.English();
 enum HelpText { HelpMissing, HelpNotOpened, HelpNoOpener };
 
 QString HelpMessage(const ProgramContext& ctx, HelpText entry, const QString& file) {

@@ -5,12 +5,13 @@
 #include "ecudata/CalibrationParams.h"
 #include "ecudata/ConfigLines.h"
 #include "ecudata/ConfigScale.h"
-#include "ecudata/FirmwareImage.h"
 #include "ecudata/RecordTables.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "link/ComPorts.h"
 #include "support/FileRoutines.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/OwnTexts.h"
 #include "support/Timer.h"
 
 #include <QFile>
@@ -25,21 +26,24 @@ namespace {
 
 const QString SetComIni = QStringLiteral("/BIN/SetCom.ini");
 
-const QString Section = QStringLiteral("[StartUpFiles]");
 // The heading, then one line per DamagedFile in its order.
-const QStringList Fallbacks = {
-    QStringLiteral("Damaged start-up files were found; the program goes on without them:"),
-    QStringLiteral("%1: built-in values are used for what it does not give."),
-    QStringLiteral("%1: the texts are shown in English."),
-    QStringLiteral("%1: the chosen language cannot be read; %2 is used and the file is left "
-                   "as it is."),
-    QStringLiteral("%1: the default port settings are used for what it does not give."),
-    QStringLiteral("%1: a port it does not map opens its default device, /dev/ttyS0 for COM1 "
-                   "to /dev/ttyS8 for COM9."),
-    QStringLiteral("%1: the main window keeps its designed layout for what it does not give."),
-    QStringLiteral("%1: the language %2 is cut short and the texts it lacks are left blank; "
-                   "choose another language, or install the program again."),
-};
+const support::OwnSection StartUpTexts{
+    QStringLiteral("[StartUpFiles]"),
+    {
+        QStringLiteral("Damaged start-up files were found; the program goes on without them:"),
+        QStringLiteral("%1: built-in values are used for what it does not give."),
+        QStringLiteral("%1: the texts are shown in English."),
+        QStringLiteral("%1: the chosen language cannot be read; %2 is used and the file is left "
+                       "as it is."),
+        QStringLiteral("%1: the default port settings are used for what it does not give."),
+        QStringLiteral("%1: a port it does not map opens its default device, /dev/ttyS0 for COM1 "
+                       "to /dev/ttyS8 for COM9."),
+        QStringLiteral("%1: the main window keeps its designed layout for what it does not give."),
+        QStringLiteral("%1: the language %2 is cut short and the texts it lacks are left blank; "
+                       "choose another language, or install the program again."),
+    }};
+const QString& Section = StartUpTexts.Marker();
+const QStringList& Fallbacks = StartUpTexts.English();
 
 QString FilePath(const ProgramContext& context, DamagedFile file) {
     switch (file) {
@@ -132,7 +136,7 @@ QList<DamagedFile> PrepareProgram(ProgramContext& context, const QString& execut
     ecudata::LoadParamTaratura(context.TaraParams, context.AppFolder);
     context.DefaultParamPending = 1;
     // Before any link: the only copy of an installation may be waiting in a file.
-    ecudata::TellUnfinishedUpdate(context.AppFolder, context.ObjLingue);
+    ecudata::TellUnfinishedUpdates(context.AppFolder, context.ObjLingue);
     return damaged;
 }
 

@@ -1,6 +1,7 @@
 #include "link/ComPorts.h"
 
 #include "support/LineReader.h"
+#include "support/OwnTexts.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -118,18 +119,29 @@ PortOpenReason ReasonOf(const PortOpenFailure& failure) {
     }
 }
 
+namespace {
+
 // Short enough that the message fits the status bar's wide cell at the window's start
 // size with a device path such as /dev/ttyUSB0.
-const QStringList& PortOpenTexts() {
-    static const QStringList texts = {
+const support::OwnSection PortOpenOwn{
+    QStringLiteral("[PortOpen]"),
+    {
         QStringLiteral("BIN/ComPorts.ini gives this port no device path"),
         QStringLiteral("permission denied; add user to group dialout, log in again"),
         QStringLiteral("another program holds the port; close it"),
         QStringLiteral("no such device; plug in the cable or pick another port"),
         QStringLiteral("cannot be opened:"),
         QStringLiteral("not a serial port; pick another port"),
-    };
-    return texts;
+    }};
+
+} // namespace
+
+const support::OwnSection& PortOpenSection() {
+    return PortOpenOwn;
+}
+
+const QStringList& PortOpenTexts() {
+    return PortOpenOwn.English();
 }
 
 QString PortOpenMessage(const PortOpenFailure& failure, const QStringList& texts) {

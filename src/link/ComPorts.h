@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace support {
+class OwnSection;
+}
+
 namespace comm {
 
 QString ComPortsPath(const QString& appFolder);
@@ -35,8 +39,9 @@ struct PortOpenFailure {
 enum class PortOpenReason { NoDevicePath, Permission, Busy, NoDevice, Other, NotAPort };
 PortOpenReason ReasonOf(const PortOpenFailure& failure);
 
-// The installer's words for each reason with the remedy where there is one, in English
-// (the dictionary holds the other languages). Other's is followed by the system's words.
+// The installer's words for each reason with the remedy where there is one: the
+// dictionary's section, in English here. Other's is followed by the system's words.
+const support::OwnSection& PortOpenSection();
 const QStringList& PortOpenTexts();
 
 // What the installer reads: the port, its device and the reason's text from texts.

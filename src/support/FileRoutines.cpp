@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace support {
@@ -124,9 +125,19 @@ std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 maxBytes, QS
     if (!file.open(QIODevice::ReadOnly)) {
         return refuse(file.errorString());
     }
-    // One byte past the bound tells a file that grew (or a system file that gives no
-    // size) from one that fits.
-    QByteArray bytes = maxBytes == NoSizeBound ? file.readAll() : file.read(maxBytes + 1);
+    // Read in blocks, not in one buffer of the bound's size; one byte past the bound tells
+    // a file that grew (or a system file that gives no size) from one that fits.
+    constexpr qint64 Block = 64 * 1024;
+    QByteArray bytes;
+    while (maxBytes == NoSizeBound || bytes.size() <= maxBytes) {
+        const qint64 want =
+            maxBytes == NoSizeBound ? Block : std::min(Block, maxBytes + 1 - bytes.size());
+        const QByteArray block = file.read(want);
+        if (block.isEmpty()) {
+            break;
+        }
+        bytes += block;
+    }
     if (file.error() != QFileDevice::NoError) {
         return refuse(file.errorString());
     }

@@ -60,6 +60,11 @@ enum class ProgramText : int {
     FileTooLarge,
     LineTooLong,
     Service, // the General page's button
+    ViewerPageEmpty,
+    ViewerBadKgm,
+    ViewerSkipped,
+    ViewerLogIncomplete,
+    ViewerLogBehind,
     Count
 };
 

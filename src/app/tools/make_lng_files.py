@@ -410,6 +410,44 @@ SECTIONS = [
          "is saved in %2.",
          "I parametri di un aggiornamento non concluso restano in %1; la lettura di questo "
          "aggiornamento \u00e8 salvata in %2."),
+        ("ECU %1, test record %2, saved %3: %4",
+         "Centralina %1, record di collaudo %2, salvato %3: %4"),
+        ("To send an installation to its ECU: File > Load, choose its file.",
+         "Per inviare un'installazione alla sua centralina: File > Carica, scegliere il suo "
+         "file."),
+        ("%1 holds %2 damaged record(s), naming no backup in the program's folder: they are not "
+         "used.",
+         "%1 contiene %2 record danneggiati, che non indicano una copia nella cartella del "
+         "programma: non sono usati."),
+        ("A firmware update that did not finish kept an installation in %1, saved %2, read from "
+         "the ECU %3 with the test record %4. This ECU reads the test record %5: %6. Many ECUs "
+         "share a firmware, and a test record can repeat: neither tells which ECU the "
+         "installation came from. Write that installation into this ECU? No keeps "
+         "the file and its record.",
+         "Un aggiornamento del firmware non concluso ha conservato un'installazione in %1, "
+         "salvata %2, letta dalla centralina %3 con il record di collaudo %4. Questa "
+         "centralina legge il record di collaudo %5: %6. Molte centraline hanno lo stesso "
+         "firmware e un record di collaudo pu\u00f2 ripetersi: nessuno dei due dice da quale "
+         "centralina venga l'installazione. Scrivere quell'installazione in questa "
+         "centralina? No conserva il file e il suo record."),
+        ("the same one", "lo stesso"),
+        ("another one", "un altro"),
+        ("the record holds none to compare", "il record non ne contiene uno da confrontare"),
+        ("The record of this update could not be written to %1: %2. The update stops before the "
+         "erase: nothing was changed in the ECU.",
+         "Il record di questo aggiornamento non si \u00e8 potuto scrivere in %1: %2. "
+         "L'aggiornamento si ferma prima della cancellazione: nella centralina non \u00e8 "
+         "cambiato nulla."),
+        ("The firmware image %1 is damaged or does not fit the flash map %2. Nothing was sent "
+         "to the ECU.",
+         "L'immagine del firmware %1 \u00e8 danneggiata o non corrisponde alla mappa della "
+         "flash %2. Alla centralina non \u00e8 stato inviato nulla."),
+        ("Erasing the flash: %1 s waited, at most %2 s.",
+         "Cancellazione della flash: attesi %1 s, al massimo %2 s."),
+        ("%1 could not be updated: %2. It still lists %3, whose installation is back in its "
+         "ECU.",
+         "%1 non si \u00e8 potuto aggiornare: %2. Elenca ancora %3, la cui installazione "
+         "\u00e8 di nuovo nella sua centralina."),
     ]),
     # F1 and ? > Help when the guide cannot be shown.
     ("[Help]", [
@@ -539,6 +577,16 @@ SECTIONS = [
         ("the file is larger than %1 bytes", "il file supera i %1 byte"),
         ("line %1 is longer than %2 characters", "la riga %1 \u00e8 pi\u00f9 lunga di %2 caratteri"),
         ("Service", "Assist."),  # the General page's button
+        ("%1: this page holds no samples.", "%1: questa pagina non contiene campioni."),
+        ("%1: the clock constant [K_gm] %2 is not above 0; %3 is used.",
+         "%1: la costante di clock [K_gm] %2 non \u00e8 maggiore di 0; si usa %3."),
+        ("%1 damaged lines skipped", "%1 righe danneggiate saltate"),
+        ("The link log %1 is incomplete or missing: %2. Only the last sweep is shown and can "
+         "be exported.",
+         "Il registro del collegamento %1 \u00e8 incompleto o mancante: %2. Si mostra solo "
+         "l'ultima scansione, che si pu\u00f2 esportare."),
+        ("it ends before the last sample recorded",
+         "finisce prima dell'ultimo campione registrato"),
     ]),
 ]
 
