@@ -149,7 +149,7 @@ private:
     std::array<std::map<int, QString>, 8> decidedBy_;
     bool lastFileLoad_ = false; // the last line run was File > Load
     bool calibrating_ = false;  // a calibration started and not yet ended and written
-    bool acted_ = false;        // a line of the installer's ran since the last look
+    bool acted_ = false;        // a line of the installer's runs or ran since the last look
     bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
@@ -319,8 +319,11 @@ void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
 
 void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
-    // An installer's line makes its edit as it runs: only the look right after it takes it.
-    const bool acted = std::exchange(acted_, false);
+    // An installer's line makes its edits as it runs, also inside waits it pumps, and the
+    // runner records a line before it runs it: the looks take them as the installer's
+    // until the lines fed have all ended.
+    const bool acted = acted_;
+    acted_ = acted_ && !driver_.ScriptIdle();
     EditInputs inputs(ctx);
     if (editInputs_ && *editInputs_ == inputs) {
         return;
