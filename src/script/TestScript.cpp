@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QWidget>
+#include <utility>
 
 namespace script {
 
@@ -18,7 +19,6 @@ namespace {
 // under test (and its benchmark) next to nothing.
 constexpr int WatchIntervalMs = 1000;
 constexpr int PendingIntervalMs = 5; // how often a line under way looks at the time
-constexpr int HeldIntervalMs = 1;    // how often a line held back by a tick looks again
 
 // The buttons a message box of this style shows, with their answers.
 QList<QPair<QString, int>> BoxButtons(int style) {
@@ -102,10 +102,15 @@ void TestScript::Runner::Schedule(bool fresh) {
 void TestScript::Runner::Step() {
     const QString next = pending ? pending->line : queue.value(0);
     if (support::InputHeld() && ActsAsInput(next)) {
-        // The line waits for the tick to end, as a key or a click does; looked at again
-        // each ms rather than at every pass of the tick's waits.
-        if (stepTimer.interval() < HeldIntervalMs) {
-            stepTimer.start(HeldIntervalMs);
+        // The line waits for the tick to end, as a key or a click does, and runs right
+        // after it, before the timers due then start another tick.
+        stepTimer.stop();
+        if (!std::exchange(awaitingRelease, true)) {
+            support::AfterInputHold(releaseOwner, [this] {
+                awaitingRelease = false;
+                Schedule(false);
+                Step();
+            });
         }
         return;
     }

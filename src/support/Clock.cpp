@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace support {
@@ -53,6 +54,13 @@ int LoopLevel() {
 
 // The event-loop level each tick under way began in, innermost last.
 std::vector<int> holds;
+
+// Work waiting for the input a tick holds back to be free again.
+struct AfterHold {
+    QPointer<QObject> owner;
+    std::function<void()> work;
+};
+std::vector<AfterHold> afterHolds;
 
 RealTimeSource realSource;
 TimeSource* current = &realSource;
@@ -108,6 +116,22 @@ InputHold::InputHold() {
 
 InputHold::~InputHold() {
     holds.pop_back();
+    if (InputHeld()) {
+        return;
+    }
+    for (AfterHold& after : std::exchange(afterHolds, {})) {
+        if (after.owner) {
+            RunLater(*after.owner, 0, std::move(after.work));
+        }
+    }
+}
+
+void AfterInputHold(QObject& owner, std::function<void()> work) {
+    if (!InputHeld()) {
+        RunLater(owner, 0, std::move(work));
+        return;
+    }
+    afterHolds.push_back({&owner, std::move(work)});
 }
 
 bool InputHeld() {

@@ -77,6 +77,11 @@ public:
 // A tick began in the event loop running now, or in a deeper one, and has not ended.
 bool InputHeld();
 
+// Posts work for the event loop once the input held back now is free again (at the end of
+// the tick that holds it, or at once when none does): what the window system does with a
+// key or a click that came inside a tick. Dropped when owner goes first.
+void AfterInputHold(QObject& owner, std::function<void()> work);
+
 // The flags of one pass over the pending events now: input left queued while held.
 QEventLoop::ProcessEventsFlags PassFlags();
 

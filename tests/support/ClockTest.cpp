@@ -1,6 +1,7 @@
 #include "support/Clock.h"
 #include "common/FakeTime.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -109,4 +110,27 @@ TEST(InputHold, HoldsTheLoopItBeganInButNotAModalLoopInside) {
         EXPECT_TRUE(InputHeld()) << "back in the tick's loop";
     }
     EXPECT_FALSE(InputHeld());
+}
+
+// What a tick holds back runs once it has ended, from the event loop, and never for an
+// owner gone meanwhile.
+TEST(InputHold, WorkAfterTheHoldRunsOnceItEnds) {
+    int runs = 0;
+    QObject kept;
+    {
+        const InputHold tick;
+        {
+            QObject gone;
+            AfterInputHold(gone, [&runs] { runs += 100; });
+        }
+        AfterInputHold(kept, [&runs] { ++runs; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 0) << "ran inside the tick";
+        { const InputHold nested; }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 0) << "ran when a nested tick ended";
+    }
+    EXPECT_EQ(runs, 0) << "ran inside the hold's end";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
