@@ -175,7 +175,7 @@ void Run::Trace(const QString& text) {
 void Run::Apply(const Step& step, int depth) {
     RowCount& count = result_.rows[step.row];
     ++count.ran;
-    count.inWait += depth > 0 ? 1 : 0;
+    count.inWait += depth > 1 ? 1 : 0; // 1: only the explorer's own wait
     if (!step.IsFault()) {
         Trace("feed " + step.lines.join(" | "));
         driver_.Feed(step.lines);
