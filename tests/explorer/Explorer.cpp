@@ -227,7 +227,7 @@ void Run::Trace(const QString& text) {
 void Run::Apply(const Step& step, int depth) {
     RowCount& count = result_.rows[step.row];
     ++count.ran;
-    count.inWait += depth > 0 ? 1 : 0;
+    count.inWait += depth > 1 ? 1 : 0; // 1: the rig's own step of simulated time
     if (!step.IsFault()) {
         Trace("feed " + step.lines.join(" | "));
         driver_.Feed(step.lines);
@@ -282,6 +282,14 @@ void Run::OnPump(int depth) {
     const double at = driver_.NowUsec() - startUsec_;
     while (next_ < plan_.steps.size() && plan_.steps[next_].atUsec <= at) {
         Apply(plan_.steps[next_++], depth);
+    }
+    // Once the schedule has run out, an update window still open (it opens once the ECU
+    // holds every edit, maybe after its row's lines) is left as the installer leaves it:
+    // Esc, asked, Esc. Its modal loop lets time pass; nothing else would end it.
+    if (next_ >= plan_.steps.size() && driver_.ScriptIdle() && driver_.UpdateWindow()) {
+        const QStringList leave = {"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"};
+        driver_.Feed(leave);
+        Trace("end: feed " + leave.join(" | "));
     }
     Observe();
 }
@@ -634,12 +642,6 @@ void Run::EndPhase() {
     ecu.ClearFaults();
     ecu.Reconnect();
     Trace("end: faults cleared");
-    // An update window still open is left as the installer leaves it: Esc, asked, Esc.
-    if (driver_.UpdateWindow()) {
-        const QStringList leave = {"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"};
-        driver_.Feed(leave);
-        Trace("end: feed " + leave.join(" | "));
-    }
     app::ProgramContext& ctx = driver_.Context();
     if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
         driver_.Feed({"click MnuDevCom(1)"});

@@ -123,15 +123,17 @@ const std::vector<ActionRow>& ActionTable() {
                                 "click MnuFileSaveConf"};
          }},
         // The update window from the About box up to its first Next, then left with Esc
-        // (asked, then confirmed): the program ends without an updated ECU.
+        // (asked, then confirmed): the program ends without an updated ECU. The waits are
+        // short, so that the lines of a window that did not open (the update not offered
+        // off line) hold the script no longer than the program would take.
         {"update.first-next", AnyPage, AllBlocks, false,
          [](Prng&) {
              return QStringList{"click MnuInfoAbout",
-                                "until FrmStartUp.CmdUpdateFrm visible 1 5000",
+                                "until FrmStartUp.CmdUpdateFrm visible 1 2000",
                                 "click FrmStartUp.CmdUpdateFrm",
-                                "until FrmUpdate exists 1 30000",
+                                "until FrmUpdate exists 1 5000",
                                 "click FrmUpdate.CmdUpdate",
-                                "until FrmUpdate.CmdUpdate enabled 1 60000",
+                                "until FrmUpdate.CmdUpdate enabled 1 5000",
                                 "click FrmUpdate.CmdEsc",
                                 "click FrmUpdate.CmdEsc"};
          }},
