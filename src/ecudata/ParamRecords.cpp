@@ -375,6 +375,13 @@ bool Mem3EditsPending(const Mem3Rec& copy) {
     return any;
 }
 
+bool ChangedByEcu(int block, int byte) {
+    if (block == 0) {
+        return byte >= Mem2OwnFirst && byte < Mem2OwnEnd;
+    }
+    return block == 1 && byte >= Mem3CylStateFirst && byte < Mem3CylStateEnd;
+}
+
 double CalcRpmConst(const Mem3Rec& record) {
     const double a = record.Bobine;
     const double b = record.Cilindri;

@@ -84,6 +84,20 @@ struct Mem3Rec {
 
 inline constexpr int Mem2WireSize = 14;
 inline constexpr int Mem3WireSize = 74;
+
+// The one list of the bytes the ECU changes by itself, never a setting: no check of what
+// the ECU holds against what the program read or wrote compares them.
+// - Zone 2, bytes 1..10: the fuel it runs on and its run/slave mode (it switches them as
+//   it changes over or as the program asks), and the service hours (counted while the
+//   engine runs).
+// - Zone 3, bytes 14..21: the cylinders' states (each goes on, switching, on gas as the
+//   engine changes over).
+inline constexpr int Mem2OwnFirst = 1;
+inline constexpr int Mem2OwnEnd = 11;
+inline constexpr int Mem3CylStateFirst = 14;
+inline constexpr int Mem3CylStateEnd = 22;
+// Whether the ECU may change the byte by itself (block as ecudata::EditBlock).
+bool ChangedByEcu(int block, int byte);
 inline constexpr double CylTimeNoEdit = 99999999.0;
 
 // Decodes a reply frame to CMD_READ_MEM2 into Mem2Data and sets RpmClock from its flags.

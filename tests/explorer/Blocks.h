@@ -25,7 +25,8 @@ using Blocks = std::array<QByteArray, 8>;
 
 const char* BlockName(int block);
 
-// Zone 2's fuel state, run/slave mode and service hours; zone 3's cylinders' gas state.
+// The program's one list (ecudata::ChangedByEcu): zone 2's fuel state, run/slave mode and
+// service hours; zone 3's cylinders' states.
 bool ChangedByEcu(int block, int byte);
 
 // The bytes of the same block whose values a byte is worked out with: the change-over
