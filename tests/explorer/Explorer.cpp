@@ -112,8 +112,16 @@ constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
 struct Chosen {
     quint8 value;
     std::optional<Excuse> excuse;
-    QString control; // the combo whose choice decided it, if one did
+    QString control;    // the combo whose choice decided it, if one did
+    quint8 bits = 0xFF; // the bits chosen: a byte of option flags is chosen bit by bit
+    bool In(quint8 byte) const { return (byte & bits) == (value & bits); }
 };
+
+// The bits of a byte a pending edit decides: zone 2's option flags are edited bit by bit,
+// and a file sent meanwhile decides the others.
+quint8 EditedBits(const app::ProgramContext& ctx, int block, int byte) {
+    return block == 0 && byte == sim::kZ2Flags ? ctx.Images.Mem2Write.FlagsMask : 0xFF;
+}
 
 // Everything the edited bytes and their encoding are made of. The bytes are worked out
 // again only when one of these moved, not at every simulated millisecond.
@@ -228,7 +236,7 @@ void Run::Trace(const QString& text) {
 void Run::Apply(const Step& step, int depth) {
     RowCount& count = result_.rows[step.row];
     ++count.ran;
-    count.inWait += depth > 1 ? 1 : 0; // 1: the rig's own step of simulated time
+    count.inWait += depth > 1 ? 1 : 0; // 1: only the explorer's own wait
     if (!step.IsFault()) {
         Trace("feed " + step.lines.join(" | "));
         driver_.Feed(step.lines);
@@ -425,7 +433,7 @@ void Run::TakeOffLine() {
         QStringList waiting;
         for (int b = 0; b < 8; ++b) {
             for (auto& [i, chosen] : chosen_[b]) {
-                if (!chosen.excuse && (i >= ram[b].size() || quint8(ram[b][i]) != chosen.value)) {
+                if (!chosen.excuse && (i >= ram[b].size() || !chosen.In(quint8(ram[b][i])))) {
                     chosen.excuse = Excuse::OffLine;
                     waiting << QStringLiteral("%1 byte %2").arg(QLatin1String(BlockName(b))).arg(i);
                 }
@@ -517,8 +525,11 @@ void Run::TakeChoices() {
                 continue;
             }
             const quint8 value = quint8(shown[b][i]);
+            const quint8 bits = EditedBits(ctx, b, i);
             auto found = chosen_[b].find(i);
-            if (found == chosen_[b].end() || found->second.value != value) {
+            const bool known = found != chosen_[b].end();
+            if (bits != 0 && (!known || (found->second.bits & bits) != bits ||
+                              ((found->second.value ^ value) & bits) != 0)) {
                 reverted_[b].erase(i);
                 // Worked out on a count a power cycle put back: the program writes it as
                 // the ECU's counts give it.
@@ -530,7 +541,14 @@ void Run::TakeChoices() {
                 } else if (Reverted(b, i)) {
                     excuse = Excuse::PowerCycle;
                 }
-                chosen_[b][i] = {value, excuse, control};
+                Chosen chosen{value, excuse, control, bits};
+                // Flags chosen before and still standing stay chosen beside these.
+                if (known && !found->second.excuse && !chosen.excuse) {
+                    const quint8 kept = found->second.bits & quint8(~bits);
+                    chosen.value = quint8((found->second.value & kept) | (value & bits));
+                    chosen.bits = quint8(kept | bits);
+                }
+                chosen_[b][i] = chosen;
             }
         }
     }
@@ -633,7 +651,7 @@ void Run::CheckChosen(const QString& when) {
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     for (int b = 0; b < 8; ++b) {
         for (const auto& [i, chosen] : chosen_[b]) {
-            if (!chosen.excuse && i < ram[b].size() && quint8(ram[b][i]) != chosen.value) {
+            if (!chosen.excuse && i < ram[b].size() && !chosen.In(quint8(ram[b][i]))) {
                 Violation("chosen-in-ecu", QStringLiteral("%1 byte %2: chosen %3, ECU %4 (%5)")
                                                .arg(QLatin1String(BlockName(b)))
                                                .arg(i)
