@@ -469,14 +469,16 @@ void FrmLX735::closeEvent(QCloseEvent* event) {
     RequestQuit();
 }
 
-void FrmLX735::QueryUnloadFromWindow() {
-    support::CursorOverride hourglass(Qt::WaitCursor);
-    // The close is decided: until the unload, which may wait for a tick under way, the
-    // window and the windows it owns take nothing more that the end would drop.
+void FrmLX735::TakeNoMoreInput() {
     setEnabled(false);
     for (QAction* item : findChildren<QAction*>()) {
         item->setEnabled(false);
     }
+}
+
+void FrmLX735::QueryUnloadFromWindow() {
+    support::CursorOverride hourglass(Qt::WaitCursor);
+    TakeNoMoreInput();
     ctx_.Comm().ComState(COM_STOP);
     ctx_.Comm().CloseComPort();
     ctx_.QuitRequest = true;
@@ -488,6 +490,8 @@ void FrmLX735::Unload() {
         return;
     }
     unloaded_ = true;
+    // Also where the close was decided elsewhere (the identification, the update window).
+    TakeNoMoreInput();
     support::CursorOverride hourglass(Qt::WaitCursor);
     PumpEvents();
     ctx_.Comm().ComState(COM_STOP);

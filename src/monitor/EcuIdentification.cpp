@@ -1,6 +1,7 @@
 #include "monitor/EcuIdentification.h"
 
 #include "app/ProgramContext.h"
+#include "app/QuitGuard.h"
 #include "ecudata/FirmwareImage.h"
 #include "monitor/Monitor.h"
 #include "support/Clock.h"
@@ -156,7 +157,9 @@ void CompareEcuFirmware(Monitor& m) {
         RejectForeignProject(m);
         return;
     }
-    if (ctx.UpdateRequest || ErasedIdentity(link)) {
+    // An update asked for waits while edits are pending (a restart on the way): the ECU
+    // takes them first.
+    if ((ctx.UpdateRequest && !app::WritesPending(ctx)) || ErasedIdentity(link)) {
         ctx.UpdateRequest = false;
         OpenUpdateWindow(m);
     } else {

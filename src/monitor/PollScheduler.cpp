@@ -2,6 +2,7 @@
 
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
+#include "app/QuitGuard.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/Edits.h"
@@ -283,6 +284,12 @@ void PollSchedulerTick(Monitor& m) {
     // Inside the calibration's tick (its waits let this timer in) the countdowns and the
     // displays go on, but what would use the link or wait waits: the tick goes first.
     const bool held = m.hooks.CalibrationTickUnderWay();
+    // An update asked for from the About box starts once the ECU holds every edit: the
+    // update carries the ECU's parameters over, and leaving it ends the program, so
+    // nothing the installer chose may still be waiting by then.
+    if (m.ctx.UpdateRequest && r.FirmwareOk && !held && !app::WritesPending(m.ctx)) {
+        r.FirmwareOk = false;
+    }
     if (!r.FirmwareOk) {
         if (!held) {
             CompareEcuFirmware(m);

@@ -5,6 +5,7 @@
 // fields the ECU changes by itself, which no check compares.
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <vector>
 
@@ -41,5 +42,10 @@ Blocks ProgramBlocks(const app::ProgramContext& ctx);
 // The bytes (non-zero) that a pending edit decides.
 Blocks EditedBytes(const app::ProgramContext& ctx);
 Blocks MemoryBlocks(const sim::Memory& memory);
+
+// The blocks a load of the file sends, as the file holds them (the correction table made
+// consistent as a load makes it); with correctionOnly (a model's table queued with the
+// file) the correction table alone. All empty for a file that cannot be read.
+Blocks FileBlocks(const QString& path, const app::ProgramContext& ctx, bool correctionOnly);
 
 } // namespace explorer
