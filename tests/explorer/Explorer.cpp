@@ -524,8 +524,11 @@ void Run::TakeChoices() {
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < edited[b].size() && i < shown[b].size(); ++i) {
+            // An rpm chosen and still pending is worked out again on counts a file sent
+            // meanwhile brought: the same choice, also while a calibration runs.
+            const bool reworked = !WorkedOutWith(b, i).empty() && chosen_[b].contains(i);
             if (edited[b][i] == 0 || ChangedByEcu(b, i) ||
-                (calibrationOnly && CalibrationBlock(b)) ||
+                (calibrationOnly && CalibrationBlock(b) && !reworked) ||
                 (!WorkedOutWith(b, i).empty() && !RpmEdited(ctx, b))) {
                 continue;
             }
