@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
@@ -248,40 +249,67 @@ void RunSeeds(const Options& o, Totals& totals) {
     }
 }
 
-// The seeds split over child processes; their lines passed on, their counts summed.
+// One line of a child's: its row counts and totals summed, its seed lines passed on.
+void TakeChildLine(const QString& line, Totals& totals) {
+    const QStringList w = line.split(' ');
+    if (line.startsWith("row ") && w.size() == 7) {
+        totals.rows[w[2]].ran += w[4].toInt();
+        totals.rows[w[2]].inWait += w[6].toInt();
+    } else if (line.startsWith("total ") && w.size() == 4) {
+        totals.seeds += w[1].toULongLong();
+        totals.violations += w[2].toULongLong();
+        totals.tagged += w[3].toULongLong();
+    } else if (!line.isEmpty()) {
+        Print(line);
+    }
+}
+
+// The seeds split over child processes. Their lines are read as they come: a child whose
+// pipe is left full stops until it is read, and the jobs would run one after another.
 void RunJobs(const Options& o, Totals& totals) {
     const quint64 jobs = std::min<quint64>(quint64(o.jobs), o.count);
     std::vector<std::unique_ptr<QProcess>> children;
+    QEventLoop loop;
+    quint64 running = jobs;
     quint64 first = o.first;
     for (quint64 j = 0; j < jobs; ++j) {
         const quint64 count = o.count / jobs + (j < o.count % jobs ? 1 : 0);
         auto child = std::make_unique<QProcess>();
         child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcess* process = child.get();
+        const auto take = [process, &totals] {
+            while (process->canReadLine()) {
+                TakeChildLine(QString::fromLocal8Bit(process->readLine()).trimmed(), totals);
+            }
+        };
+        QObject::connect(process, &QProcess::readyReadStandardOutput, take);
+        QObject::connect(process, &QProcess::finished, [process, take, &totals, &running, &loop] {
+            take();
+            TakeChildLine(QString::fromLocal8Bit(process->readAll()).trimmed(), totals);
+            if (--running == 0) {
+                loop.quit();
+            }
+        });
         QStringList args{"--seeds", QStringLiteral("%1:%2").arg(first).arg(count), "--steps",
                          QString::number(o.steps), "--child"};
         if (!o.plans.isEmpty()) {
             args << "--plans" << o.plans;
         }
         child->start(QCoreApplication::applicationFilePath(), args);
+        if (!child->waitForStarted(-1)) { // its seeds count as failed, not as passed
+            Print(QStringLiteral("seeds %1:%2 not run: %3")
+                      .arg(first)
+                      .arg(count)
+                      .arg(child->errorString()));
+            totals.seeds += count;
+            totals.violations += count;
+            --running;
+        }
         children.push_back(std::move(child));
         first += count;
     }
-    for (auto& child : children) {
-        child->waitForFinished(-1);
-        for (const QString& line :
-             QString::fromLocal8Bit(child->readAllStandardOutput()).split('\n')) {
-            const QStringList w = line.split(' ');
-            if (line.startsWith("row ") && w.size() == 7) {
-                totals.rows[w[2]].ran += w[4].toInt();
-                totals.rows[w[2]].inWait += w[6].toInt();
-            } else if (line.startsWith("total ") && w.size() == 4) {
-                totals.seeds += w[1].toULongLong();
-                totals.violations += w[2].toULongLong();
-                totals.tagged += w[3].toULongLong();
-            } else if (!line.isEmpty()) {
-                Print(line);
-            }
-        }
+    if (running > 0) {
+        loop.exec();
     }
 }
 
