@@ -208,10 +208,11 @@ private:
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false; // the last line run was File > Load
-    bool calibrating_ = false;  // a calibration started and not yet ended and written
-    bool acted_ = false;        // a line of the installer's runs or ran since the last look
-    bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
+    bool lastFileLoad_ = false;  // the last line run was File > Load
+    bool calibrating_ = false;   // a calibration started and not yet ended and written
+    bool acted_ = false;         // a line of the installer's runs or ran since the last look
+    bool offLine_ = false;       // OFFLINE taken or asked for, as last seen
+    bool offLineUnsent_ = false; // the off-line images took edits not yet told, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
@@ -429,11 +430,16 @@ void Run::Observe() {
 }
 
 // OFFLINE asked for: what is not in the ECU by then goes into the off-line images (or is
-// replaced by the default file they load the first time) and is off-line work.
+// replaced by the default file they load the first time) and is off-line work. OFFLINE can
+// be taken and left between two looks (a port chosen right after it, whose first pump
+// lets the tick take it): the images then took the pending edits, as the program notes
+// to tell them once back.
 void Run::TakeOffLine() {
     const app::ProgramContext& ctx = driver_.Context();
     const bool offLine = ctx.OffLineMode || ctx.OffLineRequest;
-    if (offLine && !offLine_) {
+    const bool takenIn = ctx.OffLineEditsUnsent && !offLineUnsent_;
+    offLineUnsent_ = ctx.OffLineEditsUnsent;
+    if ((offLine && !offLine_) || takenIn) {
         const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
         QStringList waiting;
         for (int b = 0; b < 8; ++b) {
