@@ -222,6 +222,7 @@ bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
         FixTblCor(img);
     }
     img.Blocks.SetRead(EditBlock::Correction);
+    img.Break.Fresh(EditBlock::Correction);
     return true;
 }
 

@@ -347,6 +347,7 @@ bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArra
         return false;
     }
     img.Blocks.SetRead(CompBlock(info.id));
+    img.Break.Fresh(CompBlock(info.id));
     ++img.CompTblReads;
     return true;
 }
@@ -415,8 +416,8 @@ bool EcuRequests::*ReadFlag(ParamBlock block) {
 
 // As the request server: the ECU is written only once it has been identified on a
 // running link.
-bool CanSend(const comm::ClsComm& link, const EcuRequests& requests) {
-    return requests.FirmwareOk && link.ComState() != comm::COM_STOP;
+bool CanSend(const comm::ClsComm& link, const EcuModel& model) {
+    return !WritesHeld(model) && !link.BreakPending() && link.ComState() != comm::COM_STOP;
 }
 
 QString CleanPath(const QString& path) {
@@ -556,7 +557,7 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
 
     ParamFileLoad load{true, {}};
     for (const ParamBlock block : BlocksToSend(*data, ParamNoSend, link)) {
-        if (!load.notWritten.isEmpty() || !CanSend(link, model.requests) ||
+        if (!load.notWritten.isEmpty() || !CanSend(link, model) ||
             !SendBlock(block, *data, link, model)) {
             load.notWritten << block;
             model.requests.*ReadFlag(block) = true;
@@ -571,10 +572,16 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
 bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep) {
     EcuImages& img = model.images;
     const TblCor copy = img.TblCorEdit;
-    const auto tries = [](const auto& exchange) {
+    const TblCor read = img.TblCorRead;
+    // A break stops the tries: another ECU may answer the next one. The table goes out
+    // again only once the ECU answering is identified and read again.
+    const auto tries = [&](const auto& exchange) {
         for (int t = 1; t <= TblCorRetries; ++t) {
             if (exchange()) {
                 return true;
+            }
+            if (link.BreakPending() || WritesHeld(model)) {
+                return false;
             }
             if (t < TblCorRetries) {
                 support::WaitUsec(TblCorRetryWaitUsec);
@@ -582,11 +589,12 @@ bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep)
         }
         return false;
     };
-    const bool ok = tries([&] { return WriteTblCor(link, model); }) &&
-                    tries([&] { return ReadTblCor(link, model); });
+    const bool written = tries([&] { return WriteTblCor(link, model); });
+    const bool ok = written && tries([&] { return ReadTblCor(link, model); });
     if (!ok) {
         img.TblCorEdit = copy;
-        img.TblCorRead = copy;
+        // A write cut part-way leaves the ECU holding neither table whole.
+        img.TblCorRead = written ? copy : read;
     }
     if (link.Host() && link.Host()->DeveloperView()) {
         WriteTempi4(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPI4.TXT"),

@@ -46,6 +46,9 @@ namespace firmware {
 class FrmUpdate : public QDialog {
 public:
     explicit FrmUpdate(app::ProgramContext& context, QWidget* parent = nullptr);
+    // While the window holds the link its breaks are its own: the program compares no
+    // read after it with one before (it reads the ECU whole again once the window closes).
+    ~FrmUpdate() override;
 
     void Form_Load();
     void CmdUpdate_Click();

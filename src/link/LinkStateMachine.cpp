@@ -55,6 +55,7 @@ void SendProbe(ClsComm& link) {
 // A state set while a step waited (a stop, a port choice) stands over the step's own.
 void StepRestart(ClsComm& link) {
     link.CloseComPort();
+    link.BreakBegun();
     // The ECU may have restarted while the link was lost, and a restarted ECU runs: a
     // mode that an earlier reply confirmed no longer holds.
     link.EcuState(ECU_RUN);
@@ -98,6 +99,9 @@ void FailExchange(ClsComm& link) {
 void StepWaitReply(ClsComm& link) {
     if (!link.CkWDogSend()) {
         link.TryUnanswered();
+        if (!link.ResendUnanswered()) {
+            link.NumReSendState(link.NumReSend()); // no resend: fails as after the last
+        }
         FailExchange(link);
         return;
     }
@@ -166,6 +170,7 @@ void StepSearch(ClsComm& link) {
 }
 
 void StepStop(ClsComm& link) {
+    link.BreakBegun(); // the port opened next may have another ECU at its end
     if (!link.CloseComPort()) {
         support::WaitUsec(RestartPauseUsec);
     }
@@ -279,6 +284,9 @@ void CheckReply(ClsComm& link) {
                           failure != ErrEcoCommand);
     if (failure.isEmpty()) {
         const quint64 exchange = link.ExchangeId();
+        if (link.TakeBreak() && link.Host()) {
+            link.Host()->BreakHeard();
+        }
         DispatchReply(link);
         link.NoReply(false);
         link.Heard(true);

@@ -1,6 +1,8 @@
 #include "monitor/EcuIdentification.h"
 
 #include "app/ProgramContext.h"
+#include "ecudata/BreakCheck.h"
+#include "ecudata/EcuModel.h"
 #include "ecudata/FirmwareImage.h"
 #include "monitor/Monitor.h"
 #include "support/Clock.h"
@@ -71,12 +73,16 @@ void RejectForeignProject(Monitor& m) {
 }
 
 // The update window completes the update (FirmwareOk) or the program ends.
+// The window holds the link and rewrites the ECU: its breaks are its own, and afterwards
+// the ECU is read whole again without being compared with what it held before.
 void OpenUpdateWindow(Monitor& m) {
     m.hooks.DefaultPointer();
     {
         const Timer2Pause pause(m.hooks);
         m.hooks.ShowFrmUpdate();
     }
+    ecudata::EcuModel model = m.ctx.Model();
+    ecudata::ReadAllWithoutComparison(model);
     m.ctx.QuitRequest = !m.ctx.Requests.FirmwareOk;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/Edits.h"
@@ -9,6 +10,7 @@
 #include "ecudata/ParamFile.h"
 #include "ecudata/RequestServer.h"
 #include "ecudata/ZoneExchange.h"
+#include "link/ClsComm.h"
 #include "link/Frames.h"
 #include "monitor/EcuIdentification.h"
 #include "monitor/Monitor.h"
@@ -93,6 +95,7 @@ void RefreshAfterCompleteRead(Monitor& m) {
 bool SendModel(Monitor& m) {
     ecudata::EcuImages& images = m.ctx.Images;
     ecudata::EcuModel model = m.ctx.Model();
+    const comm::NoResendScope scope(m.ctx.Comm());
     if (!ecudata::CalcTblCor(images.TblCorEdit, images.ModPoints, m.ctx.Scale)) {
         return true;
     }
@@ -108,6 +111,7 @@ void SendQueuedParamFile(Monitor& m) {
     bool sent = false;
     {
         const Timer2Pause pause(m.hooks);
+        const comm::NoResendScope scope(ctx.Comm());
         sent = m.hooks.FileParametriInvia(path);
     }
     if (sent) {
@@ -151,11 +155,13 @@ void Every4thTick(Monitor& m, bool linkHeld) {
         m.hooks.MoveEmulaMarker();
     }
     StepZoneWrite(r.Mem2WriteCountdown, r.ReqReadMem2, r.ReqWriteMem2);
-    if (linkHeld) {
+    // After a break the countdowns hold until the ECU answering is read and compared.
+    if (linkHeld || ecudata::WritesHeld(model)) {
         return;
     }
     StepDirectWrite(r.ModWriteCountdown, [&m] { return SendModel(m); });
     StepDirectWrite(r.CompWriteCountdown, [&m] {
+        const comm::NoResendScope scope(m.ctx.Comm());
         return ecudata::WriteCompTbl(m.ctx.Comm(), m.ctx.Images, m.ctx.Requests.CompWriteTable);
     });
 }
@@ -167,7 +173,7 @@ void Every8thTick(Monitor& m, bool linkHeld) {
     if (!r.ReqSaveFlash && !m.hooks.CalibrationReadsLive()) {
         r.ReqReadMem1 = true;
     }
-    if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld) {
+    if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld && !ecudata::WritesHeld(m.ctx.Model())) {
         SendQueuedParamFile(m);
     }
     m.displays.ShowLambda();
@@ -182,8 +188,9 @@ void Every8thTick(Monitor& m, bool linkHeld) {
 }
 
 void Every18thTick(Monitor& m) {
-    if (m.ctx.Requests.ReqSwitchFuelMode > 0) {
-        ecudata::EcuModel model = m.ctx.Model();
+    ecudata::EcuModel model = m.ctx.Model();
+    if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(model)) {
+        const comm::NoResendScope scope(m.ctx.Comm());
         ecudata::SwitchFuelMode(m.ctx.Comm(), model);
     }
 }
@@ -289,6 +296,10 @@ void PollSchedulerTick(Monitor& m) {
     }
     if (CompleteReadDone(r) && !held) {
         RefreshAfterCompleteRead(m);
+    }
+    if (!held) {
+        ecudata::EcuModel model = m.ctx.Model();
+        ecudata::SettleAfterBreak(model, m.ctx.Comm().MemoDataCollaudo(), m.ctx.ParamFilePending);
     }
     RunCountdown(r, Every4th, [&m, held] { Every4thTick(m, held); });
     RunCountdown(r, Every8th, [&m, held] { Every8thTick(m, held); });

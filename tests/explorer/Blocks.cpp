@@ -80,10 +80,7 @@ const char* BlockName(int block) {
 }
 
 bool ChangedByEcu(int block, int byte) {
-    if (block == 0) {
-        return byte >= sim::kZ2FuelState && byte < sim::kZ2Flags; // fuel, run state, hours
-    }
-    return block == 1 && byte >= sim::kZ3CylState && byte < sim::kZ3CylState + 8;
+    return ecudata::ChangedByEcu(block, byte);
 }
 
 Blocks ProgramBlocks(const app::ProgramContext& ctx) {

@@ -23,7 +23,8 @@ using Blocks = std::array<QByteArray, 8>;
 
 const char* BlockName(int block);
 
-// Zone 2's fuel state, run/slave mode and service hours; zone 3's cylinders' gas state.
+// The program's one list (ecudata::ChangedByEcu): zone 2's fuel state, run/slave mode and
+// service hours; zone 3's cylinders' states.
 bool ChangedByEcu(int block, int byte);
 
 // What the program shows and would send now (a block not read is left empty).

@@ -35,7 +35,8 @@ constexpr double AfterLastStepUsec = 120e6;
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
-//  - an ECU power cycle reverted it before a flash save.
+//  - an ECU power cycle reverted it before a flash save;
+//  - the cable moved to another ECU and the installer was asked whether to write it there.
 struct ExcusingBox {
     const char* text; // a part of the box's prompt
     bool allBlocks;   // the box names no block: every value is excused
@@ -47,6 +48,7 @@ constexpr ExcusingBox ExcusingBoxes[] = {
     {"Close the program without writing them", true},
     {"was loaded off-line only", true},
     {"have not been written to the ECU: the screen now shows the ECU's values", true},
+    {"holds other settings than the one read before", true},
 };
 // The block names the boxes use, in the order of Blocks.
 constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
@@ -62,6 +64,7 @@ struct Chosen {
     quint8 value;
     bool excused;
     QString control; // the combo whose choice decided it, if one did
+    int move = 0;    // the cable moves made before it was chosen
 };
 
 // Everything the edited bytes and their encoding are made of. The bytes are worked out
@@ -108,6 +111,8 @@ private:
     void OnPump(int depth);
     void Apply(const Step& step, int depth);
     void PowerCycle();
+    void MoveCable(bool vanish);
+    void CheckNotCarried(const QString& when);
     void Observe();
     void TakeChoices();
     void TakeAct(const QString& record);
@@ -143,6 +148,11 @@ private:
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
+    // The cable moves: the ECU at the other end as it was at the last move, and whether
+    // the program asked since (or a file was loaded since, which goes to this ECU).
+    int moves_ = 0;
+    Blocks moveBase_;
+    bool askedSinceMove_ = false;
     Blocks lastShown_;
 };
 
@@ -175,6 +185,10 @@ void Run::Apply(const Step& step, int depth) {
         PowerCycle();
         return;
     }
+    if (step.fault.startsWith(QLatin1String("move"))) {
+        MoveCable(step.fault.endsWith(QLatin1String("vanish")));
+        return;
+    }
     QString why;
     if (const std::optional<sim::Fault> fault = sim::ParseFault(step.fault, &why)) {
         driver_.Ecu().AddFault(*fault);
@@ -198,6 +212,61 @@ void Run::PowerCycle() {
         }
     }
     ecu.Ram() = ecu.Saved();
+}
+
+// The other vehicle differs from this one in the change-over temperature, a compensation
+// cell and a correction cell; a move back undoes it. The next request meets the dead line
+// or the silence, so no reply of the other ECU comes before a break.
+void Run::MoveCable(bool vanish) {
+    const int step = moves_ % 2 == 0 ? 1 : -1;
+    const auto change = [step](sim::Memory& m) {
+        sim::PutU16(m.zone3, sim::kZ3SwitchTemp, sim::GetU16(m.zone3, sim::kZ3SwitchTemp) + step);
+        m.compGasTemp[5] = char(m.compGasTemp[5] + step);
+        m.SetCorrectionCell(20, m.CorrectionCell(20) + step);
+    };
+    sim::Ecu& ecu = driver_.Ecu();
+    change(ecu.Ram());
+    change(ecu.Saved());
+    sim::Fault fault;
+    fault.kind = vanish ? sim::FaultKind::HangUp : sim::FaultKind::Silence;
+    fault.value = vanish ? 1.5e6 : 0;
+    ecu.AddFault(fault);
+    ++moves_;
+    moveBase_ = MemoryBlocks(ecu.Ram());
+    // What was chosen for the ECU before is not this one's to hold.
+    for (int b = 0; b < 8; ++b) {
+        ExcuseBlock(b);
+    }
+    askedSinceMove_ = false;
+}
+
+// Since the last move nothing of the ECU before it reached this one without a question:
+// every byte changed since is one the installer chose after the move (or was asked about).
+void Run::CheckNotCarried(const QString& when) {
+    if (moves_ == 0 || askedSinceMove_) {
+        return;
+    }
+    const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < ram[b].size() && i < moveBase_[b].size(); ++i) {
+            if (ram[b][i] == moveBase_[b][i] || ChangedByEcu(b, i) || reverted_[b].contains(i)) {
+                continue;
+            }
+            const auto found = chosen_[b].find(i);
+            if (found != chosen_[b].end() && found->second.move == moves_ &&
+                found->second.value == quint8(ram[b][i])) {
+                continue;
+            }
+            Violation("carried-to-other-ecu",
+                      QStringLiteral("%1 byte %2: %3 at the move, now %4 (%5)")
+                          .arg(QLatin1String(BlockName(b)))
+                          .arg(i)
+                          .arg(quint8(moveBase_[b][i]))
+                          .arg(quint8(ram[b][i]))
+                          .arg(when));
+            break;
+        }
+    }
 }
 
 void Run::OnPump(int depth) {
@@ -271,6 +340,7 @@ void Run::TakeAct(const QString& record) {
         lastCombo_.clear();
     } else if (record.startsWith(file) && lastFileLoad_) {
         Forget([](const Chosen&) { return true; });
+        askedSinceMove_ = true; // the installer sends a file to this ECU
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
@@ -302,7 +372,7 @@ void Run::TakeChoices() {
             const quint8 value = quint8(shown[b][i]);
             auto found = chosen_[b].find(i);
             if (found == chosen_[b].end() || found->second.value != value) {
-                chosen_[b][i] = {value, offLine, lastCombo_};
+                chosen_[b][i] = {value, offLine, lastCombo_, moves_};
                 reverted_[b].erase(i);
             }
         }
@@ -332,6 +402,9 @@ void Run::TakeBoxes() {
     for (; boxes_ < boxes.size(); ++boxes_) {
         const QString& prompt = boxes[boxes_].prompt;
         Trace("box " + QString(prompt).replace('\n', ' '));
+        if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
+            askedSinceMove_ = true;
+        }
         for (const ExcusingBox& excusing : ExcusingBoxes) {
             if (!prompt.contains(QLatin1String(excusing.text))) {
                 continue;
@@ -371,6 +444,7 @@ void Run::AfterClose() {
     }
     TakeBoxes();
     CheckChosen("after a close the schedule made");
+    CheckNotCarried("after a close the schedule made");
 }
 
 // At quiescence the ECU's RAM is what the program shows and would send.
@@ -438,6 +512,7 @@ void Run::EndPhase() {
     }
     CheckShown("at quiescence");
     CheckChosen("at quiescence");
+    CheckNotCarried("at quiescence");
     const std::size_t boxes = driver_.Boxes().size();
     driver_.Feed({"close"});
     if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); }, CloseBoundUsec)) {
