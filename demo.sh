@@ -38,7 +38,9 @@ printf '%s\r\n' \
     '[DCB_fBitFields]' '0' '[LogPoint]' '0' >"$tree/BIN/SetCom.ini"
 
 # The simulated ECU replies at the wire rate of 38400 baud.
-"$build/sim/lx735-sim" --link "$tree/BIN/com1" >/dev/null &
+# Lines written into the control file make it misbehave while the demo runs (README.md).
+control="$tree/sim-control.txt"
+"$build/sim/lx735-sim" --link "$tree/BIN/com1" --control "$control" >/dev/null &
 sim_pid=$!
 for _ in $(seq 100); do
     [ -L "$tree/BIN/com1" ] && break
@@ -54,6 +56,8 @@ if [ ! -L "$tree/BIN/com1" ]; then
 fi
 
 echo "demo.sh: the simulated ECU is on COM1 ($tree/BIN/com1); link log: $tree/BIN/RxTx.TXT"
+echo "demo.sh: to make the simulated ECU misbehave, write a line into $control" \
+    "(see README.md); closing the program's window ends the demo."
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     "$tree/BIN/lx735"
 elif command -v xvfb-run >/dev/null; then

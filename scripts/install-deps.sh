@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-liberation2
   qt6-translations-l10n
   openbox xdotool
+  xdg-utils
 )
 
 missing=()

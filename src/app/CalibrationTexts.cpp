@@ -2,17 +2,22 @@
 
 #include "app/ProgramContext.h"
 #include "support/Lingue.h"
+#include "support/OwnTexts.h"
 
 namespace app {
 
 namespace {
 
-const QString Section = QStringLiteral("[CalibrationTexts]");
 // In the order of CalibrationText.
-const QStringList Fallbacks = {
-    QStringLiteral("The calibration's result is stored in the ECU."),
-    QStringLiteral("A cell holds %1 V to %2 V: the cells take %3 V."),
-};
+const support::OwnSection CalibrationOwn{
+    QStringLiteral("[CalibrationTexts]"),
+    {
+        QStringLiteral("The calibration's result is stored in the ECU."),
+        QStringLiteral("A cell holds %1 V to %2 V: the cells take %3 V."),
+        QStringLiteral("%1 s left"),
+    }};
+const QString& Section = CalibrationOwn.Marker();
+const QStringList& Fallbacks = CalibrationOwn.English();
 
 } // namespace
 

@@ -13,6 +13,7 @@ struct ProgramContext;
 enum class CalibrationText {
     ResultStored, // the calibration's result went into the ECU
     ValueLimited, // %1 the lowest, %2 the highest, %3 the value the cells take (volts)
+    SecondsLeft,  // %1 the seconds a counted calibration state still waits
 };
 
 QString TextOf(const ProgramContext& ctx, CalibrationText entry);

@@ -221,6 +221,7 @@ const struct {
     {"FrmLX735", "CmdMapSave", ProgramText::Save},
     {"FrmLX735", "CmdComputeModl(0)", ProgramText::Compute},
     {"FrmLX735", "CmdTableComp", ProgramText::Compensation},
+    {"FrmLX735", "CmdService", ProgramText::Service},
     {"FrmView", "CmdUp", ProgramText::ViewUp},
     {"FrmView", "CmdDw", ProgramText::ViewDown},
     {"FrmView", "CmdReset", ProgramText::Reset},

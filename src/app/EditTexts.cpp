@@ -2,6 +2,7 @@
 
 #include "app/ProgramContext.h"
 #include "support/Lingue.h"
+#include "support/OwnTexts.h"
 
 #include <QDir>
 #include <QStringList>
@@ -10,40 +11,47 @@ namespace app {
 
 namespace {
 
-const QString BlockSection = QStringLiteral("[ParamFileLoad]");
-// The section's first entries belong to the load's message; the block names follow, in
-// the order of ecudata::ParamBlock.
+// The message after a parameter file that did not reach the ECU whole: its texts in the
+// order of LoadText, then the block names in the order of ecudata::ParamBlock.
+const support::OwnSection LoadOwn{
+    QStringLiteral("[ParamFileLoad]"),
+    {
+        QStringLiteral("The parameter file was not loaded completely:"),
+        QStringLiteral("Not written to the ECU:"),
+        QStringLiteral("Nothing was saved in the ECU's flash. Send the whole file again?"),
+        QStringLiteral("Parameters, zone 2"),
+        QStringLiteral("Parameters, zone 3"),
+        QStringLiteral("Gas temperature compensation"),
+        QStringLiteral("Reducer temperature compensation"),
+        QStringLiteral("Reducer pressure compensation"),
+        QStringLiteral("Leaning on acceleration"),
+        QStringLiteral("Lambda emulation"),
+        QStringLiteral("Correction table"),
+    }};
 constexpr int FirstBlockEntry = 3;
-const QStringList BlockNames = {
-    QStringLiteral("Parameters, zone 2"),
-    QStringLiteral("Parameters, zone 3"),
-    QStringLiteral("Gas temperature compensation"),
-    QStringLiteral("Reducer temperature compensation"),
-    QStringLiteral("Reducer pressure compensation"),
-    QStringLiteral("Leaning on acceleration"),
-    QStringLiteral("Lambda emulation"),
-    QStringLiteral("Correction table"),
-};
 
-const QString EditSection = QStringLiteral("[EditModel]");
-const QStringList EditTexts = {
-    QStringLiteral("The ECU's settings have not been read yet: there is nothing to save."),
-    QStringLiteral("The ECU refuses the new values of:"),
-    QStringLiteral("Give these changes up and show the ECU's values again? No: your changes are "
-                   "kept and sent again."),
-    QStringLiteral("The file %1 was loaded off-line only: it has not been sent to the ECU."),
-    QStringLiteral("While the ECU refuses them, the link to the ECU restarts again and again and "
-                   "no other change is written to the ECU."),
-    QStringLiteral("The changes made or waiting off-line have not been written to the ECU: "
-                   "the screen now shows the ECU's values."),
-    QStringLiteral("The ECU answering now holds other settings than the one read before "
-                   "(another vehicle, or changes the ECU lost?)"),
-    QStringLiteral("Write your %1 pending changes into it?"),
-    QStringLiteral("Test record"),
-    QStringLiteral("The file %1 waits to be sent."),
-    QStringLiteral("The ECU's replies broke off: its settings are being read again. Nothing "
-                   "was saved. Still to be read:"),
-};
+const support::OwnSection EditOwn{
+    QStringLiteral("[EditModel]"),
+    {
+        QStringLiteral("The ECU's settings have not been read yet: there is nothing to save."),
+        QStringLiteral("The ECU refuses the new values of:"),
+        QStringLiteral(
+            "Give these changes up and show the ECU's values again? No: your changes are "
+            "kept and sent again."),
+        QStringLiteral("The file %1 was loaded off-line only: it has not been sent to the ECU."),
+        QStringLiteral(
+            "While the ECU refuses them, the link to the ECU restarts again and again and "
+            "no other change is written to the ECU."),
+        QStringLiteral("The changes made or waiting off-line have not been written to the ECU: "
+                       "the screen now shows the ECU's values."),
+        QStringLiteral("The ECU answering now holds other settings than the one read before "
+                       "(another vehicle, or changes the ECU lost?)"),
+        QStringLiteral("Write your %1 pending changes into it?"),
+        QStringLiteral("Test record"),
+        QStringLiteral("The file %1 waits to be sent."),
+        QStringLiteral("The ECU's replies broke off: its settings are being read again. Nothing "
+                       "was saved. Still to be read:"),
+    }};
 enum EditText {
     SaveNotRead,
     Refuses,
@@ -58,16 +66,8 @@ enum EditText {
     SaveBeforeReread,
 };
 
-QString Text(const ProgramContext& ctx, const QString& section, const QStringList& fallback,
-             int first, int entry) {
-    const QStringList words =
-        support::SectionTexts(ctx.ObjLingue, section, first + int(fallback.size()));
-    const QString word = words.value(first + entry);
-    return word.isEmpty() ? fallback.value(entry) : word;
-}
-
 QString Edit(const ProgramContext& ctx, EditText entry) {
-    return Text(ctx, EditSection, EditTexts, 0, entry);
+    return EditOwn.Text(ctx.ObjLingue, entry);
 }
 
 ecudata::ParamBlock ParamBlockOf(ecudata::EditBlock block) {
@@ -90,7 +90,11 @@ ecudata::ParamBlock ParamBlockOf(ecudata::EditBlock block) {
 } // namespace
 
 QString BlockName(const ProgramContext& ctx, ecudata::ParamBlock block) {
-    return Text(ctx, BlockSection, BlockNames, FirstBlockEntry, int(block));
+    return LoadOwn.Text(ctx.ObjLingue, FirstBlockEntry + int(block));
+}
+
+QString TextOf(const ProgramContext& ctx, LoadText text) {
+    return LoadOwn.Text(ctx.ObjLingue, int(text));
 }
 
 QString BlockName(const ProgramContext& ctx, ecudata::EditBlock block) {

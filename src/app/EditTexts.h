@@ -18,6 +18,9 @@ struct ProgramContext;
 
 // The name of a block of the ECU's settings, as the parameter-file messages give it.
 QString BlockName(const ProgramContext& ctx, ecudata::ParamBlock block);
+// The message after a parameter file that did not reach the ECU whole.
+enum class LoadText { NotLoaded, NotWritten, SendAgain };
+QString TextOf(const ProgramContext& ctx, LoadText text);
 QString BlockName(const ProgramContext& ctx, ecudata::EditBlock block);
 
 QString SaveNotReadText(const ProgramContext& ctx);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -285,8 +286,8 @@ void FrmLX735::Form_Load() {
             bar->Configura(maxVal, 0, stepVal, support::ColorButtonFace, color, 0);
         }
     }
-    ApplyLablesMainPage(*this, folder + "/LNG/Lables.cfg");
-    ApplyLablesStatusBar(*this, folder + "/LNG/Lables.cfg");
+    ApplyLablesMainPage(*this, LablesPath(folder));
+    ApplyLablesStatusBar(*this, LablesPath(folder));
 
     if (support::IsFilePresent(folder + "/LNG/ico.img")) {
         setWindowIcon(QIcon(folder + "/LNG/ico.img"));
@@ -453,8 +454,9 @@ void FrmLX735::Form_Activate() {
 
 void FrmLX735::ReportDictionaryError(qint16 language) {
     dictionaryBoxOpen_ = true;
-    support::MsgBox(DictionaryError + ctx_.ObjLingue.NomeLingua(language), support::vbCritical,
-                    ctx_.Texts.AppTitle);
+    support::MsgBox(DictionaryError + ctx_.ObjLingue.NomeLingua(language) + "\n" +
+                        QDir::toNativeSeparators(ctx_.ObjLingue.PathDizionario()),
+                    support::vbCritical, ctx_.Texts.AppTitle);
     dictionaryBoxOpen_ = false;
 }
 

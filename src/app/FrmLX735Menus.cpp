@@ -4,6 +4,7 @@
 #include "app/EditTexts.h"
 #include "app/FrmLX735.h"
 #include "app/FrmStartUp.h"
+#include "app/GuideOpener.h"
 #include "app/LinkLogRestart.h"
 #include "app/ProgramContext.h"
 #include "ecudata/FirmwareImage.h"
@@ -13,13 +14,13 @@
 #include "support/FileRoutines.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/OwnTexts.h"
 #include "support/ProgramTexts.h"
 #include "ui/CommonDialog.h"
 #include "ui/Controls.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 
@@ -30,14 +31,20 @@ namespace {
 const QString ParamFileFilter = QStringLiteral("Mod Files (*.var)|*.var|");
 constexpr int TabLambda = 4;
 
-const QString HelpSection = QStringLiteral("[Help]");
-const QStringList HelpTexts = {
-    QStringLiteral("The guide %1 cannot be found. Install the program again to restore it; "
-                   "it opens with a PDF viewer."),
-    QStringLiteral("The guide %1 could not be opened. Install a PDF viewer, or open the file "
-                   "with the one you have."),
-};
-enum HelpText { HelpMissing, HelpNotOpened };
+const support::OwnSection HelpOwn{
+    QStringLiteral("[Help]"),
+    {
+        QStringLiteral("The guide %1 cannot be found. Install the program again to restore it; "
+                       "it opens with a PDF viewer."),
+        QStringLiteral("The guide %1 could not be opened. Install a PDF viewer, or open the file "
+                       "with the one you have."),
+        QStringLiteral("The guide %1 cannot be opened: the desktop's opener xdg-open is not "
+                       "installed. Install the package xdg-utils, or open the file with a PDF "
+                       "viewer."),
+    }};
+const QString& HelpSection = HelpOwn.Marker();
+const QStringList& HelpTexts = HelpOwn.English();
+enum HelpText { HelpMissing, HelpNotOpened, HelpNoOpener };
 
 QString HelpMessage(const ProgramContext& ctx, HelpText entry, const QString& file) {
     return support::SectionTexts(ctx.ObjLingue, HelpSection, HelpTexts)
@@ -105,14 +112,19 @@ void FrmLX735::MnuInfoHelp_Click() {
     QCoreApplication::processEvents();
     const QString help = ctx_.AppFolder + "/LNG/help.pdf";
     // Told on every press: the installer may have installed a viewer since the last one.
+    const auto tell = [this, help](HelpText text) {
+        support::MsgBox(HelpMessage(ctx_, text, help), support::vbExclamation, ctx_.Texts.AppTitle);
+        ctx_.Comm().LoadWDogSend();
+    };
     if (!support::IsFilePresent(help)) {
-        support::MsgBox(HelpMessage(ctx_, HelpMissing, help), support::vbExclamation,
-                        ctx_.Texts.AppTitle);
-    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
-        // The path as one URL: a folder name with blanks is no problem.
-        support::MsgBox(HelpMessage(ctx_, HelpNotOpened, help), support::vbExclamation,
-                        ctx_.Texts.AppTitle);
+        tell(HelpMissing);
+        return;
     }
+    OpenGuide(help, *this, [tell](GuideOpening opening) {
+        if (opening != GuideOpening::Opened) {
+            tell(opening == GuideOpening::NoOpener ? HelpNoOpener : HelpNotOpened);
+        }
+    });
 }
 
 void FrmLX735::MnuInfoAbout_Click() {

@@ -7,6 +7,7 @@
 #include "app/ProgramContext.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/OwnTexts.h"
 
 #include <QStringList>
 
@@ -15,17 +16,20 @@ namespace app {
 namespace {
 
 // The texts: the dictionary's section in the current language, these where it has none.
-const QString QuitSection = QStringLiteral("[CloseProgram]");
-const QStringList QuitTexts = {
-    QStringLiteral("Writing the last changes to the ECU before closing..."),
-    QStringLiteral("Some changes are not yet written to the ECU: the link to the ECU is down "
-                   "or the write keeps failing. Close the program without writing them?"),
-    QStringLiteral("An automatic calibration is under way. Stop it, put the ECU's settings "
-                   "back as they were and close the program?"),
-    QStringLiteral("The link to the ECU was lost while the calibration was being undone: the "
-                   "ECU may still be in slave mode with the calibration's table. Connect "
-                   "again and run the calibration or send a parameter file."),
-};
+const support::OwnSection QuitOwn{
+    QStringLiteral("[CloseProgram]"),
+    {
+        QStringLiteral("Writing the last changes to the ECU before closing..."),
+        QStringLiteral("Some changes are not yet written to the ECU: the link to the ECU is down "
+                       "or the write keeps failing. Close the program without writing them?"),
+        QStringLiteral("An automatic calibration is under way. Stop it, put the ECU's settings "
+                       "back as they were and close the program?"),
+        QStringLiteral("The link to the ECU was lost while the calibration was being undone: the "
+                       "ECU may still be in slave mode with the calibration's table. Connect "
+                       "again and run the calibration or send a parameter file."),
+    }};
+const QString& QuitSection = QuitOwn.Marker();
+const QStringList& QuitTexts = QuitOwn.English();
 enum QuitText { Writing, AskWithoutWriting, AskCalibration, CalibrationNotUndone };
 
 } // namespace
@@ -89,7 +93,8 @@ void FrmLX735::CarryQuitStep(QuitStep step) {
     case QuitStep::SayCalibrationNotUndone:
         EndQuitPhase();
         QuitBox(CalibrationNotUndone, support::vbOKOnly | support::vbCritical);
-        QueryUnloadFromWindow();
+        // Changes made while the calibration was being undone are not given up unasked.
+        CarryQuitStep(WritesPending(ctx_) ? QuitStep::AskQuitWithoutWriting : QuitStep::Quit);
         return;
     }
 }

@@ -12,6 +12,7 @@
 #include "support/Colors.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
+#include "support/OwnTexts.h"
 #include "ui/Controls.h"
 #include "ui/TextCell.h"
 
@@ -87,7 +88,6 @@ QString NextDots(const QString& text) {
 }
 
 // The dictionary's words for a port that cannot be opened; English where it has none.
-const QString PortOpenSection = QStringLiteral("[PortOpen]");
 
 // The message in the room the cell has: a long device path gives way first to its file
 // name, then to an ellipsis in its middle (the link log keeps the whole path).
@@ -186,10 +186,9 @@ void FrmLX735::FollowPortFailure() {
         notice.width = -1;
     } else if (notice.width != cell.width()) {
         notice.width = cell.width();
-        notice.text = FittedPortMessage(
-            comm.PortFailure(),
-            support::SectionTexts(ctx_.ObjLingue, PortOpenSection, comm::PortOpenTexts()),
-            cell.fontMetrics(), cell.TextRoom());
+        notice.text =
+            FittedPortMessage(comm.PortFailure(), comm::PortOpenSection().Texts(ctx_.ObjLingue),
+                              cell.fontMetrics(), cell.TextRoom());
     }
 }
 

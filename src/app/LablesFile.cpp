@@ -8,11 +8,12 @@
 #include "ui/TabStrip.h"
 #include "ui/TextCell.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -23,15 +24,34 @@ namespace {
 const QString NameKey = QStringLiteral("[Name]");
 const QString EndNameKey = QStringLiteral("[EndName]");
 
+const QString MapTabKey = QStringLiteral("[pagina Map-F7]");
+const QString ViewerKey = QStringLiteral("[Osci Scope]");
+const std::pair<QString, QString> Sections[] = {
+    {QStringLiteral("[Sessione pagina Principale]"), QStringLiteral("[Fine pagina Principale]")},
+    {QStringLiteral("[Sessione pagina Barra Stato Macchina]"),
+     QStringLiteral("[Fine pagina Barra Stato Macchina]")},
+};
+
+// The program writes a block of about 150 bytes per named control of the main window,
+// some 60 KB in all.
+constexpr qint64 MaxLablesBytes = 4 * 1024 * 1024;
+
+// The file's bytes; nothing when it cannot be read, is past its bound or holds a NUL
+// byte (no text file of ours does).
+std::optional<QByteArray> ReadLablesBytes(const QString& path) {
+    std::optional<QByteArray> bytes = support::ReadFileBytes(path, MaxLablesBytes);
+    return bytes && !bytes->contains('\0') ? bytes : std::nullopt;
+}
+
 // The file's items in reading order: an item ends at a comma or at the end of its line,
 // blanks around an unquoted item are dropped, and a quoted item may hold commas.
 QStringList ReadItems(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = ReadLablesBytes(path);
+    if (!bytes) {
         return {};
     }
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = support::DecodeCp1252(file.readAll()).split(lineEnd);
+    QStringList lines = support::DecodeCp1252(*bytes).split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
     }
@@ -219,6 +239,32 @@ void SetTabCount(ui::TabStrip& sstMain, int count) {
     sstMain.SetTabsPerRow(TabsPerRowForCount(count));
 }
 
+// A control block after its "[Name]": its name, "[Index]", the index, then keys and
+// values up to "[EndName]". False when the items end before it.
+bool SkipControlBlock(ItemReader& reader) {
+    while (!reader.AtEnd()) {
+        if (reader.Next() == EndNameKey) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A section after its start: blocks (and blank items) up to its end marker.
+bool SkipSection(ItemReader& reader, const QString& end) {
+    while (!reader.AtEnd()) {
+        const QString item = reader.Next();
+        if (item == end) {
+            return true;
+        }
+        if ((item == NameKey && !SkipControlBlock(reader)) ||
+            (item != NameKey && !item.isEmpty())) {
+            return false;
+        }
+    }
+    return false;
+}
+
 void ApplyLables(QWidget& window, const QString& path, const QString& start, const QString& end,
                  bool mainPage) {
     if (!support::IsFilePresent(path)) {
@@ -229,9 +275,9 @@ void ApplyLables(QWidget& window, const QString& path, const QString& start, con
         const QString item = reader.Next();
         if (item == start) {
             ApplySection(reader, window, end);
-        } else if (mainPage && item == "[pagina Map-F7]") {
+        } else if (mainPage && item == MapTabKey) {
             SetTabCount(ui::Bind<ui::TabStrip>(window, "SstMain"), reader.Next() == "1" ? 6 : 5);
-        } else if (mainPage && item == "[Osci Scope]") {
+        } else if (mainPage && item == ViewerKey) {
             if (const std::optional<bool> visible = ParseBoolean(reader.Next())) {
                 ui::Bind<QWidget>(window, "CmdView").setVisible(*visible);
             }
@@ -307,6 +353,41 @@ bool ApplyLablesIndexed(const QWidget& window, const QString& path, QString* why
     }
     return support::WriteWholeFile(
         path, support::EncodeCp1252(lines.join(QStringLiteral("\r\n")) + "\r\n"), why);
+}
+
+QString LablesPath(const QString& appFolder) {
+    return appFolder + "/LNG/Lables.cfg";
+}
+
+bool LablesFileWhole(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        return true;
+    }
+    if (!ReadLablesBytes(path)) {
+        return false;
+    }
+    ItemReader reader(ReadItems(path));
+    if (reader.AtEnd()) {
+        return false;
+    }
+    while (!reader.AtEnd()) {
+        const QString item = reader.Next();
+        const auto section = std::find_if(std::begin(Sections), std::end(Sections),
+                                          [&item](const auto& s) { return s.first == item; });
+        bool whole = item.isEmpty();
+        if (item == MapTabKey || item == ViewerKey) {
+            whole = !reader.AtEnd();
+            reader.Next();
+        } else if (item == NameKey) {
+            whole = SkipControlBlock(reader);
+        } else if (section != std::end(Sections)) {
+            whole = SkipSection(reader, section->second);
+        }
+        if (!whole) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ApplyLablesMainPage(QWidget& window, const QString& path) {

@@ -11,6 +11,13 @@ class QWidget;
 
 namespace app {
 
+QString LablesPath(const QString& appFolder);
+
+// False when the file is there but is no file of this format: not a regular file, past
+// its bound, holding a NUL byte, empty, an item outside a section or block, or a section
+// or block cut short. What can be read of it is applied all the same.
+bool LablesFileWhole(const QString& path);
+
 // The main-page section and the two switches; hides tab 4 of SstMain first.
 void ApplyLablesMainPage(QWidget& window, const QString& path);
 

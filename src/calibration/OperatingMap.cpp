@@ -7,7 +7,10 @@
 #include "support/ProgramTexts.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
+#include <limits>
 
 namespace calibration {
 
@@ -203,14 +206,39 @@ bool SaveMapFile(const QString& path, const MapSamples& samples, const QString& 
 namespace {
 
 // The value of a .map line: an empty one reads 0, ",6" reads 0.6, either decimal mark
-// reads; nothing for anything else.
+// reads, and so does an exponent ("1e300": beyond any field, told as such, however many
+// digits it takes); nothing for anything else ("inf" and "nan" included).
 std::optional<double> MapValue(const QByteArray& line, const QString& decimalSep) {
     const QString text = QString::fromLatin1(line).trimmed();
     if (text.isEmpty()) {
         return 0.0;
     }
-    const std::optional<double> n = support::LocaleNumber(text, decimalSep);
-    return n ? n : support::DataFileNumber(text);
+    if (const std::optional<double> n = support::LocaleNumber(text, decimalSep)) {
+        return n;
+    }
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?[0-9]+([.,][0-9]*)?([eE][+-]?[0-9]+)?$"));
+    if (!number.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    // Read in no locale. Out of a double's range: an infinity (outside every field all
+    // the same), or 0 for a tiny one.
+    const QByteArray c = QString(text).replace(u',', u'.').remove(u'+').toLatin1();
+    const bool negative = c.startsWith('-');
+    double value = 0;
+    const std::from_chars_result read =
+        std::from_chars(c.constData() + (negative ? 1 : 0), c.constData() + c.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        value = c.toLower().contains("e-") ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+// A value as the file writes it, cut short when it runs long (a number of 300 digits).
+QString ShownValue(const QByteArray& line) {
+    constexpr qsizetype MaxShown = 20;
+    const QString text = QString::fromLatin1(line).trimmed();
+    return text.size() > MaxShown ? text.left(MaxShown - 3) + QStringLiteral("...") : text;
 }
 
 // The upper end of a field's values, with its unit: what the ECU's own samples are held
@@ -249,7 +277,7 @@ bool ParseMapFile(const QByteArray& text, MapSamples& samples, const QString& de
             const auto [limit, unit] = FieldLimit(f);
             if (*v < 0 || value > limit) {
                 return damaged(next + 1, support::Text(support::ProgramText::MapOutside)
-                                             .arg(support::GeneralNumberText(*v, decimalSep))
+                                             .arg(ShownValue(lines[next]))
                                              .arg(limit)
                                              .arg(unit));
             }
@@ -262,22 +290,23 @@ bool ParseMapFile(const QByteArray& text, MapSamples& samples, const QString& de
 
 bool LoadMapFile(const QString& path, MapSamples& samples, const QString& decimalSep,
                  QString* why) {
-    // Only the lines that hold values are read, each with a bound: a large foreign file
-    // is judged by its first lines.
-    support::LineReader file(path);
-    if (!file.IsOpen()) {
-        if (why) {
-            *why = support::Text(support::ProgramText::MapUnreadable).arg(file.ErrorString());
-        }
-        return false;
-    }
+    // The program writes lines of a few characters, 240 of them: about 3 KB.
+    constexpr qsizetype MaxMapLine = 256;
+    constexpr qint64 MaxMapBytes = 64 * 1024;
+    support::LineReader file(path, MaxMapLine, MaxMapBytes);
     QByteArray text;
-    for (int n = 0; n < 4 * MapPointCount; ++n) {
+    for (int n = 0; n < 4 * MapPointCount && file.IsOpen(); ++n) {
         const std::optional<QByteArray> line = file.Next();
         if (!line) {
             break;
         }
         text += *line + '\n';
+    }
+    if (!file.IsOpen()) {
+        if (why) {
+            *why = support::Text(support::ProgramText::MapUnreadable).arg(file.ErrorString());
+        }
+        return false;
     }
     return ParseMapFile(text, samples, decimalSep, why);
 }

@@ -170,6 +170,8 @@ private:
     // Waits for the reducer above P1; then the model back to its defaults, supply mode 0
     // and Settle.
     void RunTaraWaitTemp();
+    // The count of a counted state, with its unit.
+    QString SecondsLeftText() const;
     void RunTaraSettle();
     // The reference sample (SampleRef) or the one at the raised rpm (SampleMax): the
     // first tick clears, N - 1 ticks sample, the last divides.

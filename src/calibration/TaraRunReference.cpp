@@ -4,6 +4,8 @@
 
 #include "calibration/TaraRun.h"
 
+#include "app/CalibrationTexts.h"
+
 #include "app/ProgramContext.h"
 #include "calibration/CalibrationPage.h"
 #include "calibration/ModelingPage.h"
@@ -59,11 +61,16 @@ void TaraRun::RunTaraWaitTemp() {
     page_.ResetTaraProgress();
 }
 
+QString TaraRun::SecondsLeftText() const {
+    return app::TextOf(ctx_, app::CalibrationText::SecondsLeft)
+        .arg(static_cast<int>(TaraTicks / TicksPerSecond));
+}
+
 void TaraRun::RunTaraSettle() {
     StepFrame("01");
     const int settle = ctx_.TaraParams.TaraPar02;
     page_.SetMessage(ctx_.Texts.MsgTara[6] + CrLf + CrLf + ctx_.Texts.MsgTara[7] +
-                     QString::number(static_cast<int>(TaraTicks / TicksPerSecond)));
+                     SecondsLeftText());
     if (TaraTicks == settle || TaraTicks >= 1) {
         --TaraTicks;
     }
@@ -117,9 +124,9 @@ void TaraRun::RunTaraWaitRpm(bool reference) {
     const ecudata::CalibrationParams& p = ctx_.TaraParams;
     const QString& sep = ctx_.DecimalSep;
     StepFrame(reference ? "03" : "02");
-    QString text = reference ? ctx_.Texts.MsgTara[6] + CrLf + CrLf + ctx_.Texts.MsgTara[7] +
-                                   QString::number(static_cast<int>(TaraTicks / TicksPerSecond))
-                             : ctx_.Texts.MsgTara[9] + CrLf + CrLf + ctx_.Texts.MsgTara[7];
+    QString text =
+        reference ? ctx_.Texts.MsgTara[6] + CrLf + CrLf + ctx_.Texts.MsgTara[7] + SecondsLeftText()
+                  : ctx_.Texts.MsgTara[9] + CrLf + CrLf + ctx_.Texts.MsgTara[7];
     if (reference && ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
         SetSupplyMode(SupplyPetrol);
     }

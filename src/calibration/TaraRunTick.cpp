@@ -12,6 +12,7 @@
 #include "link/Frames.h"
 #include "support/Clock.h"
 #include "support/Lingue.h"
+#include "support/OwnTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +27,12 @@ constexpr double TickUsec = 1e6 / TicksPerSecond;
 constexpr double RetryUsec = 1000;
 
 // Our texts: the dictionary's section in the current language, these where it has none.
-const QString RunSection = QStringLiteral("[CalibrationRun]");
-const QStringList RunTexts = {
-    QStringLiteral("The link to the ECU was lost"),
-    QStringLiteral("The result is kept: Start and Cancel act once the ECU answers again.")};
+const support::OwnSection RunOwn{
+    QStringLiteral("[CalibrationRun]"),
+    {QStringLiteral("The link to the ECU was lost"),
+     QStringLiteral("The result is kept: Start and Cancel act once the ECU answers again.")}};
+const QString& RunSection = RunOwn.Marker();
+const QStringList& RunTexts = RunOwn.English();
 enum RunText { LinkLost, ResultKept };
 
 } // namespace

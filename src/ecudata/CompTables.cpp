@@ -1,6 +1,7 @@
 #include "ecudata/CompTables.h"
 
 #include "ecudata/EcuImages.h"
+#include "ecudata/ParamFile.h"
 #include "ecudata/ZoneCodec.h"
 #include "ecudata/ZoneExchange.h"
 #include "link/ClsComm.h"
@@ -42,12 +43,12 @@ void Decode(const QByteArray& bytes, CompForm form, CompTbl& table) {
 
 // The lines of a parameter file (CR LF, a lone LF tolerated); none when it cannot be read.
 QStringList FileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = ReadParamFileBytes(path, nullptr);
+    if (!bytes) {
         return {};
     }
     QStringList lines;
-    for (QByteArray line : file.readAll().split('\n')) {
+    for (QByteArray line : bytes->split('\n')) {
         if (line.endsWith('\r')) {
             line.chop(1);
         }

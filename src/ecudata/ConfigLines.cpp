@@ -13,8 +13,16 @@ constexpr qint64 ErrOverflow = 6;
 constexpr qint64 ErrTypeMismatch = 13;
 constexpr qint64 ErrPastEndOfFile = 62;
 
+// The file whose lines the readers last took: the boxes name it. Every reader of these
+// lines reads them through ReadConfigScaleLines just before.
+QString& LinesPath() {
+    static QString path;
+    return path;
+}
+
 QString LineText(qsizetype lineIndex, const QString& line) {
-    return QStringLiteral(" (line %1: \"%2\")").arg(lineIndex + 1).arg(line);
+    const QString of = LinesPath().isEmpty() ? QString() : QStringLiteral(" of ") + LinesPath();
+    return QStringLiteral(" (line %1%2: \"%3\")").arg(lineIndex + 1).arg(of, line);
 }
 
 } // namespace
@@ -24,7 +32,8 @@ QString ConfigScalePath(const QString& appFolder) {
 }
 
 QStringList ReadConfigScaleLines(const QString& appFolder) {
-    return support::ReadDataFileLines(ConfigScalePath(appFolder));
+    LinesPath() = ConfigScalePath(appFolder);
+    return support::ReadDataFileLines(LinesPath());
 }
 
 support::ErrObject TypeMismatch(qsizetype lineIndex, const QString& line) {

@@ -104,7 +104,7 @@ bool CalcTblCor(TblCor& table, const ModRec& model, const ConfigScale& scale) {
     }
     if (!TblCorFitsWire(t, scale)) {
         support::MsgBox(support::Text(support::ProgramText::ModelNotFitting),
-                        support::vbExclamation, QString());
+                        support::vbExclamation, support::ProgramTitle());
         return false;
     }
     table = t;

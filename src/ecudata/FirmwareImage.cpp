@@ -95,10 +95,41 @@ bool IsImageRecord(const QString& line) {
     return kinds.contains(line.left(2)) && IsIntactRecord(line);
 }
 
-// The image's records; nothing when the file cannot be read or a line before the marker
-// is neither blank nor an intact record of the image's kinds (a cut file, a wrong
-// checksum, a damaged first character; with line feeds for line ends the whole file is
-// one damaged line).
+// The records tie together: the header only first, the end record at most once and then
+// last, a count record at most once, after the data, holding their number. A header,
+// count or end record standing where a data line was would leave a hole in the flash.
+bool RecordsInPlace(const QStringList& records) {
+    qsizetype data = 0;
+    qsizetype lastData = -1;
+    qsizetype countAt = -1;
+    int ends = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QStringView kind = QStringView(records[i]).left(2);
+        if (kind == u"S2") {
+            ++data;
+            lastData = i;
+        } else if (kind == u"S0" && i != 0) {
+            return false;
+        } else if (kind == u"S8" && (++ends > 1 || i != records.size() - 1)) {
+            return false;
+        } else if (kind == u"S5") {
+            if (countAt >= 0) {
+                return false;
+            }
+            countAt = i;
+        }
+    }
+    if (countAt < 0) {
+        return true;
+    }
+    const std::optional<quint32> count = HexValue(QStringView(records[countAt]).mid(4, 4));
+    return countAt > lastData && count && *count == static_cast<quint32>(data);
+}
+
+// The image's records; nothing when the file cannot be read, a line before the marker is
+// neither blank nor an intact record of the image's kinds (a cut file, a wrong checksum,
+// a damaged first character; with line feeds for line ends the whole file is one damaged
+// line), or the records are out of place.
 std::optional<QStringList> IntactRecords(const QString& path, comm::ClsComm& comm) {
     const std::optional<QStringList> lines = ImageLines(path, comm);
     if (!lines) {
@@ -114,7 +145,7 @@ std::optional<QStringList> IntactRecords(const QString& path, comm::ClsComm& com
         }
         records.append(line);
     }
-    return records;
+    return RecordsInPlace(records) ? std::optional(records) : std::nullopt;
 }
 
 // "S2", count, 6 address digits, data pairs, checksum.
@@ -166,28 +197,29 @@ bool ReadEcuIdentity(comm::ClsComm& comm) {
     return ReadIdentityBlock(comm);
 }
 
-const QString RecordEcu = QStringLiteral("[Ecu]");
-const QString RecordEcuProject = QStringLiteral("[EcuProject]");
-const QString RecordEcuVersion = QStringLiteral("[EcuVersion]");
-const QString RecordImage = QStringLiteral("[Image]");
-const QString RecordBackup = QStringLiteral("[Backup]");
+// The 6-digit address of every data record, in file order.
+QStringList DataAddresses(const QStringList& records) {
+    QStringList addresses;
+    for (const QString& line : records) {
+        if (IsDataRecord(line)) {
+            addresses.append(line.mid(4, 6));
+        }
+    }
+    return addresses;
+}
 
-const QString UpdateSection = QStringLiteral("[FirmwareUpdate]");
-const QStringList UpdateTexts = {
-    QStringLiteral("The installation's parameters are in %1. To send them to the ECU: "
-                   "File > Load, choose that file."),
-    QStringLiteral("A firmware update did not write the installation's parameters back to the "
-                   "ECU."),
-    QStringLiteral("The test record could not be restored: %1 does not hold it."),
-    QStringLiteral("The ECU's firmware is erased. Recorded before the erase: %1. Image: %2. "
-                   "Program the ECU with this image?"),
-    QStringLiteral("unknown"),
-    QStringLiteral("The parameters of an update that did not finish stay in %1; this update's "
-                   "read-back is saved in %2."),
-};
-
-QString CleanPath(const QString& path) {
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+// The data records of the image into TableFlash; their addresses, or nothing.
+std::optional<QStringList> StoreImage(const QString& path, comm::ClsComm& comm) {
+    const std::optional<QStringList> records = IntactRecords(path, comm);
+    if (!records) {
+        return std::nullopt;
+    }
+    for (const QString& line : *records) {
+        if (IsDataRecord(line) && !StoreRecord(line, comm)) {
+            return std::nullopt;
+        }
+    }
+    return DataAddresses(*records);
 }
 
 } // namespace
@@ -239,16 +271,7 @@ void ExtractAdrFrmwarEcu(QStringList& lines, comm::ClsComm& comm) {
 }
 
 bool ReadFirmwareFile(const QString& path, comm::ClsComm& comm) {
-    const std::optional<QStringList> records = IntactRecords(path, comm);
-    if (!records) {
-        return false;
-    }
-    for (const QString& line : *records) {
-        if (IsDataRecord(line) && !StoreRecord(line, comm)) {
-            return false;
-        }
-    }
-    return true;
+    return StoreImage(path, comm).has_value();
 }
 
 bool IsErasedIdentity(const QString& identity) {
@@ -263,41 +286,39 @@ bool IsBlankImageIdentity(const QString& identity) {
 }
 
 QStringList ReadFirmwareAddresses(const QString& path, comm::ClsComm& comm) {
-    QStringList addresses;
-    for (const QString& line : IntactRecords(path, comm).value_or(QStringList())) {
-        if (IsDataRecord(line)) {
-            addresses.append(line.mid(4, 6));
-        }
-    }
+    const QStringList addresses = DataAddresses(IntactRecords(path, comm).value_or(QStringList()));
     return addresses.isEmpty() ? QStringList{QString()} : addresses;
 }
 
 bool LoadFirmwareFileInfo(comm::ClsComm& comm) {
+    return LoadFirmwareImage(comm).has_value();
+}
+
+std::optional<QStringList> LoadFirmwareImage(comm::ClsComm& comm) {
     if (!ReadFlashIni(comm) || !comm.RedimTableFlash(comm.LargFlash(), false)) {
-        return false;
+        return std::nullopt;
     }
     for (qint64 i = 0; i <= comm.TableFlashUBound(); ++i) {
         comm.TableFlash(i, ErasedByte);
     }
-    if (!ReadFirmwareFile(FirmwareFilePath(comm.AppFolder()), comm)) {
-        return false;
-    }
+    const std::optional<QStringList> addresses =
+        StoreImage(FirmwareFilePath(comm.AppFolder()), comm);
     const std::optional<quint32> address = HexValue(comm.AdrFrmwarEcu.trimmed());
-    if (!address) {
-        return false;
+    if (!addresses || !address) {
+        return std::nullopt;
     }
     const qint64 offset = static_cast<qint64>(*address) - *comm.BFlash(0, 0);
     QByteArray identity;
     for (qint64 k = 0; k < IdentitySize; ++k) {
         const std::optional<quint8> byte = comm.TableFlash(offset + k);
         if (!byte) {
-            return false;
+            return std::nullopt;
         }
         identity.append(static_cast<char>(*byte));
     }
     comm.FirmwareFle(QString::fromLatin1(identity.left(IdentityHexBytes).toHex().toUpper()) +
                      support::DecodeCp1252(identity.mid(IdentityHexBytes)));
-    return true;
+    return addresses;
 }
 
 bool LoadFirmwareInfo(comm::ClsComm& comm) {
@@ -314,71 +335,6 @@ bool LoadFirmwareInfo(comm::ClsComm& comm) {
 
 QString ShownIdentity(const QString& version, const QString& date, const QString& project) {
     return version + QStringLiteral(" - ") + date + QStringLiteral(" - ") + project;
-}
-
-QString UnfinishedUpdatePath(const QString& appFolder) {
-    return appFolder + QStringLiteral("/BIN/UpdateUnfinished.ini");
-}
-
-bool RecordUnfinishedUpdate(const QString& appFolder, const UnfinishedUpdate& record) {
-    const QStringList lines = {RecordEcu,        record.ecu,
-                               RecordEcuProject, record.ecuProject,
-                               RecordEcuVersion, QString::number(record.ecuVersion),
-                               RecordImage,      record.image,
-                               RecordBackup,     record.backup};
-    return support::WriteWholeFile(
-        UnfinishedUpdatePath(appFolder),
-        support::EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-}
-
-std::optional<UnfinishedUpdate> ReadUnfinishedUpdate(const QString& appFolder) {
-    const QString path = UnfinishedUpdatePath(appFolder);
-    if (!support::IsFilePresent(path)) {
-        return std::nullopt;
-    }
-    const QStringList lines = support::ReadPlainFile(path);
-    const auto value = [&](const QString& name) {
-        const qsizetype at = lines.indexOf(name);
-        return at < 0 ? std::optional<QString>() : std::optional(lines.value(at + 1));
-    };
-    const std::optional<QString> backup = value(RecordBackup);
-    if (!backup || backup->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    UnfinishedUpdate record;
-    record.ecu = value(RecordEcu).value_or(QString());
-    record.ecuProject = value(RecordEcuProject).value_or(QString()).trimmed();
-    record.ecuVersion = value(RecordEcuVersion).value_or(QString()).toInt();
-    record.image = value(RecordImage).value_or(QString());
-    record.backup = backup->trimmed();
-    return record;
-}
-
-void ClearUnfinishedUpdate(const QString& appFolder) {
-    QFile::remove(UnfinishedUpdatePath(appFolder));
-}
-
-void ClearUnfinishedUpdateIfSent(const QString& appFolder, const QString& sentPath) {
-    const std::optional<UnfinishedUpdate> record = ReadUnfinishedUpdate(appFolder);
-    if (record && CleanPath(appFolder + u'/' + record->backup) == CleanPath(sentPath)) {
-        ClearUnfinishedUpdate(appFolder);
-    }
-}
-
-QString UpdateTextOf(const support::ClsLingue& lingue, UpdateText text) {
-    return support::SectionTexts(lingue, UpdateSection, UpdateTexts).value(static_cast<int>(text));
-}
-
-void TellUnfinishedUpdate(const QString& appFolder, const support::ClsLingue& lingue) {
-    const std::optional<UnfinishedUpdate> record = ReadUnfinishedUpdate(appFolder);
-    if (!record) {
-        return;
-    }
-    support::MsgBox(UpdateTextOf(lingue, UpdateText::EarlierUnfinished) +
-                        QStringLiteral("\r\n\r\n") +
-                        UpdateTextOf(lingue, UpdateText::ParamsAreIn)
-                            .arg(QDir::toNativeSeparators(appFolder + u'/' + record->backup)),
-                    support::vbExclamation, QStringLiteral("FrmUpdate"));
 }
 
 } // namespace ecudata

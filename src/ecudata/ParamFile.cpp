@@ -262,12 +262,11 @@ private:
 // lines.
 std::optional<ParamFileData> ReadFile(const QString& path, const ConfigScale* scale,
                                       QString& error) {
-    QFile file(path);
-    if (!support::IsFilePresent(path) || !file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("it cannot be read");
+    const std::optional<QByteArray> bytes = ReadParamFileBytes(path, &error);
+    if (!bytes) {
         return std::nullopt;
     }
-    const QStringList lines = SplitLines(file.readAll());
+    const QStringList lines = SplitLines(*bytes);
     return Reader(lines).Read(error, scale);
 }
 
@@ -433,10 +432,14 @@ bool IsDefaultSet(const QString& path, const QString& appFolder) {
 void ShowRejected(const QString& path, const QString& reason) {
     support::MsgBox(support::Text(support::ProgramText::ParamNotLoaded)
                         .arg(QDir::toNativeSeparators(path), reason),
-                    support::vbExclamation, QString());
+                    support::vbExclamation, support::ProgramTitle());
 }
 
 } // namespace
+
+std::optional<QByteArray> ReadParamFileBytes(const QString& path, QString* why) {
+    return support::ReadFileBytes(path, MaxParamFileBytes, why);
+}
 
 QString DefaultXarPath(const QString& appFolder) {
     return appFolder + QStringLiteral("/LNG/Default.Xar");

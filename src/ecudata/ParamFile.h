@@ -79,6 +79,12 @@ struct ParamFileData {
     TblCor cor{};     // in the current layout
 };
 
+// The bytes of a parameter file: nothing, with why set, when it is refused (not a regular
+// file, larger than any parameter file) or cannot be read. The program writes about
+// 2 KB; the bound is far above it and reads in no time.
+inline constexpr qint64 MaxParamFileBytes = 1024 * 1024;
+std::optional<QByteArray> ReadParamFileBytes(const QString& path, QString* why);
+
 // Reads and checks a file. Both records and the whole correction table must be there,
 // every block the file holds must be whole, and every correction value must fit the
 // ECU; otherwise nothing is given and error says what is wrong, with the line. A

@@ -15,14 +15,15 @@ struct Loader {
     const char* prefix;
     QString tag;
     QString context;
+    int fields; // the value lines of a block, as its Apply function reads them
 };
 
 const Loader GasLevelLoader{"[GasLevel_", QStringLiteral("IniziaLevelGasType_Err"),
-                            QStringLiteral("Config level sensor error")};
+                            QStringLiteral("Config level sensor error"), 11};
 const Loader InjTypeLoader{"[InjType_", QStringLiteral("IniziaTipoInj_Err"),
-                           QStringLiteral("Config level sensor error")};
+                           QStringLiteral("Config level sensor error"), 8};
 const Loader LambdaLoader{"[Lambda_", QStringLiteral("IniziaTipoLambda_Err"),
-                          QStringLiteral("Config lambda sensor error")};
+                          QStringLiteral("Config lambda sensor error"), 9};
 
 // Reads the value lines of the block whose key line stands at i, one field at a time,
 // moving i along. A field whose line is bad is reported and keeps its content; a block
@@ -211,6 +212,18 @@ void LoadLambdaTbl(RecordTables& tables, const QString& appFolder, const QString
                    const QString& gridHeader15) {
     tables.TblLambda.assign(1, BuiltInLambdaRow());
     ApplyLambdaBlocks(tables.TblLambda, ReadConfigScaleLines(appFolder), decimalSep, gridHeader15);
+}
+
+bool RecordBlocksWhole(const QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (const Loader* loader : {&GasLevelLoader, &InjTypeLoader, &LambdaLoader}) {
+            if (lines[i].startsWith(QLatin1String(loader->prefix)) &&
+                i + loader->fields >= lines.size()) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 int FindGasLevel(const RecordTables& tables, qint16 code) {

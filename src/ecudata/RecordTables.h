@@ -85,6 +85,10 @@ void ApplyInjTypeBlocks(std::vector<InjTypeRec>& table, const QStringList& lines
 void ApplyLambdaBlocks(std::vector<LambdaRec>& table, const QStringList& lines,
                        const QString& decimalSep, const QString& gridHeader15);
 
+// False when a block is cut short by the end of the lines (a file cut short): the
+// loaders then report it, and the fields it lacks keep their contents.
+bool RecordBlocksWhole(const QStringList& lines);
+
 // The first row holding the code; -1 when none does.
 int FindGasLevel(const RecordTables& tables, qint16 code);
 int FindLambda(const RecordTables& tables, qint16 code);

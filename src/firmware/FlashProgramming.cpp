@@ -99,9 +99,8 @@ bool SetEcuPrg(comm::ClsComm& link) {
     return ok;
 }
 
-bool ImageFitsFlash(comm::ClsComm& link, const QString& imagePath) {
-    const QStringList addresses = ecudata::ReadFirmwareAddresses(imagePath, link);
-    if (addresses.contains(QString()) || link.LargFlash() <= 0) {
+bool ImageFitsFlash(comm::ClsComm& link, const QStringList& addresses) {
+    if (addresses.isEmpty() || addresses.contains(QString()) || link.LargFlash() <= 0) {
         support::MsgBox(NotLoadedText, support::vbExclamation, FrmUpdateTitle);
         return false;
     }
@@ -109,7 +108,14 @@ bool ImageFitsFlash(comm::ClsComm& link, const QString& imagePath) {
 }
 
 bool EraseAllFlash(comm::ClsComm& link, const QString& imagePath) {
-    return ImageFitsFlash(link, imagePath) && EraseFlash(link);
+    return ImageFitsFlash(link, ecudata::ReadFirmwareAddresses(imagePath, link)) &&
+           EraseFlash(link);
+}
+
+double EraseWaitBoundUsec(comm::ClsComm& link) {
+    const SlowReplyWait slow(link);
+    return comm::WaitBoundUsec(
+        link, comm::BuildMsg(comm::ReqHeader, comm::ReqByte2, comm::CMD_ERASE_FLASH, NoArea));
 }
 
 bool EraseFlash(comm::ClsComm& link) {

@@ -6,6 +6,7 @@
 // made once the link is ready: a try that finds the link restarting first waits for it.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 
@@ -47,9 +48,12 @@ bool SetEcuPrg(comm::ClsComm& link);
 // not-loaded box (False, nothing erased); no address inside the map gives False
 // silently. True only when the erase exchange succeeded and the ECU takes blocks.
 bool EraseAllFlash(comm::ClsComm& link, const QString& imagePath);
-// Its two steps: the image's check (the box included), and the erase exchange.
-bool ImageFitsFlash(comm::ClsComm& link, const QString& imagePath);
+// Its two steps: the check of the image's S2 addresses (the box included), and the
+// erase exchange.
+bool ImageFitsFlash(comm::ClsComm& link, const QStringList& addresses);
 bool EraseFlash(comm::ClsComm& link);
+// The longest the erase exchange can wait for its reply (its lengthened reply wait).
+double EraseWaitBoundUsec(comm::ClsComm& link);
 
 // Writes the image's block at the flash address: "%OK" when written or blank (nothing
 // sent), "%KO" when the exchange failed.

@@ -6,24 +6,29 @@
 // False ends the program).
 //
 // Next runs the whole procedure inside its handler: a two-press start (engine stopped,
-// key off), the read-back of every parameter zone (saved as BIN/UpdateBackup.var too),
-// the record of the unfinished update, programming mode, erase, the block writes and the
-// end of the write, the write-back of the parameters, the clears, and the save into the
-// ECU's flash, which clears the record. Esc asks first and leaves at the second press; it
-// does nothing while the procedure runs, but while the block writes wait for a link that
-// is down one press leaves. After a flash phase with blocks left unwritten, or a failed
-// write-back, Next repeats what failed.
+// key off), the image's check, the read-back of every parameter zone (saved as a backup
+// file too), the record of the unfinished update, programming mode, erase (the window
+// counting the seconds of a slow one), the block writes and the end of the write, the
+// write-back of the parameters, the clears, and the save into the ECU's flash, which
+// clears the record. Esc asks first and leaves at the second press; it does nothing while
+// the procedure runs, but while the block writes wait for a link that is down one press
+// leaves. After a flash phase with blocks left unwritten, or a failed write-back, Next
+// repeats what failed.
 //
-// While an earlier update's record stands, its backup holds the only copy of that
-// installation: the read-back goes to BIN/UpdateBackupRetry.var instead, and when the ECU
-// is the one recorded (erased, or running either recorded firmware) the write-back sends
-// every block of the earlier backup, keeping the ECU's service hours. An erased ECU is
-// programmed without a question only with an image of the recorded project, not older
-// than the recorded firmware.
+// The image is read and checked again at the second press, before anything is sent to
+// the ECU, and that read is what the flash gets. Each update writes its read-back to a
+// backup of its own and records it (BIN/UpdateUnfinished.ini) before the erase; no record,
+// no erase. While an earlier update's record stands, its backup may hold the only copy of
+// an installation: an ECU that may be the one it came from (erased, or running either
+// recorded firmware) is given it only on the installer's Yes, and then the write-back
+// sends every block of it, keeping the ECU's service hours. An erased ECU is programmed
+// without a question only with an image of the taken record's project, not older than
+// its firmware.
 
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/FirmwareImage.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "support/Timer.h"
 
 #include <QByteArray>
@@ -89,12 +94,16 @@ private:
     bool Ready() const;
     void FirstPress();
     void SecondPress();
-    bool ErasedEcuAccepted() const;
+    bool ImageChecked();
     bool ReadBack();
-    QString BackupPath() const;
+    void ChooseEarlierBackup();
+    bool EarlierBackupTaken(const ecudata::UnfinishedUpdate& record);
+    bool ErasedEcuAccepted() const;
     bool SaveBackup();
-    void TakeEarlierRecord();
-    void RecordUpdate();
+    bool RecordUpdate();
+    void RecordRefused(const QString& why);
+    void DropRecordIfNotErased();
+    bool EraseShowingWait();
     bool SendEarlierBackup();
     QString ParamsAreIn() const;
     QString BackupsKept() const;
@@ -128,10 +137,17 @@ private:
     // no-edit markers), and the step a repeated write-back starts from.
     QList<QByteArray> writeBack_;
     int writeBackStep_ = 0;
-    // The record standing when the update began, and the backup the write-back sends
-    // (empty: the read-back).
-    std::optional<ecudata::UnfinishedUpdate> earlier_;
+    // The records standing when the update began, the one whose backup the write-back
+    // sends (the installer's Yes), and that backup's path (empty: the read-back).
+    QList<ecudata::UnfinishedUpdate> standing_;
+    std::optional<ecudata::UnfinishedUpdate> taken_;
     QString restoreFrom_;
+    // This update's backup (relative to the program's folder) and its date; whether its
+    // record is written, and whether the erase has been sent.
+    QString backup_;
+    QString backupDate_;
+    bool recorded_ = false;
+    bool eraseSent_ = false;
 
     // The controls the procedures use, bound once when the window is built.
     QLabel* lblRelEcu_;

@@ -7,6 +7,7 @@
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/FirmwareImage.h"
 #include "ecudata/ParamFile.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "ecudata/ZoneExchange.h"
 #include "firmware/FlashBlocks.h"
 #include "firmware/FlashProgramming.h"
@@ -18,12 +19,14 @@
 #include "support/FileRoutines.h"
 #include "support/MessageBox.h"
 #include "support/ProgramTexts.h"
+#include "support/Timer.h"
 #include "ui/Controls.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -42,8 +45,7 @@ constexpr double SaveFlashWaitUsec = 6e6;
 constexpr qint16 FirstCompFirmware = 139;
 constexpr quint8 OptionFlagCleared = 0x01;
 const QString CrLf = QStringLiteral("\r\n");
-const QString BackupFile = QStringLiteral("BIN/UpdateBackup.var");
-const QString RetryBackupFile = QStringLiteral("BIN/UpdateBackupRetry.var");
+constexpr int EraseTickMs = 1000;
 
 const QString PhaseInit = QStringLiteral("Inizialization ");
 const QString PhaseErase = QStringLiteral("Erase Flash ");
@@ -136,32 +138,6 @@ void FrmUpdate::FirstPress() {
     }
 }
 
-void FrmUpdate::SecondPress() {
-    if (!Ready()) {
-        updateState_ = 0;
-        SetMessage(CrLf + ctx_.Texts.MsgConfirm);
-        ShowButtons(true, true);
-        ShowStrip(false);
-        return;
-    }
-    TakeEarlierRecord();
-    if (!ErasedEcuAccepted()) {
-        LeaveAsked();
-        return;
-    }
-    // Nothing has changed in the ECU yet: a failed read or backup stops here.
-    if (!ReadBack()) {
-        SetMessage(ctx_.Texts.MsgComError);
-        ShowButtons(false, true);
-        return;
-    }
-    if (!SaveBackup()) {
-        ShowButtons(false, true);
-        return;
-    }
-    FlashPhase();
-}
-
 namespace {
 
 QString ShownEcu(const comm::ClsComm& link) {
@@ -173,6 +149,15 @@ QString ShownPath(const QString& path) {
     return QDir::toNativeSeparators(QDir::cleanPath(path));
 }
 
+// A question whose default is No; the reply deadline refreshed after it.
+bool YesTo(comm::ClsComm& link, const QString& question) {
+    const int answer = support::MsgBox(
+        question, support::vbYesNo | support::vbQuestion | support::vbDefaultButton2,
+        FrmUpdateTitle);
+    link.LoadWDogSend();
+    return answer == support::vbYes;
+}
+
 QString ShownImage(const comm::ClsComm& link) {
     return ecudata::ShownIdentity(link.FirmwareFleVersStr(), link.FirmwareFleDataStr(),
                                   link.DescProgettoFle_CODICE());
@@ -180,63 +165,151 @@ QString ShownImage(const comm::ClsComm& link) {
 
 } // namespace
 
-// The record standing now decides where the read-back goes and what is written back: the
-// earlier backup, when this ECU is the one it was made for.
-void FrmUpdate::TakeEarlierRecord() {
-    earlier_ = ecudata::ReadUnfinishedUpdate(ctx_.AppFolder);
-    restoreFrom_.clear();
-    if (!earlier_) {
+void FrmUpdate::SecondPress() {
+    if (!Ready()) {
+        updateState_ = 0;
+        SetMessage(CrLf + ctx_.Texts.MsgConfirm);
+        ShowButtons(true, true);
+        ShowStrip(false);
         return;
     }
+    // Nothing has changed in the ECU yet: a damaged image, a failed read, backup or record
+    // stops here.
+    if (!ImageChecked()) {
+        ShowButtons(false, true);
+        return;
+    }
+    if (!ReadBack()) {
+        SetMessage(ctx_.Texts.MsgComError);
+        ShowButtons(false, true);
+        return;
+    }
+    ChooseEarlierBackup();
+    if (!ErasedEcuAccepted()) {
+        LeaveAsked();
+        return;
+    }
+    if (!SaveBackup() || !RecordUpdate()) {
+        ShowButtons(false, true);
+        return;
+    }
+    FlashPhase();
+}
+
+// The image is read again, and the very read that is checked is the one the flash gets:
+// a file changed since the window opened is never flashed unchecked.
+bool FrmUpdate::ImageChecked() {
+    const std::optional<QStringList> addresses = ecudata::LoadFirmwareImage(link_);
+    ShowIdentities();
+    if (addresses && ImageFitsFlash(link_, *addresses) &&
+        !ecudata::IsBlankImageIdentity(link_.FirmwareFle())) {
+        return true;
+    }
+    link_.LoadWDogSend();
+    SetMessage(ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::ImageDamaged)
+                   .arg(ShownPath(ctx_.FirmwareFilePath),
+                        ShownPath(ecudata::FlashIniPath(ctx_.AppFolder))));
+    return false;
+}
+
+// This ECU may be one whose installation an unfinished update kept: erased, or showing
+// the firmware recorded before or written by that update. Neither the firmware nor the
+// test record tells which ECU a backup came from, so each such backup goes in only on the
+// installer's Yes; every other record stays as it is.
+void FrmUpdate::ChooseEarlierBackup() {
+    standing_ = ecudata::ReadUnfinishedUpdates(ctx_.AppFolder).standing;
+    taken_.reset();
+    restoreFrom_.clear();
     const QString ecu = ShownEcu(link_);
-    if (ecudata::IsErasedIdentity(link_.FirmwareEcu()) || ecu == earlier_->ecu ||
-        ecu == earlier_->image) {
-        restoreFrom_ = ctx_.AppFolder + u'/' + earlier_->backup;
+    const bool erased = ecudata::IsErasedIdentity(link_.FirmwareEcu());
+    for (auto r = standing_.crbegin(); r != standing_.crend(); ++r) {
+        if ((erased || ecu == r->ecu || ecu == r->image) && EarlierBackupTaken(*r)) {
+            taken_ = *r;
+            restoreFrom_ = ctx_.AppFolder + u'/' + r->backup;
+            return;
+        }
     }
 }
 
-// An erased ECU says nothing of what it was: only the record can, and any image it does
-// not vouch for is the installer's call.
+bool FrmUpdate::EarlierBackupTaken(const ecudata::UnfinishedUpdate& record) {
+    const auto text = [this](ecudata::UpdateText t) {
+        return ecudata::UpdateTextOf(ctx_.ObjLingue, t);
+    };
+    const QString unknown = text(ecudata::UpdateText::Unknown);
+    const QByteArray now = DcolWritePayload(savedDcol_);
+    const QString same = record.testRecord.isEmpty() ? text(ecudata::UpdateText::NoTestRecordToSee)
+                         : record.testRecord == now  ? text(ecudata::UpdateText::SameTestRecord)
+                                                     : text(ecudata::UpdateText::OtherTestRecord);
+    const QString question =
+        text(ecudata::UpdateText::EarlierBackupAsk)
+            .arg(ShownPath(ctx_.AppFolder + u'/' + record.backup),
+                 record.date.isEmpty() ? unknown : record.date, record.ecu,
+                 record.testRecord.isEmpty() ? unknown
+                                             : ecudata::ShownTestRecord(record.testRecord),
+                 ecudata::ShownTestRecord(now), same);
+    return YesTo(link_, question);
+}
+
+// An erased ECU says nothing of what it was: only the record of the backup it takes can,
+// and any image that record does not vouch for is the installer's call.
 bool FrmUpdate::ErasedEcuAccepted() const {
     if (!ecudata::IsErasedIdentity(link_.FirmwareEcu())) {
         return true;
     }
     const bool vouched =
-        earlier_ && !earlier_->ecuProject.isEmpty() &&
-        earlier_->ecuProject.compare(link_.DescProgettoFle_CODICE(), Qt::CaseInsensitive) == 0 &&
-        link_.FirmwareFleVersNum() >= earlier_->ecuVersion;
+        taken_ && !taken_->ecuProject.isEmpty() &&
+        taken_->ecuProject.compare(link_.DescProgettoFle_CODICE(), Qt::CaseInsensitive) == 0 &&
+        link_.FirmwareFleVersNum() >= taken_->ecuVersion;
     if (vouched) {
         return true;
     }
     const QString recorded =
-        earlier_ ? earlier_->ecu
-                 : ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::Unknown);
+        taken_ ? taken_->ecu : ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::Unknown);
     const QString question =
         ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::ErasedEcuAsk)
             .arg(recorded, ShownImage(link_));
-    return support::MsgBox(question,
-                           support::vbYesNo | support::vbQuestion | support::vbDefaultButton2,
-                           FrmUpdateTitle) == support::vbYes;
+    return YesTo(link_, question);
 }
 
-// Before the erase. An earlier record stays as it is: it names the file with the set.
-void FrmUpdate::RecordUpdate() {
-    if (earlier_) {
-        return;
-    }
+// Before anything changes in the ECU, and read back: with no record there is no erase.
+bool FrmUpdate::RecordUpdate() {
     ecudata::UnfinishedUpdate record;
     record.ecu = ShownEcu(link_);
     record.ecuProject = link_.DescProgettoEcu_CODICE();
     record.ecuVersion = link_.FirmwareEcuVersNum();
     record.image = ShownImage(link_);
-    record.backup = BackupFile;
-    ecudata::RecordUnfinishedUpdate(ctx_.AppFolder, record);
+    record.backup = backup_;
+    record.testRecord = DcolWritePayload(savedDcol_);
+    record.date = backupDate_;
+    QString why;
+    if (!ecudata::AddUnfinishedUpdate(ctx_.AppFolder, record, &why)) {
+        RecordRefused(why);
+        return false;
+    }
+    recorded_ = true;
+    return true;
+}
+
+// The box and the message of a record that cannot be written: the update stops there.
+void FrmUpdate::RecordRefused(const QString& why) {
+    const QString text =
+        ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::RecordNotWritten)
+            .arg(ShownPath(ecudata::UnfinishedUpdatePath(ctx_.AppFolder)), why);
+    support::MsgBox(text, support::vbExclamation, FrmUpdateTitle);
+    link_.LoadWDogSend();
+    SetMessage(text);
+}
+
+// An update that stops before its erase leaves nothing to put back: its record goes.
+void FrmUpdate::DropRecordIfNotErased() {
+    if (recorded_ && !eraseSent_ && ecudata::ClearUnfinishedUpdate(ctx_.AppFolder, backup_)) {
+        recorded_ = false;
+    }
 }
 
 // Where the installation's parameters are kept while the update is unfinished.
 QString FrmUpdate::ParamsAreIn() const {
-    const QString backup =
-        restoreFrom_.isEmpty() ? ctx_.AppFolder + u'/' + BackupFile : restoreFrom_;
+    const QString backup = restoreFrom_.isEmpty() ? ctx_.AppFolder + u'/' + backup_ : restoreFrom_;
     return ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::ParamsAreIn)
         .arg(ShownPath(backup));
 }
@@ -287,14 +360,8 @@ bool FrmUpdate::ReadBack() {
 }
 
 // The read-back as a parameter file, before anything is erased: whatever happens to the
-// link later, the installer can send it to the ECU.
-//
-// While an earlier record stands its backup may be the only copy of an installation:
-// it is never replaced, and this read-back is kept under a name of its own.
-QString FrmUpdate::BackupPath() const {
-    return ctx_.AppFolder + u'/' + (earlier_ ? RetryBackupFile : BackupFile);
-}
-
+// link later, the installer can send it to the ECU. It takes a name no standing record
+// names, so that no backup still to be put back is ever replaced.
 bool FrmUpdate::SaveBackup() {
     ecudata::EcuImages images = ctx_.Images;
     ecudata::EcuRequests requests = ctx_.Requests;
@@ -305,20 +372,40 @@ bool FrmUpdate::SaveBackup() {
     images.EmulaBlkData = savedEmula_;
     ecudata::ResetMemToWrite(images);
     ecudata::EcuModel model{images, requests, scale};
+    const QDateTime now = QDateTime::currentDateTime();
     const ecudata::ParamFileInfo info{app::ReleaseText, ctx_.Texts.AppTitle,
-                                      app::LocaleGeneralDate(QDateTime::currentDateTime())};
-    if (!ecudata::SaveParamFile(BackupPath(), model, info, ctx_.DecimalSep)) {
+                                      app::LocaleGeneralDate(now)};
+    const std::optional<QString> name = ecudata::FreeBackupName(ctx_.AppFolder);
+    if (!name) {
+        RecordRefused(QStringLiteral("the file there cannot be read"));
         return false;
     }
-    if (earlier_) {
+    backup_ = *name;
+    backupDate_ = app::LocaleGeneralDate(now);
+    if (!ecudata::SaveParamFile(ctx_.AppFolder + u'/' + backup_, model, info, ctx_.DecimalSep)) {
+        link_.LoadWDogSend();
+        return false;
+    }
+    if (!BackupsKept().isEmpty()) {
         SetMessage(BackupsKept());
     }
     return true;
 }
 
+// The backups of earlier updates that stay, and where this update's read-back is; empty
+// when none stays.
 QString FrmUpdate::BackupsKept() const {
+    QStringList kept;
+    for (const ecudata::UnfinishedUpdate& r : standing_) {
+        if (!taken_ || r.backup != taken_->backup) {
+            kept << ShownPath(ctx_.AppFolder + u'/' + r.backup);
+        }
+    }
+    if (kept.isEmpty()) {
+        return {};
+    }
     return ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::BackupsKept)
-        .arg(ShownPath(ctx_.AppFolder + u'/' + earlier_->backup), ShownPath(BackupPath()));
+        .arg(kept.join(QStringLiteral(", ")), ShownPath(ctx_.AppFolder + u'/' + backup_));
 }
 
 // The buttons give way to the progress strip, its bar at the start width.
@@ -333,16 +420,12 @@ void FrmUpdate::FlashPhase() {
     const support::CursorOverride hourglass(Qt::WaitCursor);
     StartStrip(PhaseInit);
     if (!SetEcuPrg(link_)) {
+        DropRecordIfNotErased();
         Failed(Resume::None);
         return;
     }
     SetPhase(PhaseErase);
-    if (!ImageFitsFlash(link_, ctx_.FirmwareFilePath)) {
-        Failed(Resume::None);
-        return;
-    }
-    RecordUpdate();
-    if (!EraseFlash(link_)) {
+    if (!EraseShowingWait()) {
         Failed(Resume::None);
         return;
     }
@@ -378,6 +461,33 @@ void FrmUpdate::FlashPhase() {
     ShowIdentities();
     BuildWriteBack();
     WriteBack();
+}
+
+// A silent erase can take long: the message says how long it has waited and the longest
+// it will.
+bool FrmUpdate::EraseShowingWait() {
+    const QString before = lblMsg_->text();
+    const double longestUsec = EraseWaitBoundUsec(link_);
+    const double startUsec = support::GetTimeUsec();
+    const auto show = [&] {
+        const auto seconds = [](double usec) {
+            return QString::number(std::ceil(usec / 1e6), 'f', 0);
+        };
+        SetMessage(ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::EraseWaiting)
+                       .arg(QString::number(std::floor((support::GetTimeUsec() - startUsec) / 1e6),
+                                            'f', 0),
+                            seconds(longestUsec)));
+    };
+    show();
+    support::Timer tick;
+    tick.setInterval(EraseTickMs);
+    tick.OnTimeout(show);
+    tick.start();
+    eraseSent_ = true;
+    const bool erased = EraseFlash(link_);
+    tick.stop();
+    SetMessage(before);
+    return erased;
 }
 
 // Building a zone's payload consumes its saved copy (the copy becomes the no-edit
@@ -472,12 +582,22 @@ void FrmUpdate::Finish(bool saved) {
     if (!saved) {
         SetMessage(ctx_.Texts.MsgComError + CrLf + CrLf + ParamsAreIn());
     } else {
-        // Another ECU's record stays: its set is still to be sent.
-        if (!earlier_ || !restoreFrom_.isEmpty()) {
-            ecudata::ClearUnfinishedUpdate(ctx_.AppFolder);
-        }
+        // The installation is back and saved: this update's record goes, and the record of
+        // the earlier backup it wrote back. Every other record stays.
         QStringList done{ctx_.Texts.MsgUpdate[6]};
-        if (earlier_) {
+        QStringList cleared{backup_};
+        if (taken_) {
+            cleared << taken_->backup;
+        }
+        for (const QString& backup : cleared) {
+            QString why;
+            if (!ecudata::ClearUnfinishedUpdate(ctx_.AppFolder, backup, &why)) {
+                done << ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::RecordNotCleared)
+                            .arg(ShownPath(ecudata::UnfinishedUpdatePath(ctx_.AppFolder)), why,
+                                 ShownPath(ctx_.AppFolder + u'/' + backup));
+            }
+        }
+        if (!BackupsKept().isEmpty()) {
             done << BackupsKept();
         }
         if (!restoreFrom_.isEmpty()) {

@@ -126,6 +126,10 @@ bool ClsComm::SetComm() {
         return false;
     }
     nPorta_ = serial_.Handle();
+    if (const int rejected = serial_.LineSettingsError()) {
+        WriteLog("open ", device + " line settings refused " + QString::number(rejected) + " " +
+                              QString::fromLocal8Bit(std::strerror(rejected)));
+    }
     WriteHandleFile(appFolder_, nPorta_);
     reportedOpenFailures_.clear(); // a later failure is told again
     return true;

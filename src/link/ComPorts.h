@@ -7,9 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+namespace support {
+class OwnSection;
+}
+
 namespace comm {
 
 QString ComPortsPath(const QString& appFolder);
+
+// False when the file is there but holds anything else than those pairs (blank lines
+// aside), a NUL byte, a line or a size past its bound, or is no file at all: the ports it
+// does not map open their default devices. A missing or empty file is whole.
+bool ComPortsFileWhole(const QString& appFolder);
 
 // The device of a port name "COM1".."COM9"; "" for any other name, and for a port whose
 // marker is followed by an empty path line (then emptyPath is set: the file is wrong,
@@ -25,12 +34,14 @@ struct PortOpenFailure {
     int osError = 0;
 };
 
-// Why, in the order of the texts below.
-enum class PortOpenReason { NoDevicePath, Permission, Busy, NoDevice, Other };
+// Why, in the order of the texts below. NotAPort: a file, a folder, a pipe or a device
+// that takes no terminal settings, refused before anything is written to it.
+enum class PortOpenReason { NoDevicePath, Permission, Busy, NoDevice, Other, NotAPort };
 PortOpenReason ReasonOf(const PortOpenFailure& failure);
 
-// The installer's words for each reason with the remedy where there is one, in English
-// (the dictionary holds the other languages). Other's is followed by the system's words.
+// The installer's words for each reason with the remedy where there is one: the
+// dictionary's section, in English here. Other's is followed by the system's words.
+const support::OwnSection& PortOpenSection();
 const QStringList& PortOpenTexts();
 
 // What the installer reads: the port, its device and the reason's text from texts.

@@ -178,14 +178,6 @@ void StepStop(ClsComm& link) {
     ClearBuffers(link);
 }
 
-// The longest a healthy link can take over one exchange.
-double WaitBoundUsec(const ClsComm& link, const QByteArray& frame) {
-    const double sends = std::max<qint16>(link.NumReSend(), 0) + 1.0;
-    const double perSend = frame.size() * link.AttesaByteTx_usec() + 2 * link.AttesaGlobale_usec() +
-                           link.Idle_usec() + 1e6;
-    return sends * perSend + WaitMarginUsec;
-}
-
 class StepGuard {
 public:
     explicit StepGuard(ClsComm& link) : link_(link) { link_.Stepping(true); }
@@ -208,6 +200,13 @@ private:
 };
 
 } // namespace
+
+double WaitBoundUsec(const ClsComm& link, const QByteArray& frame) {
+    const double sends = std::max<qint16>(link.NumReSend(), 0) + 1.0;
+    const double perSend = frame.size() * link.AttesaByteTx_usec() + 2 * link.AttesaGlobale_usec() +
+                           link.Idle_usec() + 1e6;
+    return sends * perSend + WaitMarginUsec;
+}
 
 void ProcessComState(ClsComm& link) {
     if (link.Stepping()) {

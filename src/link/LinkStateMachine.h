@@ -28,6 +28,10 @@ double NextStepDueUsec(const ClsComm& link);
 // given, receives the id of the exchange once the frame has gone out.
 bool SendMsgAndWait(ClsComm& link, const QByteArray& frame, quint64* exchange = nullptr);
 
+// The longest SendMsgAndWait waits over the frame's exchange: every send with twice the
+// reply wait and the idle time, and a margin.
+double WaitBoundUsec(const ClsComm& link, const QByteArray& frame);
+
 // Sends the frame again unless its resends are used up (then False).
 bool ReSendMsg(ClsComm& link, const QByteArray& frame);
 

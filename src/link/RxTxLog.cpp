@@ -62,11 +62,17 @@ void WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& t
     static platform::FileAppender log;
     const QString path = RxTxLogPath(appFolder);
     const platform::AppendResult appended = log.Append(path, bytes);
-    if (!appended.stoppedWhy.isEmpty() && bound && bound->Stopped) {
-        bound->Stopped(path, appended.stoppedWhy);
+    if (!appended.stoppedWhy.isEmpty() && bound) {
+        bound->StoppedWhy = appended.stoppedWhy;
+        if (bound->Stopped) {
+            bound->Stopped(path, appended.stoppedWhy);
+        }
     }
     if (!appended.size) {
         return;
+    }
+    if (bound) {
+        bound->StoppedWhy.clear();
     }
     const qint64 size = *appended.size;
     if (bound && bound->Restart && !bound->HoldRestart && size > bound->LimitBytes &&

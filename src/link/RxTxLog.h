@@ -34,6 +34,9 @@ struct RxTxLogBound {
     // Told once, with the log's path and the reason, when a write error stops the log
     // (called in the middle of the link's work: it must not wait on the installer).
     std::function<void(const QString& path, const QString& why)> Stopped;
+    // The reason while the log is stopped on a write error; "" once a line is written
+    // again (a fresh log at the path).
+    QString StoppedWhy;
 };
 
 // Appends "<ms> <tag><text>" in quotes; a request frame in hex (text beginning "41")

@@ -10,6 +10,7 @@
 #include "support/FileWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -120,10 +121,13 @@ constexpr double Int16Max = std::numeric_limits<qint16>::max();
 constexpr double Int32Min = std::numeric_limits<qint32>::min();
 constexpr double Int32Max = std::numeric_limits<qint32>::max();
 
+// The program writes a few hundred bytes; an installer's notes fit many times over.
+constexpr qint64 MaxSetComBytes = 64 * 1024;
+
 // The file's lines; nothing when it cannot be read or holds no marker.
 std::optional<QStringList> ReadMarkedLines(const QString& path) {
-    const std::optional<QByteArray> bytes = support::ReadFileBytes(path);
-    if (!bytes) {
+    const std::optional<QByteArray> bytes = support::ReadFileBytes(path, MaxSetComBytes);
+    if (!bytes || bytes->contains('\0')) {
         return std::nullopt;
     }
     QStringList lines = SplitLines(*bytes);
@@ -155,18 +159,21 @@ void ClsComm::SetDefaults() {
 bool ClsComm::ReadSetCom(const QString& PathIni) {
     SetDefaults();
     const QString path = appFolder_ + PathIni;
-    const bool present = support::IsFilePresent(path);
+    // A folder or a device in the file's place is damaged as well, not missing.
+    const bool present = QFileInfo::exists(path);
     const std::optional<QStringList> marked =
         present ? ReadMarkedLines(path) : std::optional<QStringList>();
     bool whole = !present || marked.has_value();
     if (marked) {
         flagRicercaCom_ = NoSearch;
         const QStringList& lines = *marked;
+        std::array<bool, KeyCount> seen{};
         for (int i = 0; i < lines.size(); ++i) {
             const int key = FindMarker(lines[i]);
             if (key < 0) {
                 continue;
             }
+            seen[key] = true;
             if (i + 1 >= lines.size()) {
                 ReportReadError(ErrInputPastEnd);
                 whole = false;
@@ -241,6 +248,13 @@ bool ClsComm::ReadSetCom(const QString& PathIni) {
                 whole = false;
             }
         }
+        // A file the program wrote, cut short: it holds the first pairs of the written
+        // order and not the rest, which then default. (A file written by hand with a few
+        // pairs in any order is taken as it stands.)
+        const auto held = [](bool s) { return s; };
+        const auto firstMissing = std::find(seen.cbegin(), seen.cend(), false);
+        whole = whole && !(firstMissing != seen.cbegin() && firstMissing != seen.cend() &&
+                           std::none_of(firstMissing, seen.cend(), held));
         memoDatiCom_ = false;
     } else {
         memoDatiCom_ = true;

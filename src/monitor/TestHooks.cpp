@@ -7,11 +7,9 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QPixmap>
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 #include <cmath>
 
@@ -40,20 +38,6 @@ void AppendLine(const QString& kind, const QString& text) {
 QString OneLine(QString text) {
     return text.replace('\r', "\\r").replace('\n', "\\n");
 }
-
-// Takes the local files the program hands to the desktop (the help document): recorded as
-// "open <url>" instead of opened, so that a test run starts no viewer.
-class DesktopRecorder : public QObject {
-    Q_OBJECT
-public:
-    explicit DesktopRecorder(QObject* parent) : QObject(parent) {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
-    }
-    ~DesktopRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-
-public slots:
-    void Open(const QUrl& url) { RecordTestEvent("open " + url.toString()); }
-};
 
 int FirstButton(int style) {
     switch (style & 7) {
@@ -86,11 +70,6 @@ void InstallTestHooksFromEnvironment() {
     platform::SetBeepObserver([](int hz, int ms) {
         RecordTestEvent("beep " + QString::number(hz) + " " + QString::number(ms));
     });
-    // LX735_TEST_REAL_DESKTOP hands the files to the desktop itself, so that a test meets
-    // the desktop's own failure (the recorder takes every file and never fails).
-    if (qEnvironmentVariable("LX735_TEST_REAL_DESKTOP").isEmpty()) {
-        new DesktopRecorder(QCoreApplication::instance());
-    }
 }
 
 void RecordTestEvent(const QString& text) {
@@ -118,5 +97,3 @@ void GrabWindowFromEnvironment(QWidget& window) {
 }
 
 } // namespace monitor
-
-#include "TestHooks.moc"

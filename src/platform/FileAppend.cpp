@@ -1,5 +1,7 @@
 #include "platform/FileAppend.h"
 
+#include "platform/WriteFaults.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -88,6 +90,9 @@ AppendResult FileAppender::Append(const QString& path, const QByteArray& bytes) 
     const QByteArray name = QFile::encodeName(path);
     if (StillStoppedAt(name) || (!(fd_ >= 0 && IsAt(open_, name)) && !Open(name))) {
         return {};
+    }
+    if (WriteFailsForTest(path)) {
+        return {std::nullopt, Stop(ENOSPC, 0)};
     }
     const qint64 written = WriteAll(fd_, bytes.constData(), bytes.size());
     if (written != bytes.size()) {

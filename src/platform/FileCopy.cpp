@@ -1,5 +1,7 @@
 #include "platform/FileCopy.h"
 
+#include "platform/WriteFaults.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
@@ -50,6 +52,9 @@ QString Copy(QFile& source, QSaveFile& target) {
     // commit's own sync ignores its result.
     if (::fsync(target.handle()) != 0 && errno != EINVAL) {
         return SystemText(errno);
+    }
+    if (WriteFailsForTest(target.fileName())) {
+        return SystemText(ENOSPC);
     }
     return target.commit() ? QString() : target.errorString();
 }

@@ -35,6 +35,9 @@ public:
     virtual bool WriteByte(char byte, qint32& written) = 0;
     virtual bool Purge(int flags) = 0;
     virtual bool Close() = 0;
+    // The system's error of a line setting the driver rejected at the last successful
+    // open (the port is used all the same); 0 when it took them all.
+    virtual int LineSettingsError() const { return 0; }
 };
 
 } // namespace platform

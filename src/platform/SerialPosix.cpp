@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,12 +58,10 @@ void SetModemLine(int fd, int line, bool on) {
     (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
 }
 
-// Raw 38400 8N1; the flags word, when given, chooses flow control and modem lines.
-void ApplyLineSettings(int fd, quint32 dcbBitFields) {
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0) {
-        return; // as with the serial API, a port that refuses its settings stays usable
-    }
+// Raw 38400 8N1; the flags word, when given, chooses flow control and modem lines. The
+// system's error of a setting the driver rejects; 0 when it took them all. As with the
+// serial API, a port that refuses a setting stays usable.
+int ApplyLineSettings(int fd, termios tio, quint32 dcbBitFields) {
     cfmakeraw(&tio);
     tio.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
     tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -83,11 +82,16 @@ void ApplyLineSettings(int fd, quint32 dcbBitFields) {
             tio.c_iflag |= IXOFF;
         }
     }
-    (void)tcsetattr(fd, TCSANOW, &tio);
+    const int rejected = tcsetattr(fd, TCSANOW, &tio) == 0 ? 0 : errno;
     if (dcbBitFields != 0) {
         SetModemLine(fd, TIOCM_DTR, (dcbBitFields & DtrControlMask) != DtrControlDisable);
         SetModemLine(fd, TIOCM_RTS, (dcbBitFields & RtsControlMask) != RtsControlDisable);
     }
+    return rejected;
+}
+
+bool IsCharacterDevice(const struct stat& info) {
+    return S_ISCHR(info.st_mode);
 }
 
 } // namespace
@@ -101,11 +105,23 @@ bool PosixSerialPort::Open(const QString& path, quint32 dcbBitFields) {
         errno = EBUSY;
         return Fail();
     }
+    lineSettingsError_ = 0;
     if (path.isEmpty()) {
         errno = ENOENT;
         return Fail();
     }
-    int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Only a character device is opened: opening a file, a folder or a pipe would write
+    // the link's frames into it (or wait for a writer).
+    const QByteArray name = path.toLocal8Bit();
+    struct stat info {};
+    if (stat(name.constData(), &info) != 0) {
+        return Fail();
+    }
+    if (!IsCharacterDevice(info)) {
+        errno = ENOTTY;
+        return Fail();
+    }
+    int fd = open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return Fail();
     }
@@ -113,13 +129,21 @@ bool PosixSerialPort::Open(const QString& path, quint32 dcbBitFields) {
     if (fd < 0) {
         return Fail();
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno == EWOULDBLOCK ? EBUSY : errno;
+    const auto refuse = [fd](int err) {
         close(fd);
         errno = err;
         return Fail();
+    };
+    // The path may have changed since it was judged; and a device that takes no terminal
+    // settings (a disk, /dev/null) is no port either.
+    termios tio{};
+    if (fstat(fd, &info) != 0 || !IsCharacterDevice(info) || tcgetattr(fd, &tio) != 0) {
+        return refuse(ENOTTY);
     }
-    ApplyLineSettings(fd, dcbBitFields);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return refuse(errno == EWOULDBLOCK ? EBUSY : errno);
+    }
+    lineSettingsError_ = ApplyLineSettings(fd, tio, dcbBitFields);
     fd_ = fd;
     return true;
 }

@@ -4,8 +4,11 @@
 
 namespace platform {
 
-// A serial device through POSIX termios. Exclusive use is an advisory lock on the open
-// descriptor, so a second program (or a second open here) fails while the port is held.
+// A serial device through POSIX termios: a character device that takes terminal
+// settings (a serial port, a USB serial adapter, a pseudo-terminal); any other path is
+// refused as not a terminal (ENOTTY) and nothing is written to it. Exclusive use is an advisory
+// lock on the open descriptor, so a second program (or a second open here) fails while the port is
+// held.
 class PosixSerialPort final : public SerialPort {
 public:
     PosixSerialPort() = default;
@@ -20,9 +23,11 @@ public:
     bool WriteByte(char byte, qint32& written) override;
     bool Purge(int flags) override;
     bool Close() override;
+    int LineSettingsError() const override { return lineSettingsError_; }
 
 private:
     int fd_ = -1;
+    int lineSettingsError_ = 0;
 };
 
 } // namespace platform

@@ -7,6 +7,8 @@
 #include "monitor/TestHooks.h"
 #include "program/Program.h"
 #include "script/TestScript.h"
+#include "support/MessageBox.h"
+#include "support/ProgramTexts.h"
 #include "ui/ProgramFont.h"
 #include "ui/WheelFocus.h"
 
@@ -17,9 +19,16 @@ int main(int argc, char** argv) {
     ui::WheelFocusGuard wheelNeedsFocus(application);
     ui::SetProgramFont();
     monitor::InstallTestHooksFromEnvironment();
+    // A folder the program cannot name would have it take another folder for its own.
+    const QByteArray executable = app::RunningExecutablePath();
+    const std::optional<QString> executableDir = app::ExecutableDirFromPath(executable);
+    if (!executableDir) {
+        support::MsgBox(app::UnusableFolderMessage(executable), support::vbCritical,
+                        support::ProgramTitle());
+        return 1;
+    }
     app::ProgramContext context;
-    const QList<app::DamagedFile> damaged =
-        app::PrepareProgram(context, QCoreApplication::applicationDirPath());
+    const QList<app::DamagedFile> damaged = app::PrepareProgram(context, *executableDir);
 
     program::Program program(context);
     program.window.OnUnloaded = [] { QCoreApplication::quit(); };

@@ -115,7 +115,7 @@ struct TestScript::Runner {
     std::optional<Pending> pending;
     bool pendingBusy = false;
 
-    std::optional<QString> boxAnswer;
+    QStringList boxAnswers; // for the next boxes, in order
     std::optional<QString> inputAnswer;
     std::optional<QString> fileAnswer; // "" cancels
     support::ScopedMsgBoxHandler boxes;

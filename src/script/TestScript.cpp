@@ -165,10 +165,10 @@ Outcome TestScript::Runner::Prepare(const Words& words) {
 int TestScript::Runner::AnswerBox(const QString& prompt, int style, const QString& title) {
     // Recorded and answered as every box is, then given the answer chosen for it.
     const int shown = boxes.Previous()(prompt, style, title);
-    if (!boxAnswer) {
+    if (boxAnswers.isEmpty()) {
         return shown;
     }
-    const QString chosen = *std::exchange(boxAnswer, std::nullopt);
+    const QString chosen = boxAnswers.takeFirst();
     for (const auto& [name, answer] : BoxButtons(style)) {
         if (name.compare(chosen, Qt::CaseInsensitive) == 0) {
             record("box answered: " + name);
@@ -182,7 +182,7 @@ int TestScript::Runner::AnswerBox(const QString& prompt, int style, const QStrin
 Outcome TestScript::Runner::Answer(const Words& w) {
     for (const char* name : {"OK", "Cancel", "Yes", "No"}) {
         if (w.text[1].compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            return {{}, [this, name] { boxAnswer = QString::fromLatin1(name); }, {}};
+            return {{}, [this, name] { boxAnswers.append(QString::fromLatin1(name)); }, {}};
         }
     }
     return {"no button " + w.text[1], {}, {}};

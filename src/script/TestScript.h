@@ -63,8 +63,9 @@
 //   close [WINDOW]             a click on the window's close box (title bar); the main
 //                              window without a name. Unlike "key WINDOW Escape".
 //   answer OK|Cancel|Yes|No    how the next message box is answered (write it before
-//                              the line that raises the box); boxes not so answered get
-//                              their first button, as every box in a test run
+//                              the line that raises the box; answers in a row go to the
+//                              next boxes in order); boxes not so answered get their
+//                              first button, as every box in a test run
 //   input "TEXT"               the text the next input box answers ("" cancels)
 //   file "PATH", file cancel   the answer of the next open or save dialog
 //   read NAME                  records "read: NAME text="..." value=N checked=0|1

@@ -6,10 +6,10 @@
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/Edits.h"
-#include "ecudata/FirmwareImage.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/ParamFile.h"
 #include "ecudata/RequestServer.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
 
@@ -20,16 +20,6 @@ namespace settings {
 namespace {
 
 constexpr int FuelStateChanging = 3;
-
-// The texts of the message about blocks not written: the dictionary's section in the
-// current language, these where it has none.
-const QString LoadSection = QStringLiteral("[ParamFileLoad]");
-const QStringList LoadTexts = {
-    QStringLiteral("The parameter file was not loaded completely:"),
-    QStringLiteral("Not written to the ECU:"),
-    QStringLiteral("Nothing was saved in the ECU's flash. Send the whole file again?"),
-};
-enum LoadText { NotLoaded, NotWritten, SendAgain };
 
 void RedrawModel(const app::PageServices& pages) {
     pages.DrawRefLineMod();
@@ -58,18 +48,14 @@ void LoadOffLine(const QString& path, app::ProgramContext& ctx, const app::PageS
 
 QString NotWrittenMessage(const QString& path, const app::ProgramContext& ctx,
                           const QList<ecudata::ParamBlock>& blocks) {
-    const QStringList dictionary =
-        support::SectionTexts(ctx.ObjLingue, LoadSection, static_cast<int>(LoadTexts.size()));
-    const auto text = [&](int entry) {
-        const QString word = dictionary.value(entry);
-        return word.isEmpty() ? LoadTexts.value(entry) : word;
-    };
-    QString message =
-        text(NotLoaded) + "\r\n" + QDir::toNativeSeparators(path) + "\r\n\r\n" + text(NotWritten);
+    using app::LoadText;
+    const auto text = [&ctx](LoadText entry) { return app::TextOf(ctx, entry); };
+    QString message = text(LoadText::NotLoaded) + "\r\n" + QDir::toNativeSeparators(path) +
+                      "\r\n\r\n" + text(LoadText::NotWritten);
     for (const ecudata::ParamBlock block : blocks) {
         message += "\r\n- " + app::BlockName(ctx, block);
     }
-    return message + "\r\n\r\n" + text(SendAgain);
+    return message + "\r\n\r\n" + text(LoadText::SendAgain);
 }
 
 // The ECU keeps what it took, unsaved; whether the whole file goes again is the

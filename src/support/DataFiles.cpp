@@ -4,8 +4,10 @@
 #include "support/Codepage.h"
 #include "support/FileRoutines.h"
 #include "support/MessageBox.h"
+#include "support/ProgramTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -19,24 +21,59 @@ const QString BoxTitle = QStringLiteral("FileExist");
 constexpr int DigitsPerGroup = 4;
 constexpr int HighestCode = 255;
 
+// The largest data file, the firmware image, is about 10 KB scrambled; a line of it a few
+// hundred characters.
+constexpr qint64 MaxDataFileBytes = 16 * 1024 * 1024;
+constexpr qsizetype MaxDataLine = 64 * 1024;
+
+// A damaged file is told once a run: several readers read the same file.
+void ReportDamagedFile(const QString& path, const QString& text) {
+    static QSet<QString> reported;
+    if (!reported.contains(path)) {
+        reported.insert(path);
+        MsgBox(text, vbInformation, BoxTitle);
+    }
+}
+
+QString DamagedText(const QString& path, const QString& why) {
+    return QStringLiteral("DAMAGED FILE: %1 (%2)").arg(path, why);
+}
+
 // The whole file in one read, split at CR LF only (a lone CR or LF stays in its line).
-// Nothing when the file cannot be read; an empty file gives no line.
+// Nothing when the file cannot be read; an empty file gives no line. A file past its
+// bound, with a line past its bound or a NUL byte (no text file of ours holds one) is
+// damaged: told, and read as nothing.
 std::optional<QStringList> ReadLines(const QString& path) {
-    if (!IsFilePresent(path)) {
+    if (!QFileInfo::exists(path)) {
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const std::optional<QByteArray> bytes = ReadFileBytes(path, MaxDataFileBytes, &why);
+    if (!bytes) {
+        if (!RefuseOutsideFile(path, MaxDataFileBytes)) {
+            return std::nullopt; // unreadable: as good as missing
+        }
+        ReportDamagedFile(path, DamagedText(path, why));
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(file.size());
-    if (bytes.size() != file.size()) {
-        return std::nullopt;
-    }
-    if (bytes.isEmpty()) {
+    if (bytes->isEmpty()) {
         return QStringList();
     }
-    return DecodeCp1252(bytes).split(QStringLiteral("\r\n"));
+    QStringList lines = DecodeCp1252(*bytes).split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QChar(0))) {
+            ReportDamagedFile(path,
+                              QStringLiteral("DAMAGED FILE: %1 (line %2)").arg(path).arg(i + 1));
+            return std::nullopt;
+        }
+        if (lines[i].size() > MaxDataLine) {
+            ReportDamagedFile(
+                path,
+                DamagedText(path, Text(ProgramText::LineTooLong).arg(i + 1).arg(MaxDataLine)));
+            return std::nullopt;
+        }
+    }
+    return lines;
 }
 
 // The largest group value: the header's half, fraction kept, stays within the code page;
@@ -65,15 +102,6 @@ std::optional<QString> Unscramble(const QString& line, int maxGroup) {
         codes.append(static_cast<char>(value / 2));
     }
     return DecodeCp1252(codes);
-}
-
-// A damaged file is told once a run: several readers read the same file.
-void ReportDamagedFile(const QString& path, const QString& text) {
-    static QSet<QString> reported;
-    if (!reported.contains(path)) {
-        reported.insert(path);
-        MsgBox(text, vbInformation, BoxTitle);
-    }
 }
 
 bool IsHeader(const QString& line) {

@@ -23,11 +23,12 @@ QString NumberText(qint64 number) {
 
 void ShowErrorBox(const QString& tag, const QString& context, bool useSystemError,
                   const ErrObject& trapped) {
-    QString text = context + "Error" + tag + ":\r";
+    // Each part on a line of its own: a lone CR shows as nothing in a box.
+    QString text = (context.isEmpty() ? QString() : context + "\n") + "Error " + tag + ":";
     const ErrObject err = useSystemError ? ErrObject{platform::LastOsError(), QString()} : trapped;
     const bool silent = err.Number == 0 || (!useSystemError && err.Number == SilentTrappedError);
     if (!silent) {
-        text += "\r" + NumberText(err.Number) + " - " + err.Description;
+        text += "\n" + NumberText(err.Number) + " - " + err.Description;
     }
     CursorOverride arrow(Qt::ArrowCursor);
     MsgBox(text, vbExclamation, ErrorBoxTitle);

@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 #include "platform/OsVersion.h"
+#include "support/ProgramTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace support {
 
@@ -29,7 +32,10 @@ QStringList DateFields(const QString& date) {
 } // namespace
 
 bool IsFilePresent(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).isDir()) {
+    // Only a regular file: opening a pipe would wait for a writer, a device may never end.
+    struct stat info {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
         return false;
     }
     QFile file(path);
@@ -91,14 +97,52 @@ bool IsDateNewer(const QString& a, const QString& b) {
     return false;
 }
 
-std::optional<QByteArray> ReadFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+std::optional<QString> RefuseOutsideFile(const QString& path, qint64 maxBytes) {
+    struct stat info {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &info) != 0) {
         return std::nullopt;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (!S_ISREG(info.st_mode)) {
+        return Text(ProgramText::FileNotRegular);
+    }
+    if (maxBytes != NoSizeBound && info.st_size > maxBytes) {
+        return Text(ProgramText::FileTooLarge).arg(maxBytes);
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 maxBytes, QString* why) {
+    const auto refuse = [why](const QString& text) {
+        if (why) {
+            *why = text;
+        }
         return std::nullopt;
+    };
+    if (const std::optional<QString> refusal = RefuseOutsideFile(path, maxBytes)) {
+        return refuse(*refusal);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refuse(file.errorString());
+    }
+    // Read in blocks, not in one buffer of the bound's size; one byte past the bound tells
+    // a file that grew (or a system file that gives no size) from one that fits.
+    constexpr qint64 Block = 64 * 1024;
+    QByteArray bytes;
+    while (maxBytes == NoSizeBound || bytes.size() <= maxBytes) {
+        const qint64 want =
+            maxBytes == NoSizeBound ? Block : std::min(Block, maxBytes + 1 - bytes.size());
+        const QByteArray block = file.read(want);
+        if (block.isEmpty()) {
+            break;
+        }
+        bytes += block;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        return refuse(file.errorString());
+    }
+    if (maxBytes != NoSizeBound && bytes.size() > maxBytes) {
+        return refuse(Text(ProgramText::FileTooLarge).arg(maxBytes));
     }
     return bytes;
 }

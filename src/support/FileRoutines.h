@@ -10,11 +10,21 @@ class QWidget;
 
 namespace support {
 
-// The whole file's bytes; nothing when it cannot be opened or read to its end.
-std::optional<QByteArray> ReadFileBytes(const QString& path);
+// Why a file from outside is not read, judged before it is opened: it is there but is
+// not a regular file (a folder, a device, a pipe), or it holds more than maxBytes
+// (NoSizeBound: any size). Nothing when it may be read, or when it is not there (the
+// open then tells).
+inline constexpr qint64 NoSizeBound = -1;
+std::optional<QString> RefuseOutsideFile(const QString& path, qint64 maxBytes);
 
-// True when the path is a file that can be opened for reading (a folder, an unreadable
-// file and "" give False).
+// The whole file's bytes, at most maxBytes of them; nothing when it is refused (above),
+// cannot be opened or read to its end, or grows past the bound while it is read. why,
+// when given, says which in the installer's language.
+std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 maxBytes,
+                                        QString* why = nullptr);
+
+// True when the path is a regular file that can be opened for reading (a folder, a
+// device, a pipe, an unreadable file and "" give False).
 bool IsFilePresent(const QString& path);
 
 bool IsDirectory(const QString& path);

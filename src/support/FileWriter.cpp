@@ -1,11 +1,11 @@
 #include "support/FileWriter.h"
 
+#include "platform/WriteFaults.h"
 #include "support/MessageBox.h"
 #include "support/ProgramTexts.h"
 #include "support/Timer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
@@ -23,15 +23,6 @@ QString SystemText(int code) {
 // be a bare "Unknown error".
 QString WriteReason(const QFileDevice& file, int code) {
     return code != 0 ? SystemText(code) : file.errorString();
-}
-
-bool FailsForTest(const QString& path) {
-    const QString folder = qEnvironmentVariable("LX735_TEST_FAIL_WRITES");
-    if (folder.isEmpty()) {
-        return false;
-    }
-    const QString below = QDir::cleanPath(folder) + u'/';
-    return QDir::cleanPath(QDir(path).absolutePath()).startsWith(below);
 }
 
 // The reason the file could not be written; "" once it is committed.
@@ -53,7 +44,7 @@ QString Write(QSaveFile& file, const QString& path, const QByteArray& bytes) {
     if (::fsync(file.handle()) != 0 && errno != EINVAL) {
         return SystemText(errno);
     }
-    if (FailsForTest(path)) {
+    if (platform::WriteFailsForTest(path)) {
         return SystemText(ENOSPC);
     }
     if (!file.commit()) {

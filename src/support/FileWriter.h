@@ -7,9 +7,7 @@
 // failed for lack of space is only seen at the flush, so a commit alone would replace a
 // good file with a truncated one and report success.
 //
-// Test switch: with LX735_TEST_FAIL_WRITES naming a folder, every file written below it
-// fails as on a full disk (end-to-end tests where no small file system can be mounted).
-// Without it nothing changes.
+// The failing-writes test switch (platform/WriteFaults.h) reaches it.
 
 #include <QByteArray>
 #include <QString>

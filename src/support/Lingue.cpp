@@ -5,6 +5,7 @@
 #include "support/FileWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <limits>
 #include <optional>
@@ -23,12 +24,15 @@ LinguaRec FreshRecord(qsizetype index, const QString& name) {
     return {static_cast<qint16>(index), name, QStringList{QString()}};
 }
 
+// The shipped dictionary holds two languages in about 23 KB: room for a hundred.
+constexpr qint64 MaxDictionaryBytes = 4 * 1024 * 1024;
+
 // The lines of a text file; a line ends at CR LF (or a lone CR or LF, for a file that
 // went through another editor). Nothing when the file cannot be read.
 std::optional<QStringList> ReadTextLines(const QString& path) {
-    const std::optional<QByteArray> read = ReadFileBytes(path);
-    if (!read) {
-        return std::nullopt;
+    const std::optional<QByteArray> read = ReadFileBytes(path, MaxDictionaryBytes);
+    if (!read || read->contains('\0')) {
+        return std::nullopt; // no text file of ours holds a NUL byte
     }
     const QByteArray& bytes = *read;
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
@@ -171,6 +175,9 @@ void ClsLingue::ReadDictionary(const QStringList& lines) {
 }
 
 bool ClsLingue::SettleCurrentLanguage(bool dictionaryWhole) {
+    if (QFileInfo::exists(pathAttualeLingua_) && !IsFilePresent(pathAttualeLingua_)) {
+        return false; // a folder or a device in its place is left as it is
+    }
     if (IsFilePresent(pathAttualeLingua_)) {
         const std::optional<qint16> stored = ReadStoredLanguage(pathAttualeLingua_);
         // A language the damaged dictionary lacks is the dictionary's fault, not the file's.

@@ -56,6 +56,15 @@ enum class ProgramText : int {
     ViewerLimited,
     ViewerNoSamples,
     ImageUnreadable,
+    FileNotRegular,
+    FileTooLarge,
+    LineTooLong,
+    Service, // the General page's button
+    ViewerPageEmpty,
+    ViewerBadKgm,
+    ViewerSkipped,
+    ViewerLogIncomplete,
+    ViewerLogBehind,
     Count
 };
 
@@ -65,8 +74,12 @@ QString ProgramTextsSection();
 // The text in the language last applied; English before any.
 QString Text(ProgramText text);
 
-// Takes the section's texts in the dictionary's current language (English for an entry
-// the dictionary lacks).
+// The program's title (the dictionary's first entry) in the language last applied; the
+// English one before any. The title of the boxes of code without the program's context.
+QString ProgramTitle();
+
+// Takes the section's texts and the title in the dictionary's current language (English
+// for an entry the dictionary lacks).
 void ApplyProgramTexts(const ClsLingue& lingue);
 
 } // namespace support

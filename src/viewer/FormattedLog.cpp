@@ -3,6 +3,7 @@
 #include "support/Codepage.h"
 #include "support/Conversions.h"
 #include "support/FileWriter.h"
+#include "support/ProgramTexts.h"
 
 #include <QFile>
 #include <cmath>
@@ -53,6 +54,11 @@ FormattedLogLoad LoadFormattedLog(const QString& path, bool tailOnly, const QStr
     if (!file.exists()) {
         return load;
     }
+    load.error = OutsideFileRefusal(path, MaxFormattedLogBytes);
+    load.refused = !load.error.isEmpty();
+    if (load.refused) {
+        return load;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         load.error = file.errorString();
         return load;
@@ -60,7 +66,16 @@ FormattedLogLoad LoadFormattedLog(const QString& path, bool tailOnly, const QStr
     if (tailOnly && file.size() > RecordingTail) {
         file.seek(file.size() - RecordingTail);
     }
-    const QStringList lines = support::DecodeCp1252(file.readAll()).split("\r\n");
+    const QStringList lines = support::DecodeCp1252(file.read(MaxFormattedLogBytes)).split("\r\n");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > MaxFormattedLine) {
+            load.error =
+                path + ": " +
+                support::Text(support::ProgramText::LineTooLong).arg(i + 1).arg(MaxFormattedLine);
+            load.refused = true;
+            return load;
+        }
+    }
     load.samples.clear();
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -96,7 +111,7 @@ FormattedLogLoad LoadFormattedLog(const QString& path, bool tailOnly, const QStr
     return load;
 }
 
-QString ExportText(const Samples& samples, std::size_t count, int selInjector,
+QString ExportText(const Samples& samples, const std::vector<std::size_t>& order, int selInjector,
                    const std::array<QString, 8>& names, const QString& sep) {
     QString text = " # Time";
     for (const QString& name : names) {
@@ -105,7 +120,10 @@ QString ExportText(const Samples& samples, std::size_t count, int selInjector,
     text += "\r\n";
     const int inj = std::clamp(selInjector, 0, 7);
     const double t0 = samples.empty() ? 0 : samples.front().TimeStamp;
-    for (std::size_t k = 0; k < count && k < samples.size(); ++k) {
+    for (const std::size_t k : order) {
+        if (k >= samples.size()) {
+            continue;
+        }
         const Mem1Rec& m = samples[k];
         const QStringList items{support::GeneralNumberText(m.TimeStamp - t0, sep),
                                 Rounded3Text(m.TInjGas[inj], sep),

@@ -200,9 +200,9 @@ void FrmView::Form_Load() {
     PlaceZeroMarks();
     ShowZoomOffset();
     support::CenterForm(*this);
-    if (!app::RestartLinkLog(ctx_.AppFolder, ctx_.Texts.AppTitle)) {
-        support::MsgBox("Form_Load_Err: " + comm::RxTxLogPath(ctx_.AppFolder), support::vbCritical,
-                        "View");
+    if (QString why; !app::RestartLinkLog(ctx_.AppFolder, ctx_.Texts.AppTitle, &why)) {
+        support::MsgBox("Form_Load_Err: " + comm::RxTxLogPath(ctx_.AppFolder) + ": " + why,
+                        support::vbCritical, "View");
     }
     if (ctx_.Comm().ComState() == app::COM_STOP) {
         optRun_[1]->setChecked(true);

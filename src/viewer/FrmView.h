@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -55,7 +56,8 @@ public:
     support::Timer& Timer1() { return timer1_; }
 
     // Files and paging (FrmViewFiles.cpp).
-    void LoadLogFile(const QString& path, int direction);
+    // False, with the installer told and the samples shown kept, when the file is refused.
+    bool LoadLogFile(const QString& path, int direction);
     void SaveRawLog();
     void CmdOpen_Click();
     void CmdSeek_Click(int direction);
@@ -127,6 +129,10 @@ private:
 
     // Recording (FrmViewRecording.cpp).
     bool RewriteRecordingLog();
+    // Why the recording's link log lacks samples the store holds; "" when it is whole.
+    QString IncompleteLogWhy() const;
+    // Keeps the store's samples on screen, in time order, and tells why.
+    void KeepSweep(const QString& why);
     void RestartSweep();
     void ClearStore();
 
@@ -134,7 +140,10 @@ private:
     void WriteOsciConfig();
     void SetSourcePath(const QString& path);
     void SetCaptionSource(const QString& source);
-    void LoadAndDraw(int direction, bool toStart);
+    bool LoadAndDraw(int direction, bool toStart);
+    bool TakeLinkLog(const QString& path, int direction, const std::function<void()>& progress);
+    bool TakeFormattedLog(const QString& path, const std::function<void()>& progress);
+    void Warn(const QString& text);
 
     // Plot and its controls (FrmViewPlot.cpp).
     bool Checked(int c) const;
@@ -156,6 +165,11 @@ private:
     double loadingNextStep_ = 0;
     double cursorX_ = 0;     // LneCursor.X1, twips
     std::size_t stored_ = 0; // slots of the recording's store that hold a sample
+    // The time of the newest sample a recording's tick stored: the link log must reach it.
+    std::optional<double> newestTickMs_;
+    QString logWhy_;        // why the recording's log could not be started afresh
+    QString captionSource_; // the source the caption names
+    int skipped_ = 0;       // damaged lines skipped in the file shown
     std::array<quint32, 8> readoutBack_{};
 
     // The controls the procedures use, bound once when the window is built.

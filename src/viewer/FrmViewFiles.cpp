@@ -4,6 +4,7 @@
 
 #include "app/ProgramContext.h"
 #include "platform/FileCopy.h"
+#include "support/Conversions.h"
 #include "support/Cursor.h"
 #include "support/MessageBox.h"
 #include "support/ProgramTexts.h"
@@ -49,18 +50,30 @@ void FrmView::SetSourcePath(const QString& path) {
 }
 
 void FrmView::SetCaptionSource(const QString& source) {
-    setWindowTitle(QString(WindowCaption) + "[" + source + "]");
+    captionSource_ = source;
+    QString caption = QString(WindowCaption) + "[" + source + "]";
+    if (skipped_ > 0) {
+        caption += " - " + support::Text(support::ProgramText::ViewerSkipped).arg(skipped_);
+    }
+    setWindowTitle(caption);
+}
+
+void FrmView::Warn(const QString& text) {
+    support::MsgBox(text, support::vbExclamation, "View");
 }
 
 // The source's page in the given direction, loaded and drawn; toStart puts the slider
-// back to the start of the data.
-void FrmView::LoadAndDraw(int direction, bool toStart) {
-    LoadLogFile(SourcePath, direction);
+// back to the start of the data. A file refused leaves the picture as it was.
+bool FrmView::LoadAndDraw(int direction, bool toStart) {
+    if (!LoadLogFile(SourcePath, direction)) {
+        return false;
+    }
     SetSliderRange(toStart);
     RedrawSignals();
+    return true;
 }
 
-void FrmView::LoadLogFile(const QString& path, int direction) {
+bool FrmView::LoadLogFile(const QString& path, int direction) {
     FileLoadBusy = true;
     LetEventsRun();
     struct Done {
@@ -76,52 +89,80 @@ void FrmView::LoadLogFile(const QString& path, int direction) {
             LetEventsRun();
         }
     };
+    // A device or a pipe could block the probe or never end.
+    if (const QString refusal = OutsideFileRefusal(path); !refusal.isEmpty()) {
+        Warn(refusal);
+        return false;
+    }
     switch (ProbeLogKind(path)) {
-    case LogKind::LinkLog: {
-        QString error;
-        ctx_.Scale.K_gm = ReadLogKgm(path, ctx_.DecimalSep, error);
-        if (!error.isEmpty()) {
-            Box("CaricaCostantiRxTx_Err:" + error);
-        }
-        LinkLogLoad load = LoadLinkLog(path, PagePos, direction, ctx_.Scale, progress);
-        ViewSamples = std::move(load.samples);
-        TimeFirst = load.TimeFirst;
-        TimeLast = load.TimeLast;
-        LogStartTime = load.LogStartTime;
-        PagePos = load.page.PagePos;
-        SetSeekButtons(load.page.Paged);
-        cmdSeekNext_->setEnabled(load.page.NextEnabled);
-        cmdSeekPrev_->setEnabled(load.page.PrevEnabled);
-        if (!load.error.isEmpty()) {
-            Box("CaricaLogRxTx_Err:" + load.error);
-        }
-        if (ctx_.DeveloperView && load.ChecksumErrors > 0) {
-            support::MsgBox("Num checksum error: " + QString::number(load.ChecksumErrors),
-                            support::vbOKOnly, "View");
-        }
-        break;
-    }
-    case LogKind::FormattedLog: {
-        FormattedLogLoad load = LoadFormattedLog(path, Recording(), ctx_.DecimalSep, progress);
-        ViewSamples = std::move(load.samples);
-        TimeFirst = load.TimeFirst;
-        TimeLast = load.TimeLast;
-        if (!load.error.isEmpty()) {
-            Box("LoadFormattedLog_Err: " + load.error);
-        }
-        break;
-    }
+    case LogKind::LinkLog:
+        return TakeLinkLog(path, direction, progress);
+    case LogKind::FormattedLog:
+        return TakeFormattedLog(path, progress);
     case LogKind::None:
-        // Nothing of the file before stays on screen under the new name.
-        ViewSamples.assign(1, Mem1Rec{});
-        TimeFirst = 0;
-        TimeLast = 0;
-        LogStartTime = 0;
-        SetSeekButtons(false);
-        support::MsgBox(NoSamplesText(path), support::vbExclamation, "View");
         break;
     }
+    Warn(NoSamplesText(path));
+    return false;
+}
+
+bool FrmView::TakeLinkLog(const QString& path, int direction,
+                          const std::function<void()>& progress) {
+    const LogKgm kgm = ReadLogKgm(path, ctx_.DecimalSep);
+    if (!kgm.error.isEmpty()) {
+        Box("CaricaCostantiRxTx_Err:" + kgm.error);
+    }
+    if (kgm.refused) {
+        Warn(support::Text(support::ProgramText::ViewerBadKgm)
+                 .arg(path, support::GeneralNumberText(*kgm.refused, ctx_.DecimalSep),
+                      support::GeneralNumberText(kgm.value, ctx_.DecimalSep)));
+    }
+    ecudata::ConfigScale scale = ctx_.Scale;
+    scale.K_gm = kgm.value;
+    const qint64 from = path == SourcePath ? PagePos : 1;
+    LinkLogLoad load = LoadLinkLog(path, from, direction, scale, progress);
+    if (!load.error.isEmpty()) {
+        Box("CaricaLogRxTx_Err:" + load.error);
+        return false;
+    }
+    ctx_.Scale.K_gm = kgm.value;
+    ViewSamples = std::move(load.samples);
     stored_ = ViewSamples.size();
+    TimeFirst = load.TimeFirst;
+    TimeLast = load.TimeLast;
+    LogStartTime = load.LogStartTime;
+    PagePos = load.page.PagePos;
+    skipped_ = load.ChecksumErrors;
+    SetSeekButtons(load.page.Paged);
+    cmdSeekNext_->setEnabled(load.page.NextEnabled);
+    cmdSeekPrev_->setEnabled(load.page.PrevEnabled);
+    SetCaptionSource(captionSource_);
+    if (ctx_.DeveloperView && load.ChecksumErrors > 0) {
+        support::MsgBox("Num checksum error: " + QString::number(load.ChecksumErrors),
+                        support::vbOKOnly, "View");
+    }
+    if (load.Empty) {
+        Warn(support::Text(support::ProgramText::ViewerPageEmpty).arg(path));
+    }
+    return true;
+}
+
+bool FrmView::TakeFormattedLog(const QString& path, const std::function<void()>& progress) {
+    FormattedLogLoad load = LoadFormattedLog(path, Recording(), ctx_.DecimalSep, progress);
+    if (load.refused) {
+        Warn(load.error);
+        return false;
+    }
+    if (!load.error.isEmpty()) {
+        Box("LoadFormattedLog_Err: " + load.error);
+    }
+    ViewSamples = std::move(load.samples);
+    stored_ = ViewSamples.size();
+    TimeFirst = load.TimeFirst;
+    TimeLast = load.TimeLast;
+    skipped_ = 0;
+    SetCaptionSource(captionSource_);
+    return true;
 }
 
 void FrmView::SaveRawLog() {
@@ -156,15 +197,21 @@ void FrmView::CmdOpen_Click() {
     ui::FileDialogRequest request{ui::FileDialogAction::Open, ctx_.AppFolder + "/SAMPLES",
                                   OpenFilter, 1};
     const QString name = ui::ShowFileDialog(this, request);
-    if (name.isEmpty() || !QFileInfo(name).isFile()) {
+    if (name.isEmpty() || !QFileInfo::exists(name)) {
         return;
     }
     ShowLoading(true, LoadingCaption);
     const support::CursorOverride hourglass(Qt::WaitCursor);
-    SetSourcePath(name);
-    SetCaptionSource(name);
-    WriteOsciConfig();
-    LoadAndDraw(0, true);
+    // The source, caption and picture change only once the file is taken.
+    if (LoadLogFile(name, 0)) {
+        SetSourcePath(name);
+        SetCaptionSource(name);
+        WriteOsciConfig();
+        SetSliderRange(true);
+        RedrawSignals();
+        cmdReload_->setEnabled(true);
+        cmdSaveLogOsc_->setEnabled(true);
+    }
     ShowLoading(false, LoadingCaption);
 }
 
@@ -199,10 +246,11 @@ void FrmView::CmdEsporta_Click() {
     for (int c = 0; c < 8; ++c) {
         names[c] = txtSignal_[c]->text();
     }
-    // While recording only the slots that hold a sample are written.
-    const std::size_t count = Recording() ? stored_ : ViewSamples.size();
+    // While recording only the slots that hold a sample are written, oldest first.
+    const auto order = Recording() ? TimeOrder(ViewSamples, stored_, true)
+                                   : TimeOrder(ViewSamples, ViewSamples.size(), false);
     QString error;
-    if (!WriteTextFile(name, ExportText(ViewSamples, count, SelInjector, names, ctx_.DecimalSep),
+    if (!WriteTextFile(name, ExportText(ViewSamples, order, SelInjector, names, ctx_.DecimalSep),
                        error)) {
         Box("CmdEsporta_Err: " + name + ": " + error);
     }

@@ -43,17 +43,19 @@ bool FrmView::Shown(int c) const {
 }
 
 void FrmView::DrawSegments(int a, int b, int xa, int xb) {
-    Mem1Rec& ra = ViewSamples[a];
+    const Mem1Rec& ra = ViewSamples[a];
     const Mem1Rec& rb = ViewSamples[b];
+    if (ra.TimeStamp <= 0 || IsGap(ra.TimeStamp, rb.TimeStamp)) {
+        return;
+    }
     for (int c = 0; c < 8; ++c) {
-        if (!Checked(c) || !Shown(c) || ra.TimeStamp <= 0) {
+        if (!Checked(c) || !Shown(c)) {
             continue;
         }
-        if (c == 5 && ra.Rpm > MaxRpm) {
-            ra.Rpm = 0;
-        }
+        // The rpm filter applies to the segment's start only, as it is drawn.
+        const double va = ChannelValue(ra, c, SelInjector);
         const ChannelSetting& s = Channels[c];
-        const int ya = YOfValue(s.Offset, ChannelValue(ra, c, SelInjector), s.Zoom);
+        const int ya = YOfValue(s.Offset, c == 5 ? DrawnRpm(va) : va, s.Zoom);
         const int yb = YOfValue(s.Offset, ChannelValue(rb, c, SelInjector), s.Zoom);
         pctSignal_->Line(xa, yb, xb, yb, s.Color);
         pctSignal_->Line(xa, yb, xa, ya, s.Color);

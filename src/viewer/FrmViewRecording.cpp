@@ -10,6 +10,7 @@
 #include "support/Cursor.h"
 #include "support/FileRoutines.h"
 #include "support/MessageBox.h"
+#include "support/ProgramTexts.h"
 #include "viewer/FrmView.h"
 #include "viewer/FrmViewDesign.h"
 #include "viewer/PlotPicture.h"
@@ -36,6 +37,7 @@ void FrmView::OptRun_Click(int index) {
         ShowSecDiv();
         WriteOsciConfig();
         StartRecording();
+        logWhy_.clear();
         RewriteRecordingLog();
         // The log decoded at Stop keeps its header and the whole recording.
         ctx_.Comm().RxTxLog().HoldRestart = true;
@@ -53,6 +55,7 @@ bool FrmView::RewriteRecordingLog() {
     QString why;
     if (!WriteRecordingLog(path, header, ctx_.Scale.K_gm, ctx_.DecimalSep, &why)) {
         Box("RewriteRecordingLog_Err: " + path + ": " + why);
+        logWhy_ = why;
         return false;
     }
     return true;
@@ -75,11 +78,18 @@ void FrmView::StartRecording() {
     SliderLock = false;
     ClearStore();
     SetSourcePath(comm::RxTxLogPath(ctx_.AppFolder));
+    skipped_ = 0;
     SetCaptionSource("- - -");
-    ecudata::SendRequest(ctx_.Comm(), comm::CMD_READ_MEM1);
-    LastSample = 0;
-    ViewSamples[0] = ctx_.Images.Mem1Data;
-    stored_ = 1;
+    newestTickMs_.reset();
+    // Only a good reply of its own exchange: with the link silent, the last poll's record
+    // would show an old value at the recording's start.
+    if (ecudata::SendRequest(ctx_.Comm(), comm::CMD_READ_MEM1)) {
+        LastSample = 0;
+        ViewSamples[0] = ctx_.Images.Mem1Data;
+        stored_ = 1;
+    } else {
+        LastSample = -1;
+    }
     pctSignal_->Clear();
 }
 
@@ -96,6 +106,7 @@ void FrmView::Timer1_Timer() {
             ViewSamples.size() == StoreSize) {
             ++LastSample;
             ViewSamples[LastSample] = ctx_.Images.Mem1Data;
+            newestTickMs_ = ViewSamples[LastSample].TimeStamp;
             stored_ = std::max(stored_, static_cast<std::size_t>(LastSample) + 1);
             DrawNewSamples(LastSample);
             // A store full before the sweep reaches the right edge wraps it early.
@@ -116,20 +127,68 @@ void FrmView::Timer1_Timer() {
     }
 }
 
+QString FrmView::IncompleteLogWhy() const {
+    if (!logWhy_.isEmpty()) {
+        return logWhy_;
+    }
+    if (const QString why = ctx_.Comm().RxTxLog().StoppedWhy; !why.isEmpty()) {
+        return why;
+    }
+    // The log's line of a reply is written just before the reply is decoded, its time
+    // rounded to the ms.
+    constexpr double LogLagMs = 1;
+    const auto last = LastReplyTime(SourcePath);
+    if (newestTickMs_ && (!last || *last < *newestTickMs_ - LogLagMs)) {
+        return support::Text(support::ProgramText::ViewerLogBehind);
+    }
+    return {};
+}
+
+void FrmView::KeepSweep(const QString& why) {
+    // The store in time order, the previous sweep's samples first, shown as a file is.
+    Samples kept;
+    for (const std::size_t i : TimeOrder(ViewSamples, stored_, true)) {
+        kept.push_back(ViewSamples[i]);
+    }
+    if (kept.empty()) {
+        kept.emplace_back();
+    }
+    ViewSamples = std::move(kept);
+    stored_ = ViewSamples.size();
+    TimeFirst = static_cast<qint32>(std::nearbyint(ClampedMs(ViewSamples.front().TimeStamp)));
+    TimeLast = static_cast<qint32>(std::nearbyint(ClampedMs(ViewSamples.back().TimeStamp)));
+    LogStartTime = TimeFirst;
+    PagePos = 1;
+    SetSeekButtons(false);
+    // Reload and Save would take the log that lacks the sweep.
+    SourcePath.clear();
+    cmdReload_->setEnabled(false);
+    cmdSaveLogOsc_->setEnabled(false);
+    SetSliderRange(true);
+    RedrawSignals();
+    Warn(support::Text(support::ProgramText::ViewerLogIncomplete)
+             .arg(comm::RxTxLogPath(ctx_.AppFolder), why));
+}
+
 void FrmView::StopRecording() {
     timer1_.stop();
     sldSample_->show();
     cmdReload_->setEnabled(true);
     cmdOpen_->setEnabled(true);
     cmdSaveLogOsc_->setEnabled(true);
-    if (support::MsgBox("DO YOU WANT SAVE LAST DATA?", support::vbYesNo, "View") ==
-        support::vbYes) {
-        ctx_.Comm().LoadWDogSend();
-        SaveRawLog();
-    }
-    if (support::IsFilePresent(SourcePath)) {
-        LoadAndDraw(0, false);
-        ShowLoading(false, LoadingCaption);
+    const QString why = IncompleteLogWhy();
+    if (!why.isEmpty()) {
+        KeepSweep(why);
+    } else {
+        if (support::MsgBox("DO YOU WANT SAVE LAST DATA?", support::vbYesNo, "View") ==
+            support::vbYes) {
+            ctx_.Comm().LoadWDogSend();
+            SaveRawLog();
+        }
+        if (support::IsFilePresent(SourcePath)) {
+            LoadAndDraw(0, false);
+            ShowLoading(false, LoadingCaption);
+        }
     }
     ctx_.Comm().RxTxLog().HoldRestart = false;
     StopRequest = false;

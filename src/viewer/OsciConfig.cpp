@@ -62,7 +62,9 @@ QString OsciConfigPath(const QString& appFolder) {
 
 bool ReadOsciConfig(const QString& path, ChannelSettings& settings, const QString& sep,
                     QString& error, QStringList* limited) {
-    support::LineReader file(path);
+    // The program writes five lines for each of eight channels: a few hundred bytes.
+    constexpr qint64 MaxOsciConfigBytes = 64 * 1024;
+    support::LineReader file(path, support::LineReader::DefaultMaxLine, MaxOsciConfigBytes);
     if (!file.IsOpen()) {
         error = path + ": " + file.ErrorString();
         return false;
@@ -98,6 +100,10 @@ bool ReadOsciConfig(const QString& path, ChannelSettings& settings, const QStrin
             }
             break;
         }
+    }
+    if (file.Refused()) {
+        error = path + ": " + file.ErrorString();
+        return false;
     }
     if (limited) {
         *limited = outOfRange;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace viewer {
 
@@ -19,6 +20,27 @@ int Nearest(double v) {
     constexpr double low = std::numeric_limits<int>::min();
     constexpr double high = std::numeric_limits<int>::max();
     return std::isnan(v) ? 0 : static_cast<int>(std::clamp(std::nearbyint(v), low, high));
+}
+
+// The first sample at or past time t in from .. to; -1 when none.
+int FirstAtOrAfter(const Samples& s, int from, int to, double t) {
+    for (int i = from; i <= to; ++i) {
+        if (s[i].TimeStamp >= t) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Whether time t, before sample i, lies in a gap that ends at i (i - 1 no lower than first).
+bool InGapBefore(const Samples& s, int i, int first, double t) {
+    return i > first && t < s[i].TimeStamp && IsGap(s[i - 1].TimeStamp, s[i].TimeStamp);
+}
+
+// The sample at or past time t in from .. to, as the recording's cursor reads it.
+int SweepIndex(const Samples& s, int from, int to, double t) {
+    const int i = FirstAtOrAfter(s, from, to, t);
+    return i >= 0 && InGapBefore(s, i, from, t) ? -1 : i;
 }
 
 } // namespace
@@ -208,34 +230,35 @@ int RecordingCursorIndex(const Samples& s, double x, int lastX, int lastSample, 
         if (lastSample >= last) {
             return -1;
         }
-        for (int i = 0; i <= lastSample; ++i) {
-            if (s[i].TimeStamp >= s[0].TimeStamp + x * k) {
-                return i;
-            }
-        }
-        return -1;
+        return SweepIndex(s, 0, lastSample, s[0].TimeStamp + x * k);
     }
     const int from = lastSample + 1;
     if (from < 0 || from > last) {
         return -1;
     }
-    for (int i = from; i <= last; ++i) {
-        if (s[i].TimeStamp >= s[from].TimeStamp + (x - lastX) * k) {
-            return i;
-        }
-    }
-    return -1;
+    return SweepIndex(s, from, last, s[from].TimeStamp + (x - lastX) * k);
 }
 
 int ViewingCursorIndex(const Samples& s, double x, double sliderValue, qint32 timeFirst,
                        int firstDrawn, double k) {
     const int last = static_cast<int>(s.size()) - 1;
-    for (int i = std::max(firstDrawn, 0); i <= last; ++i) {
-        if (s[i].TimeStamp >= timeFirst + x * k + sliderValue) {
-            return i + 1 <= last ? i + 1 : -1;
-        }
+    const double t = timeFirst + x * k + sliderValue;
+    const int i = FirstAtOrAfter(s, std::max(firstDrawn, 0), last, t);
+    if (i < 0 || i + 1 > last || InGapBefore(s, i, 0, t)) {
+        return -1;
     }
-    return -1;
+    return IsGap(s[i].TimeStamp, s[i + 1].TimeStamp) ? i : i + 1;
+}
+
+std::vector<std::size_t> TimeOrder(const Samples& s, std::size_t stored, bool recording) {
+    std::vector<std::size_t> order(std::min(stored, s.size()));
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (recording) {
+        std::stable_sort(order.begin(), order.end(), [&s](std::size_t a, std::size_t b) {
+            return s[a].TimeStamp < s[b].TimeStamp;
+        });
+    }
+    return order;
 }
 
 int FirstDrawnSample(const Samples& s, double sliderValue) {

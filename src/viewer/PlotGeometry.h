@@ -17,6 +17,10 @@ inline constexpr int PlotHeight = 7170;
 inline constexpr int ZeroMarkHeight = 240;
 inline constexpr double OffsetStep = 585.0 / 8;
 inline constexpr double MaxRpm = 18000;
+// Two samples further apart than this have a gap between them (the ECU silent, the port
+// gone): nothing is drawn or read out inside it. Samples of a healthy recording come a
+// few ms apart, and a request sent again after a lost reply within the link's reply wait.
+inline constexpr double GapMs = 500;
 inline constexpr std::size_t StoreSize = 2401;
 // What the zoom and offset buttons reach: an offset puts the zero mark on the picture.
 inline constexpr double MinZoom = 0.125;
@@ -34,6 +38,16 @@ int XOfStart(double ta, double to, double k);
 int XOfEnd(double ta, double tb, int xa, double k);
 // y of a value: its zero 120 twips below the channel's offset.
 int YOfValue(double offset, double value, double zoom);
+
+inline bool IsGap(double ta, double tb) {
+    return tb - ta > GapMs;
+}
+
+// The rpm as the trace draws it: a value above MaxRpm is drawn as 0 from the segment it
+// starts on (the store keeps what was decoded).
+inline double DrawnRpm(double rpm) {
+    return rpm > MaxRpm ? 0 : rpm;
+}
 
 // The value channel c plots, shows in its readout and exports.
 double ChannelValue(const Mem1Rec& m, int c, int selInjector);
@@ -82,12 +96,18 @@ struct SliderRange {
 std::optional<SliderRange> SliderRangeFor(double secDiv, qint32 timeFirst, qint32 timeLast);
 
 // The index the cursor reads while recording (x twips, the pen at lastX, the newest
-// sample at lastSample); -1 for none.
+// sample at lastSample); -1 for none, also for a time inside a gap.
 int RecordingCursorIndex(const Samples& s, double x, int lastX, int lastSample, double k);
 // The same while viewing: the sample after the first one at or past the cursor's time,
-// searched from the window's first drawn sample.
+// searched from the window's first drawn sample; -1 inside a gap, and the last sample
+// before a gap where the one after it lies beyond the gap.
 int ViewingCursorIndex(const Samples& s, double x, double sliderValue, qint32 timeFirst,
                        int firstDrawn, double k);
+
+// The first stored slots of a store in time order: while recording the sweeps before
+// (in the slots after the newest sample) come before the current one's; a loaded file is
+// in order as it stands.
+std::vector<std::size_t> TimeOrder(const Samples& s, std::size_t stored, bool recording);
 
 // The window's first drawn sample for the slider value (ms from the first sample).
 int FirstDrawnSample(const Samples& s, double sliderValue);

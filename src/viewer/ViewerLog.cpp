@@ -3,8 +3,10 @@
 #include "link/Frames.h"
 #include "support/Codepage.h"
 #include "support/Conversions.h"
+#include "support/FileRoutines.h"
 #include "support/FileWriter.h"
 #include "support/LineReader.h"
+#include "support/ProgramTexts.h"
 
 #include <QFile>
 #include <algorithm>
@@ -19,6 +21,10 @@ const QByteArray LineEnd = "\r\n";
 constexpr int MinSampleLine = 183;
 constexpr int MinReplyHex = 182;
 constexpr qint64 KgmSearchBytes = 1000;
+// Longer than any line the link writes (a frame of the longest reply in hex, its time
+// and tag); a longer line is damaged.
+constexpr qsizetype MaxLogLine = 4 * comm::MaxFrameSize + 64;
+constexpr qint64 ChunkBytes = 64 * 1024;
 
 // Blank-separated fields, at least count of them (missing ones empty).
 QStringList Fields(const QString& line, int count) {
@@ -79,12 +85,152 @@ QString Unquoted(QString text) {
     return text;
 }
 
-// The time field of a log line: the number after the opening quote.
-double LineTime(const QString& field0) {
-    return ClampedMs(field0.mid(1).toDouble());
+// The time field of a log line, the number after the opening quote: a whole number of
+// ms, nothing for anything else (a damaged digit).
+std::optional<double> LineTime(const QString& field0) {
+    const QString digits = field0.mid(1);
+    constexpr int MaxDigits = 15;
+    if (!field0.startsWith('"') || digits.isEmpty() || digits.size() > MaxDigits) {
+        return std::nullopt;
+    }
+    for (const QChar c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+    }
+    return ClampedMs(digits.toDouble());
+}
+
+// One line of a log: where it starts, its first MaxLogLine bytes without the line end,
+// and whether it was longer or ended without a line end (cut at the file's end).
+struct LogLine {
+    qint64 start = 0;
+    QByteArray text;
+    bool tooLong = false;
+    bool ended = false;
+};
+
+// Reads a log's lines from a byte position, a chunk at a time: a line of any length
+// costs at most MaxLogLine bytes of memory.
+class LogLineReader {
+public:
+    LogLineReader(QFile& file, qint64 from) : file_(file), pos_(from) { file_.seek(from); }
+
+    qint64 Pos() const { return pos_; }
+
+    bool Next(LogLine& line) {
+        line = LogLine{pos_, {}, false, false};
+        bool any = false;
+        for (;;) {
+            if (at_ == buffer_.size()) {
+                buffer_ = file_.read(ChunkBytes);
+                at_ = 0;
+                if (buffer_.isEmpty()) {
+                    return any;
+                }
+            }
+            any = true;
+            const qsizetype end = buffer_.indexOf('\n', at_);
+            const qsizetype stop = end < 0 ? buffer_.size() : end;
+            const qsizetype room = MaxLogLine + 1 - line.text.size();
+            line.text.append(buffer_.constData() + at_, std::min(stop - at_, room));
+            pos_ += stop - at_;
+            at_ = stop;
+            if (end >= 0) {
+                ++at_;
+                ++pos_;
+                line.ended = true;
+                if (line.text.endsWith('\r')) {
+                    line.text.chop(1);
+                }
+                line.tooLong = line.text.size() > MaxLogLine;
+                return true;
+            }
+        }
+    }
+
+private:
+    QFile& file_;
+    qint64 pos_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;
+};
+
+// A reply line read whole, before its time is judged.
+struct Candidate {
+    std::optional<double> time;
+    QString hex;
+};
+
+// The reply line's fields when it is a CMD_READ_MEM1 reply; nothing otherwise.
+std::optional<QStringList> ReplyFields(const LogLine& line) {
+    if (line.tooLong || line.text.size() < MinSampleLine) {
+        return std::nullopt;
+    }
+    const QStringList f = Fields(QString::fromLatin1(line.text), 3);
+    return IsReadMem1Reply(f) ? std::optional<QStringList>(f) : std::nullopt;
+}
+
+bool ChecksumGood(const QString& field2) {
+    QString hex = field2.chopped(1);
+    const QByteArray bytes = support::HexToByteStr(hex);
+    return !bytes.isEmpty() && comm::CalcCheckSum(bytes) == 0;
+}
+
+// The time of the first reply of the whole file, whichever page is read.
+qint64 FirstReplyTime(QFile& file) {
+    LogLineReader reader(file, 0);
+    LogLine line;
+    while (reader.Next(line)) {
+        if (const auto f = ReplyFields(line)) {
+            if (const auto t = LineTime((*f)[0])) {
+                return static_cast<qint64>(*t);
+            }
+        }
+    }
+    return 0;
+}
+
+// Keeps the candidates whose times are in order: one that is earlier than the sample
+// kept before it, or later than the next one while that one is in order (with the kept
+// sample before, or at the start with the one after it), is damaged. One damaged time so
+// never costs a good line after it.
+std::vector<const Candidate*> InTimeOrder(const std::vector<Candidate>& all, int& damaged) {
+    // The next candidate with a readable time after each one; all.size() for none.
+    std::vector<std::size_t> next(all.size(), all.size());
+    for (std::size_t i = all.size(); i-- > 1;) {
+        next[i - 1] = all[i].time ? i : next[i];
+    }
+    auto timeAt = [&all](std::size_t i) {
+        return i < all.size() ? all[i].time : std::optional<double>();
+    };
+    std::vector<const Candidate*> kept;
+    std::optional<double> previous;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::optional<double> t = all[i].time;
+        const std::optional<double> after = timeAt(next[i]);
+        const std::optional<double> afterThat =
+            next[i] < all.size() ? timeAt(next[next[i]]) : std::nullopt;
+        const bool backwards = t && previous && *t < *previous;
+        const bool ahead = t && after && *t > *after &&
+                           (previous ? *after >= *previous : !afterThat || *t > *afterThat);
+        if (!t || backwards || ahead) {
+            ++damaged;
+            continue;
+        }
+        kept.push_back(&all[i]);
+        previous = t;
+    }
+    return kept;
 }
 
 } // namespace
+
+QString OutsideFileRefusal(const QString& path, qint64 maxBytes) {
+    const auto why =
+        support::RefuseOutsideFile(path, maxBytes > 0 ? maxBytes : support::NoSizeBound);
+    return why ? path + ": " + *why : QString();
+}
 
 QString NumberLine(double value, const QString& decimalSep) {
     const QString text = support::GeneralNumberText(value, decimalSep);
@@ -130,26 +276,32 @@ LogKind ProbeLogKind(const QString& path) {
     return LogKind::None;
 }
 
-double ReadLogKgm(const QString& path, const QString& decimalSep, QString& error) {
-    double kgm = DefaultKgm;
+LogKgm ReadLogKgm(const QString& path, const QString& decimalSep) {
+    LogKgm kgm;
     QFile file(path);
     if (!file.exists()) {
         return kgm;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        kgm.error = file.errorString();
         return kgm;
     }
-    while (!file.atEnd() && file.pos() <= KgmSearchBytes) {
-        const QString line = support::DecodeCp1252(file.readLine()).remove('\r').remove('\n');
-        const QString item = Unquoted(line);
-        if (item == "[K_gm]") {
-            const QString value = Unquoted(support::DecodeCp1252(file.readLine()));
-            if (const auto v = ReadNumber(value, decimalSep)) {
-                kgm = *v;
-            }
-            break;
+    LogLineReader reader(file, 0);
+    LogLine line;
+    while (reader.Pos() <= KgmSearchBytes && reader.Next(line)) {
+        if (line.tooLong || Unquoted(support::DecodeCp1252(line.text)) != "[K_gm]") {
+            continue;
         }
+        if (reader.Next(line) && !line.tooLong) {
+            if (const auto v = ReadNumber(Unquoted(support::DecodeCp1252(line.text)), decimalSep)) {
+                if (*v > 0) {
+                    kgm.value = *v;
+                } else {
+                    kgm.refused = *v;
+                }
+            }
+        }
+        break;
     }
     return kgm;
 }
@@ -213,54 +365,48 @@ LinkLogLoad LoadLinkLog(const QString& path, qint64 pagePos, int direction,
     if (!file.exists()) {
         return load;
     }
+    load.error = OutsideFileRefusal(path);
+    if (!load.error.isEmpty()) {
+        return load;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         load.error = file.errorString();
         return load;
     }
-    // The start time belongs to the whole file, whichever page is read.
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine();
-        if (raw.size() < MinSampleLine) {
-            continue;
-        }
-        const QStringList f = Fields(QString::fromLatin1(raw).trimmed(), 3);
-        if (IsReadMem1Reply(f)) {
-            load.LogStartTime = static_cast<qint64>(LineTime(f[0]));
-            break;
-        }
-    }
+    load.LogStartTime = FirstReplyTime(file);
     const qint64 length = file.size();
     load.page = StepPage(pagePos, length, direction);
-    file.seek(load.page.PagePos - 1);
-    QList<QByteArray> lines = file.read(PageSize).split('\n');
-    if (load.page.Paged && !lines.isEmpty()) {
-        lines.first().clear(); // cut by the page's start
-    }
-    Samples& samples = load.samples;
-    samples.clear();
-    // The first element is the header or a cut line, the last one empty or cut.
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        const QByteArray& raw = lines[i];
-        if (raw.size() < MinSampleLine) {
-            continue;
-        }
-        QString line = QString::fromLatin1(raw);
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        const QStringList f = Fields(line, 3);
-        if (!IsReadMem1Reply(f)) {
-            continue;
-        }
-        QString hex = f[2].chopped(1);
-        const QByteArray bytes = support::HexToByteStr(hex);
-        if (bytes.isEmpty() || comm::CalcCheckSum(bytes) != 0) {
+    const qint64 begin = load.page.PagePos - 1;
+    const qint64 end = load.page.Paged ? begin + PageSize : length;
+    // From the byte before the page: the rest of the line that holds it belongs to the
+    // page before (an empty rest when that byte ends a line).
+    // The file's first line is its header.
+    LogLineReader reader(file, begin > 0 ? begin - 1 : 0);
+    LogLine line;
+    reader.Next(line);
+    std::vector<Candidate> candidates;
+    // A line cut by the file's end (being written) is not read.
+    while (reader.Pos() < end && reader.Next(line) && line.ended) {
+        if (line.tooLong) {
             ++load.ChecksumErrors;
             continue;
         }
+        const auto f = ReplyFields(line);
+        if (!f) {
+            continue;
+        }
+        if (!ChecksumGood((*f)[2])) {
+            ++load.ChecksumErrors;
+            continue;
+        }
+        candidates.push_back({LineTime((*f)[0]), (*f)[2]});
+    }
+    Samples& samples = load.samples;
+    samples.clear();
+    for (const Candidate* c : InTimeOrder(candidates, load.ChecksumErrors)) {
         Mem1Rec& rec = samples.emplace_back();
-        DecodeReadMem1Frame(f[2], rec, scale);
-        rec.TimeStamp = LineTime(f[0]);
+        DecodeReadMem1Frame(c->hex, rec, scale);
+        rec.TimeStamp = *c->time;
         load.TimeLast = static_cast<qint32>(std::nearbyint(rec.TimeStamp));
         if (load.TimeFirst == 0) {
             load.TimeFirst = load.TimeLast;
@@ -269,10 +415,29 @@ LinkLogLoad LoadLinkLog(const QString& path, qint64 pagePos, int direction,
             progress();
         }
     }
+    load.Empty = samples.empty();
     if (samples.empty()) {
         samples.emplace_back();
     }
     return load;
+}
+
+std::optional<double> LastReplyTime(const QString& path) {
+    QFile file(path);
+    if (!OutsideFileRefusal(path).isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    LogLineReader reader(file, std::max<qint64>(file.size() - PageSize, 0));
+    LogLine line;
+    std::optional<double> last;
+    while (reader.Next(line)) {
+        if (const auto f = ReplyFields(line); f && line.ended && ChecksumGood((*f)[2])) {
+            if (const auto t = LineTime((*f)[0])) {
+                last = *t;
+            }
+        }
+    }
+    return last;
 }
 
 bool CleanLogRxTx(const QString& path, QString& error) {

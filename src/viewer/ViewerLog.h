@@ -29,10 +29,21 @@ inline constexpr double LambdaStep = 0.0048828125;
 // with "|" as its second and fourth blank-separated fields a formatted log.
 LogKind ProbeLogKind(const QString& path);
 
-// The clock constant of the "[K_gm]" pair within the first 1000 bytes; DefaultKgm when
-// the file has none or its value is not a number. error is set when the file cannot be
+// Why the viewer does not read a file: not a regular file (a folder, a device, a pipe,
+// which could block or never end) or larger than maxBytes (0: no bound on the size);
+// "" when it can be read.
+QString OutsideFileRefusal(const QString& path, qint64 maxBytes = 0);
+
+// The clock constant of the "[K_gm]" pair within the first 1000 bytes: DefaultKgm when
+// the file has none or its value is not a number, and also when it is 0 or below (an rpm
+// can be neither), with refused set to that value. error is set when the file cannot be
 // read.
-double ReadLogKgm(const QString& path, const QString& decimalSep, QString& error);
+struct LogKgm {
+    double value = DefaultKgm;
+    std::optional<double> refused;
+    QString error;
+};
+LogKgm ReadLogKgm(const QString& path, const QString& decimalSep);
 
 // Decodes the hex text of one reply (the log's third field) into rec by hex position;
 // a field beyond the end of the text or not hex is left as it stands.
@@ -52,16 +63,26 @@ struct LinkLogLoad {
     qint32 TimeFirst = 0;
     qint32 TimeLast = 0;
     qint64 LogStartTime = 0;
+    // Reply lines skipped as damaged: a wrong checksum, a time that is not a whole number
+    // or out of order, a line longer than any reply.
     int ChecksumErrors = 0;
+    bool Empty = true; // no sample on the page
     PagePlace page;
     QString error; // "" when the file was read
 };
 
 // Decodes the samples of a link log, or of the page that StepPage gives, with the
-// scale's constants (K_gm included). progress runs once per decoded sample.
+// scale's constants (K_gm included). Page k holds the lines that start in its bytes,
+// each read to its end. A reply whose time is earlier than the sample kept before it,
+// or later than the next reply's while that one is in order, is damaged. progress runs
+// once per decoded sample.
 LinkLogLoad LoadLinkLog(const QString& path, qint64 pagePos, int direction,
                         const ecudata::ConfigScale& scale,
                         const std::function<void()>& progress = {});
+
+// The time of the last good reply within the log's last page (nothing when it has none or
+// the file cannot be read): what a recording's log holds at its end.
+std::optional<double> LastReplyTime(const QString& path);
 
 // Drops each line whose tag (second field) equals the next line's, and then the empty
 // lines; the file is rewritten whole, and only when a line was dropped. False with error

@@ -107,7 +107,7 @@ TEST_F(TranslationTest, MarkerRightAfterTheHeadGivesAnEmptyErrorList) {
 TEST_F(TranslationTest, MissingErrorMarkerIsReportedOnceAndLaterCaptionsStay) {
     StartWith(NumberedSection(-1), NumberedSection(-1));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].prompt, "Dictionary error: English");
+    EXPECT_EQ(boxes.boxes[0].prompt, "Dictionary error: English\n" + tree.Path("LNG/M3.diz"));
     EXPECT_EQ(boxes.boxes[0].style, support::vbCritical);
     EXPECT_TRUE(context->Texts.EcuErrorTexts.isEmpty());
     EXPECT_EQ(CaptionOf("LblParRpm"), "E16");
@@ -196,7 +196,7 @@ TEST_F(AppFixture, DictionaryErrorBoxNeverReopensItself) {
     });
     window->OnActivationChanged(true);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].prompt, "Dictionary error: Italiano");
+    EXPECT_EQ(boxes.boxes[0].prompt, "Dictionary error: Italiano\n" + tree.Path("LNG/M3.diz"));
 
     window->OnActivationChanged(true); // the box has closed
     EXPECT_EQ(boxes.boxes.size(), 1u);

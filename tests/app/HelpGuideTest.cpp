@@ -4,8 +4,12 @@
 #include "HelpPdf.h"
 #include "common/BuildTools.h"
 #include "common/TempTree.h"
+#include "support/Lingue.h"
 
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -177,6 +181,65 @@ TEST(HelpGuideTest, AMissingTextOrAnUnwritableFileIsAFailureWithItsReason) {
     EXPECT_FALSE(helppdf::WriteHelpPdf(*guide, tree.Path("no folder/help.pdf"), pages, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(QFile::exists(tree.Path("no folder/help.pdf")));
+}
+
+} // namespace
+} // namespace app_tests
+
+namespace app_tests {
+namespace {
+
+// The captions of the shipped dictionary's language, mnemonic marks left out.
+QSet<QString> Captions(qint16 language) {
+    testing_support::TempTree tree;
+    tree.Write("LNG/M3.diz", testing_support::ReadFixture(LX735_DATA_DIR "/LNG/M3.diz"));
+    tree.Write("LNG/M3.con", "0\r\n");
+    support::ClsLingue lingue;
+    lingue.PathDizionario(tree.Path("LNG/M3.diz"));
+    lingue.PathAttualeLingua(tree.Path("LNG/M3.con"));
+    EXPECT_TRUE(lingue.LoadDizionario().dictionaryWhole);
+    QSet<QString> captions;
+    for (int entry = 0; entry <= lingue.UboundVoci(); ++entry) {
+        captions.insert(lingue.VoceDizionario(language, qint16(entry)).remove('&').trimmed());
+    }
+    return captions;
+}
+
+// The guide marks a control's name as **bold** (other bold text is __bold__): each names
+// a button, check box or menu item as the screens of the guide's language show it, from
+// the dictionary. Only the captions that are the same in every language stand apart.
+TEST(HelpGuideTest, EveryButtonTheGuideNamesIsItsCaptionInTheGuidesLanguage) {
+    const QMap<QString, const char*> sameInEveryLanguage = {
+        {"Viewer", "the General page's viewer button keeps the design's caption"},
+        {"Update firmware", "the About window's update button keeps the design's caption"},
+        {"Esc", "the About window's closing button keeps the design's caption"},
+        {"USB", "the port menu names the interfaces"},
+        {"COM", "the port menu names the interfaces"},
+        {"COM1", "the port menu names the interfaces"},
+        {"COM9", "the port menu names the interfaces"},
+        {"SEARCH COM", "the port menu names the interfaces"},
+        {"OFFLINE", "the port menu names the interfaces"},
+        {"Yes", "a question box's buttons are the toolkit's words"},
+        {"S\u00ec", "a question box's buttons are the toolkit's words"},
+        {"No", "a question box's buttons are the toolkit's words"},
+    };
+    static const QRegularExpression button(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
+    const struct {
+        const char* file;
+        qint16 language;
+    } guides[] = {{"guide-en.md", 0}, {"guide-it.md", 1}};
+    for (const auto& guide : guides) {
+        const QSet<QString> captions = Captions(guide.language);
+        const QString text = QString::fromUtf8(
+            testing_support::ReadFixture(QString(LX735_HELP_DIR "/") + guide.file));
+        int named = 0;
+        for (auto it = button.globalMatch(text); it.hasNext(); ++named) {
+            const QString name = it.next().captured(1);
+            EXPECT_TRUE(captions.contains(name) || sameInEveryLanguage.contains(name))
+                << guide.file << ": **" << name.toStdString() << "** is no caption of its screens";
+        }
+        EXPECT_GT(named, 30) << guide.file;
+    }
 }
 
 } // namespace

@@ -26,6 +26,38 @@ protected:
     }
 };
 
+// What the program ships and writes is whole; anything else in the file's place is told
+// at start as damaged. No file is no damage.
+TEST(LablesFileWhole, OnlyTheFilesFormatIsWhole) {
+    testing_support::TempTree tree;
+    const QString path = tree.Path("LNG/Lables.cfg");
+    const QByteArray block = "[Name]\r\nLblSupVoltage\r\n[Index]\r\n \r\n[Visible]\r\nTrue\r\n"
+                             "[EndName]\r\n \r\n";
+    const struct {
+        const char* what;
+        QByteArray text; // null: no file
+        bool whole;
+    } cases[] = {
+        {"no file", QByteArray(), true},
+        {"the shipped file", ShippedFile("LNG/Lables.cfg"), true},
+        {"blocks as the program writes them", block + block, true},
+        {"empty", "", false},
+        {"junk", "junk\r\n", false},
+        {"a block cut short", "[Sessione pagina Principale]\r\n" + block.left(30), false},
+        {"a section without its end", "[Sessione pagina Principale]\r\n" + block, false},
+        {"a switch without its value", "[Osci Scope]\r\n", false},
+        {"a NUL byte", "[pagina Map-F7]\r\n1" + QByteArray(1, '\0') + "\r\n", false},
+        {"larger than any layout", block.repeated(5 * 1024 * 1024 / block.size()), false},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        if (!c.text.isNull()) {
+            tree.Write("LNG/Lables.cfg", c.text);
+        }
+        EXPECT_EQ(app::LablesFileWhole(path), c.whole) << c.what;
+    }
+}
+
 TEST_F(LablesTest, BlocksApplyByNameAndIndex) {
     const int rpmHeight = ui::HeightTwips(*Widget("LblParRpm"));
     Apply("[Sessione pagina Principale]\r\n"

@@ -4,33 +4,23 @@
 #include "AppFixture.h"
 
 #include "common/FileFaults.h"
+#include "common/Wait.h"
 #include "ui/CommonDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
 #include <cerrno>
 #include <cstring>
 
 namespace app_tests {
 namespace {
 
-// Takes the URLs that the desktop would open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "Open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
+using testing_support::WaitFor;
+using namespace std::chrono_literals;
 
 const QString Title =
     QStringLiteral("LX735 Sequential Gas Injection - Release  ver 01.12.82 - 14/04/2011");
@@ -281,60 +271,90 @@ TEST_F(MenusTest, SaveUnderABareNameWritesTheParameterFileWithItsExtension) {
     EXPECT_EQ(window->windowTitle(), Title + " - [" + tree.Path("BIN/golf.var") + "]");
 }
 
-// A folder with a blank in its name opens as one path.
-TEST_F(MenusTest, HelpOpensTheDocumentByItsPath) {
-    Start();
-    UrlCatcher desktop;
-    context->AppFolder = tree.Path("my tools");
-    tree.Write("my tools/LNG/help.pdf", "%PDF-1.4\n");
-    window->MnuInfoHelp_Click();
-    ASSERT_EQ(desktop.opened.size(), 1);
-    EXPECT_EQ(desktop.opened[0].toLocalFile(), tree.Path("my tools/LNG/help.pdf"));
-    EXPECT_TRUE(boxes.boxes.empty());
-}
-
-// The desktop itself refuses: no opener on PATH (and none at all on the offscreen
-// platform). Each press says so once, naming the file, in the window's language.
-class HelpFailureTest : public MenusTest {
+// F1 with a stand-in for the desktop's opener on PATH: none, one that fails (no viewer
+// for the file), one that opens. Each press tells what is really missing, naming the
+// guide, in the window's language; the opener is given the guide's path as its one
+// argument (a folder name with blanks is no problem).
+class HelpTest : public MenusTest {
 protected:
-    HelpFailureTest() : path_(qgetenv("PATH")) { qputenv("PATH", tree.Path("no-opener").toUtf8()); }
-    ~HelpFailureTest() override { qputenv("PATH", path_); }
+    HelpTest() : path_(qgetenv("PATH")) {}
+    ~HelpTest() override { qputenv("PATH", path_); }
+
+    // An opener in its own folder, put alone on PATH; "" puts an empty folder there.
+    void UseOpener(const QByteArray& script) {
+        const QString folder = tree.Path("opener");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (!script.isEmpty()) {
+            tree.Write("opener/xdg-open", "#!/bin/sh\n" + script);
+            QFile::setPermissions(tree.Path("opener/xdg-open"),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", folder.toUtf8());
+    }
 
 private:
     QByteArray path_;
 };
 
-TEST_F(HelpFailureTest, EveryFailedOpeningAndAMissingGuideIsTold) {
+TEST_F(HelpTest, EachPressTellsWhatIsMissing) {
+    const QString args = tree.Path("args.txt");
+    const QByteArray recordArgs = "printf '%s|' \"$@\" >> '" + args.toUtf8() + "'\n";
     const struct {
         const char* language;
-        bool present;
-        QString start;
+        bool guide;
+        QByteArray opener;
+        QString start; // "" when nothing is told
     } cases[] = {
-        {"0", true, "The guide %1 could not be opened. Install a PDF viewer"},
-        {"0", false, "The guide %1 cannot be found."},
-        {"1", true,
+        {"0", true, recordArgs + "exit 0\n", ""},
+        {"0", true, "exit 3\n", "The guide %1 could not be opened. Install a PDF viewer"},
+        {"0", true, "",
+         "The guide %1 cannot be opened: the desktop's opener xdg-open is not "
+         "installed. Install the package xdg-utils"},
+        {"0", false, recordArgs, "The guide %1 cannot be found."},
+        {"1", true, "exit 3\n",
          "Non \u00e8 stato possibile aprire la guida %1. Installare un visualizzatore PDF"},
-        {"1", false, "La guida %1 non si trova."},
+        {"1", true, "", "La guida %1 non si pu\u00f2 aprire: manca xdg-open"},
+        {"1", false, "", "La guida %1 non si trova."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.language) + (c.present ? " present" : " missing"));
+        SCOPED_TRACE(std::string(c.language) + " " + c.opener.toStdString());
         window.reset(); // before the context it works on
-        tree.Write("LNG/M3.con", QByteArray(c.language) + "\r\n");
-        Start();
-        const QString help = tree.Path("LNG/help.pdf");
+        tree.Write("my tools/LNG/M3.con", QByteArray(c.language) + "\r\n");
+        tree.Write("my tools/LNG/M3.diz", ShippedFile("LNG/M3.diz"));
+        QFile::remove(args);
+        const QString help = tree.Path("my tools/LNG/help.pdf");
         QFile::remove(help);
-        if (c.present) {
-            tree.Write("LNG/help.pdf", "%PDF-1.4\n");
+        if (c.guide) {
+            tree.Write("my tools/LNG/help.pdf", "%PDF-1.4\n");
         }
+        context =
+            std::make_unique<app::ProgramContext>(std::make_unique<platform::PosixSerialPort>(),
+                                                  std::make_unique<platform::FakeFtdiDriver>());
+        damaged = app::PrepareProgram(*context, tree.Path("my tools/BIN"));
+        Load();
+        UseOpener(c.opener);
         boxes.boxes.clear();
         window->MnuInfoHelp_Click();
         window->MnuInfoHelp_Click();
-        ASSERT_EQ(boxes.boxes.size(), 2u);
+        if (c.start.isEmpty()) {
+            const auto given = [&args] {
+                QFile file(args);
+                return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                                      : QString();
+            };
+            EXPECT_TRUE(WaitFor([&] { return given() == (help + "|").repeated(2); }, 60s))
+                << given().toStdString();
+            EXPECT_TRUE(boxes.boxes.empty());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return boxes.boxes.size() == 2; }, 60s));
         for (const auto& box : boxes.boxes) {
             EXPECT_TRUE(box.prompt.startsWith(c.start.arg(help))) << box.prompt.toStdString();
             EXPECT_EQ(box.style, support::vbExclamation);
             EXPECT_FALSE(box.title.isEmpty());
         }
+        EXPECT_FALSE(QFile::exists(args)) << "no opener runs for a missing guide";
     }
 }
 
@@ -370,5 +390,3 @@ TEST_F(MenusTest, NoPointLogWhileItsSwitchIsOff) {
 
 } // namespace
 } // namespace app_tests
-
-#include "MenusTest.moc"

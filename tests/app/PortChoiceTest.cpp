@@ -68,9 +68,15 @@ TEST_F(SimAppFixture, AChoiceThatCannotBeSavedIsToldAndStillUsed) {
         window->MnuDevCom_Click(3);
     }
     EXPECT_EQ(tree.Read("BIN/SetCom.ini"), settings);
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_TRUE(boxes.boxes[0].prompt.contains(tree.Path("BIN/SetCom.ini")));
-    EXPECT_TRUE(boxes.boxes[0].prompt.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    // The full disk stops the link log beside it too, told in a box of its own.
+    QStringList told;
+    for (const auto& box : boxes.boxes) {
+        if (box.prompt.contains(tree.Path("BIN/SetCom.ini"))) {
+            told << box.prompt;
+        }
+    }
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_EQ(context->Comm().ComPort(), 3);
     EXPECT_TRUE(WaitFor([&] { return Connected(); }, 60s));
 }

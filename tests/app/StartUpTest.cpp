@@ -12,7 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +37,79 @@ TEST(AppFolderTest, IsTheParentOfTheExecutablesFolder) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::AppFolderFromExecutableDir(c.executableDir), c.appFolder) << c.executableDir;
+    }
+}
+
+// The executable's path as the system gives it: a folder whose name is not valid in the
+// file system's encoding, or with no application folder above it, cannot be used.
+TEST(AppFolderTest, AFolderThatCannotBeNamedIsRefused) {
+    testing_support::TempTree tree;
+    const QByteArray root = QFile::encodeName(tree.Root());
+    ASSERT_TRUE(QDir(tree.Root()).mkpath("BIN"));
+    const struct {
+        QByteArray executable;
+        std::optional<QString> dir;
+    } cases[] = {
+        {root + "/BIN/lx735", tree.Path("BIN")},
+        {root + "/caf\xE9/BIN/lx735", std::nullopt},
+        {root + "/none/BIN/lx735", std::nullopt},
+        {"/BIN/lx735", std::nullopt},
+        {"lx735", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::ExecutableDirFromPath(c.executable), c.dir) << c.executable.toStdString();
+    }
+    EXPECT_TRUE(app::UnusableFolderMessage(root + "/caf\xE9/BIN/lx735")
+                    .startsWith("The program's folder " + tree.Root() + "/caf\uFFFD/BIN "));
+}
+
+// Unpacked into a folder with a Latin-1 name, the program says so in one box and ends,
+// reading and writing nothing.
+TEST(AppFolderTest, TheProgramInAFolderItCannotNameEndsWithOneBox) {
+    testing_support::TempTree tree;
+    const QByteArray folder = QFile::encodeName(tree.Root()) + "/Impianti caf\xE9";
+    if (mkdir(folder.constData(), 0700) != 0 || mkdir((folder + "/BIN").constData(), 0700) != 0) {
+        GTEST_SKIP() << "the file system refuses such names";
+    }
+    const QByteArray exe = folder + "/BIN/lx735";
+    // The temporary tree cannot name the folder to remove it either.
+    const std::shared_ptr<void> removeFolder(nullptr, [&](void*) {
+        unlink(exe.constData());
+        rmdir((folder + "/BIN").constData());
+        rmdir(folder.constData());
+    });
+    {
+        QFile from(LX735_EXECUTABLE);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        FILE* to = std::fopen(exe.constData(), "wb");
+        ASSERT_NE(to, nullptr);
+        const QByteArray bytes = from.readAll();
+        EXPECT_EQ(std::fwrite(bytes.constData(), 1, bytes.size(), to), size_t(bytes.size()));
+        std::fclose(to);
+        ASSERT_EQ(chmod(exe.constData(), 0700), 0);
+    }
+    const QByteArray events = QFile::encodeName(tree.Path("events.txt"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("LX735_TEST_EVENTS", events.constData(), 1);
+        execl(exe.constData(), exe.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 60s));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const QByteArray boxes = tree.Read("events.txt");
+    EXPECT_EQ(boxes.count("MSGBOX "), 1) << boxes.constData();
+    EXPECT_TRUE(boxes.contains("Impianti caf\xEF\xBF\xBD/BIN cannot be used")) << boxes.constData();
+    for (const char* file : {"/BIN/RxTx.TXT", "/LNG/M3.con", "/BIN/Handle.ini"}) {
+        EXPECT_NE(access((folder + file).constData(), F_OK), 0) << file;
+    }
+    for (const char* below : {"BIN", "LNG"}) {
+        EXPECT_TRUE(QDir(tree.Path(below)).isEmpty()) << below;
     }
 }
 
@@ -74,12 +151,42 @@ TEST_F(AppFixture, DamagedStartUpFilesAreListedInTheWindowsLanguage) {
          {DamagedFile::Dictionary},
          {"LNG/M3.diz"},
          "Damaged start-up files"},
+        {"port settings cut short, empty port map and labels",
+         {{"BIN/SetCom.ini", "[Setport]\r\n38400,N,8,1\r\n[Comport]\r\n2\r\n"},
+          {"BIN/ComPorts.ini", ""},
+          {"LNG/Lables.cfg", "[Sessione pagina Principale]\r\n[Name]\r\nLblSupVoltage\r\n"}},
+         {DamagedFile::PortSettings, DamagedFile::Labels},
+         {"BIN/SetCom.ini", "LNG/Lables.cfg"},
+         "Damaged start-up files"},
+        {"a junk port map and empty labels",
+         {{"BIN/ComPorts.ini", "/dev/ttyUSB0\r\n"}, {"LNG/Lables.cfg", ""}},
+         {DamagedFile::PortMap, DamagedFile::Labels},
+         {"BIN/ComPorts.ini", "LNG/Lables.cfg"},
+         "Damaged start-up files"},
+        {"NUL bytes in a list and in the language",
+         {{"LNG/ConfigScale.ini",
+           ShippedFile("LNG/ConfigScale.ini")
+               .replace("[Sens Temp]\r\n", QByteArray("[Sens Temp]\r\nA\0|B", 17))},
+          {"LNG/M3.con", QByteArray("0\0\r\n", 4)},
+          {"LNG/Lables.cfg", QByteArray("[Osci Scope]\r\nTrue\0\r\n", 21)}},
+         {DamagedFile::ConfigScale, DamagedFile::Language, DamagedFile::Labels},
+         {"LNG/ConfigScale.ini", "LNG/M3.con", "LNG/Lables.cfg"},
+         "Damaged start-up files"},
+        {"configuration and Italian cut short",
+         {{"LNG/ConfigScale.ini",
+           ShippedFile("LNG/ConfigScale.ini").split('\n').mid(0, 178).join('\n')},
+          {"LNG/M3.diz", ShippedFile("LNG/M3.diz").chopped(2000)}},
+         {DamagedFile::ConfigScale, DamagedFile::DictionaryCut},
+         {"LNG/ConfigScale.ini", "LNG/M3.diz"},
+         "Damaged start-up files"},
     };
     for (const auto& c : cases) {
         tree.Write("LNG/ConfigScale.ini", ShippedFile("LNG/ConfigScale.ini"));
         tree.Write("LNG/M3.diz", ShippedFile("LNG/M3.diz"));
         tree.Write("LNG/M3.con", "0\r\n");
-        QFile::remove(tree.Path("BIN/SetCom.ini"));
+        for (const char* file : {"BIN/SetCom.ini", "BIN/ComPorts.ini", "LNG/Lables.cfg"}) {
+            QFile::remove(tree.Path(file));
+        }
         for (const auto& [file, bytes] : c.files) {
             if (bytes.isNull()) {
                 QFile::remove(tree.Path(file));
@@ -97,6 +204,21 @@ TEST_F(AppFixture, DamagedStartUpFilesAreListedInTheWindowsLanguage) {
             EXPECT_EQ(message.count(tree.Path(file)), 1) << c.what << ": " << file.toStdString();
         }
     }
+}
+
+// A folder in a start-up file's place is damaged, not missing: it is named and left.
+TEST_F(AppFixture, AFolderInAStartUpFilesPlaceIsNamed) {
+    using app::DamagedFile;
+    tree.Write("LNG/ConfigScale.ini", ShippedFile("LNG/ConfigScale.ini"));
+    for (const char* file :
+         {"BIN/SetCom.ini", "LNG/M3.con", "BIN/ComPorts.ini", "LNG/Lables.cfg"}) {
+        QFile::remove(tree.Path(file));
+        ASSERT_TRUE(QDir(tree.Root()).mkpath(file));
+    }
+    PrepareOnly();
+    EXPECT_EQ(damaged, (QList<DamagedFile>{DamagedFile::Language, DamagedFile::PortSettings,
+                                           DamagedFile::PortMap, DamagedFile::Labels}));
+    EXPECT_TRUE(QFileInfo(tree.Path("LNG/M3.con")).isDir());
 }
 
 TEST_F(AppFixture, LoadMakesEightBarsThenStoresTheDefaultImages) {

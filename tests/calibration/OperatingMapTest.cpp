@@ -269,7 +269,12 @@ TEST(OperatingMap, ADamagedMapFileLeavesTheSamplesAndSaysWhichLine) {
         {" 400 \r\n 3 \r\nnan\r\n", 3, noNumber},
         {" 400 \r\n inf \r\n", 2, noNumber},
         {" 400 \r\n 3,2 x \r\n", 2, noNumber},
-        {" 1e3 \r\n", 1, noNumber},
+        {" 1e3x \r\n", 1, noNumber},
+        {" 1e300 \r\n", 1, "holds 1e300, outside 0 to 6000 mbar"},
+        {" 400 \r\n 1" + QByteArray(300, '0') + " \r\n", 2,
+         "holds 10000000000000000..., outside 0 to 50 ms"},
+        {"-" + QByteArray(400, '9') + "\r\n", 1,
+         "holds -9999999999999999..., outside 0 to 6000 mbar"},
         {QByteArray::fromHex("7f454c4602010100000000"), 1, noNumber},
         {QByteArray(" 20 \r\n").repeated(239) + "junk\r\n", 240, noNumber},
         {" 400 \r\n 3 \r\n 500 \r\n-4 \r\n", 4, "holds -4, outside 0 to 50 ms"},
@@ -289,6 +294,47 @@ TEST(OperatingMap, ADamagedMapFileLeavesTheSamplesAndSaysWhichLine) {
         EXPECT_EQ(s.VacmGas, before.VacmGas) << c.line;
         EXPECT_EQ(s.TinjGas, before.TinjGas) << c.line;
     }
+}
+
+// Files no .map reader should take whole: a device, one endless line, a line past its
+// bound, a file far larger than any map. Each is refused naming why, the samples kept.
+TEST(OperatingMap, HostileMapFilesAreRefusedAtTheirBound) {
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    QFile::link("/dev/zero", dir.filePath("zero.map"));
+    const struct {
+        QString path;
+        QString why;
+    } cases[] = {
+        {dir.filePath("zero.map"), "it is not a file but a folder, a device or a pipe"},
+        {write("endless.map", QByteArray(1024 * 1024, ' ')), "the file is larger than 65536 bytes"},
+        {write("blanks.map", " 400" + QByteArray(9000, ' ') + "junk\r\n"),
+         "line 1 is longer than 256 characters"},
+        {write("late.map", QByteArray(" 20 \r\n").repeated(200) + QByteArray(300, '1') + "\r\n"),
+         "line 201 is longer than 256 characters"},
+        {write("huge.map", QByteArray(" 20 \r\n").repeated(20000)),
+         "the file is larger than 65536 bytes"},
+        {dir.path(), "it is not a file but a folder, a device or a pipe"},
+    };
+    for (const auto& c : cases) {
+        MapSamples s = Petrol({{400, 3.0}});
+        const MapSamples before = s;
+        QString why;
+        EXPECT_FALSE(LoadMapFile(c.path, s, ",", &why)) << c.path.toStdString();
+        EXPECT_EQ(why, "the file cannot be read: " + c.why);
+        EXPECT_EQ(s.VacmBnz, before.VacmBnz);
+        EXPECT_EQ(s.TinjBnz, before.TinjBnz);
+    }
+    // A NUL byte is no number.
+    MapSamples s;
+    QString why;
+    EXPECT_FALSE(LoadMapFile(write("nul.map", QByteArray(" 4\0 \r\n", 6)), s, ",", &why));
+    EXPECT_EQ(why, "the file is damaged: line 1 holds no number");
 }
 
 TEST(OperatingMap, AFailedSaveKeepsTheOldFile) {

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -155,22 +156,28 @@ TEST_F(TaraRunTest, ConvergesOnTheEnginesCorrectionAndStoresIt) {
 }
 
 // Each step's text stands at the top of its label, clear of the message below it; a
-// wait without a count and the pause read whole, and the pause does not read finished.
+// wait without a count and the pause read whole, and the pause does not read finished. A
+// count says what it counts.
 TEST_F(TaraRunTest, TheWaitsAndThePauseReadWholeAndApart) {
     StartWarm();
     ToSlave();
     const QString wait = "Please wait... ";
     const QString raise = "Raise and hold the engine speed" + CrLf + CrLf + wait;
+    const QString idle = "Keep the engine at idle" + CrLf + CrLf + wait;
     const struct {
         S state;
         const char* step;
         QString message;
+        bool counted = false;
     } cases[] = {
         {S::WaitRpm, "Step 02", raise},
         {S::MaxPause, "Step 02", raise},
-        {S::MinPause, "Step 03", "Keep the engine at idle" + CrLf + CrLf + wait},
+        {S::MinPause, "Step 03", idle},
+        {S::WaitRpmMin, "Step 03", idle, true},
+        {S::Settle, "Step 01", idle, true},
         {S::Paused, "", "Calibration on hold" + CrLf + CrLf + "Start = continue, Cancel = abort"},
     };
+    static const QRegularExpression count("^[0-9]+ s left$");
     const QLabel& step = Get<QLabel>("LblCalStep");
     const QWidget& message = Widget("LblCalMsg");
     for (const auto& c : cases) {
@@ -178,9 +185,11 @@ TEST_F(TaraRunTest, TheWaitsAndThePauseReadWholeAndApart) {
         Run3().TaraTicks = 1000; // the state holds over the ticks looked at
         window->Timer3().start();
         const QString stepText = *c.step ? CrLf + c.step : QString();
-        EXPECT_TRUE(
-            WaitFor([&] { return Message().startsWith(c.message) && step.text() == stepText; }, 2s))
-            << c.step << ": " << Message().toStdString();
+        const auto shown = [&] {
+            return Message().startsWith(c.message) && step.text() == stepText &&
+                   (!c.counted || count.match(Message().mid(c.message.size())).hasMatch());
+        };
+        EXPECT_TRUE(WaitFor(shown, 2s)) << c.step << ": " << Message().toStdString();
         const QRect text = step.fontMetrics().boundingRect(
             step.contentsRect(), int(step.alignment()) | Qt::TextWordWrap, step.text());
         EXPECT_LT(text.translated(step.pos()).bottom(), message.y()) << c.step;

@@ -3,6 +3,7 @@
 // drive it, and the ECU's side is checked in the simulator's dump and the link log.
 
 #include "StagedProgram.h"
+#include "common/SRecord.h"
 #include "common/Wait.h"
 
 #include <QDir>
@@ -32,12 +33,13 @@ const QString LinkDown = "The link to the ECU is down. The update goes on once i
 const QString Question = "FrmUpdate - ScaricaFirmwareDefaultParametri |COMUNICATION ERROR, SEND "
                          "MESSAGE\\r\\n\\r\\nYES TO CONTINUE!";
 const QString Backup = "BIN/UpdateBackup.var";
-const QString RetryBackup = "BIN/UpdateBackupRetry.var";
+const QString SecondBackup = "BIN/UpdateBackup2.var";
 const QString Record = "BIN/UpdateUnfinished.ini";
 const QString RecordedEcu = "01.39 - 14/04/2010 - T468";
 const QString Unfinished =
     "FrmUpdate|A firmware update did not write the installation's parameters back to the ECU.";
-const QString NotLoaded = "FrmUpdate|Il Programma non è stato Caricato Correttamente !";
+const QString EarlierBackupAsk = "FrmUpdate|A firmware update that did not finish kept";
+const QString HowToSend = "To send an installation to its ECU: File > Load, choose its file.";
 const QString Unreadable = "The firmware image or the flash map BIN/Flash.ini cannot be read.";
 // The line dies at the 11th block until the test reconnects it.
 const QString DeadLineAtBlock11 = "hangup cmd=8 skip=10 value=600000000";
@@ -141,10 +143,21 @@ bool InOrder(const QStringList& names, const QStringList& expected) {
 class FirmwareUpdate : public ::testing::Test {
 protected:
     // The ECU with its installation, the program connected and the window open.
-    void Start(const QStringList& simFaults = {}) {
+    void Start(const QStringList& simFaults = {}, const QString& identity = EcuIdentity,
+               const QList<Poke>& installation = Installation()) {
         ASSERT_TRUE(staged.Valid());
         ASSERT_TRUE(staged.WriteImage("01.40", "14/04/2010", "T468"));
-        QStringList args = {"--fast", "--identity", EcuIdentity};
+        StartEcu(simFaults, identity, installation);
+        ASSERT_TRUE(staged.StartProgram());
+        ASSERT_TRUE(
+            staged.Run({"until FrmUpdate.LblRelEcu_Val text \"" +
+                        identity.left(16).replace(' ', " - ") + "\" " + QString::number(StartMs)}));
+    }
+
+    // A simulated ECU of that identity on COM1 holding the installation, engine running.
+    void StartEcu(const QStringList& simFaults, const QString& identity,
+                  const QList<Poke>& installation) {
+        QStringList args = {"--fast", "--identity", identity};
         for (const QString& fault : simFaults) {
             args << "--fault" << fault;
         }
@@ -156,7 +169,7 @@ protected:
         QByteArray cell = factory->Bytes("correction", CorrectionCell, 2);
         ASSERT_EQ(cell.size(), 2);
         cell[0] = static_cast<char>(cell[0] + 7);
-        pokes = Installation();
+        pokes = installation;
         pokes.append({"correction", CorrectionCell, cell});
         for (const Poke& p : pokes) {
             for (const QString prefix : {"", "saved."}) {
@@ -165,9 +178,6 @@ protected:
         }
         ASSERT_TRUE(staged.SimControl("ecu", "set rpm 850\nset key 1"));
         staged.MapCom(1, link);
-        ASSERT_TRUE(staged.StartProgram());
-        ASSERT_TRUE(staged.Run({"until FrmUpdate.LblRelEcu_Val text \"01.39 - 14/04/2010\" " +
-                                QString::number(StartMs)}));
     }
 
     // Engine stopped, key off, and the first press accepted.
@@ -401,9 +411,10 @@ TEST_F(FirmwareUpdate, SilentEmulationReadStopsBeforeProgramming) {
 }
 
 // An update cut after the erase, the ECU restarted on its factory parameters: at the next
-// start the program says where the installation is, and the retry writes back every
-// block of the first try's backup, not the erased ECU's factory read-back, which it
-// keeps apart. The test record, which the file does not hold, is told as not restored.
+// start the program says where the installation is, and on the installer's Yes the retry
+// writes back every block of the first try's backup, not the erased ECU's factory
+// read-back, which it keeps apart. The test record, which the file does not hold, is told
+// as not restored.
 TEST_F(FirmwareUpdate, RetryOnAnErasedEcuWritesTheFirstBackupBack) {
     CutUpdateAfterTheErase();
     const QByteArray backup = staged.Read(Backup);
@@ -411,16 +422,15 @@ TEST_F(FirmwareUpdate, RetryOnAnErasedEcuWritesTheFirstBackupBack) {
     ASSERT_FALSE(staged.Read(Record).isEmpty());
 
     ASSERT_TRUE(staged.StartProgram());
-    const QString done =
-        Done + "\\r\\n\\r\\nThe parameters of an update that did not finish stay in " +
-        Native(Backup) + "; this update's read-back is saved in " + Native(RetryBackup) +
-        ".\\r\\n\\r\\nThe test record could not be restored: " + Native(Backup) +
-        " does not hold it.";
+    const QString done = Done +
+                         "\\r\\n\\r\\nThe test record could not be restored: " + Native(Backup) +
+                         " does not hold it.";
     ASSERT_TRUE(staged.Run(
         {"until FrmUpdate.LblRelEcu_Val text \"FF.FF - FF/FF/FFFF\" " + QString::number(StartMs),
-         "click FrmUpdate.CmdUpdate", UntilMsg(Armed, 60000), "click FrmUpdate.CmdUpdate",
-         UntilMsg(done, UpdateMs)},
+         "click FrmUpdate.CmdUpdate", UntilMsg(Armed, 60000), "answer Yes",
+         "click FrmUpdate.CmdUpdate", UntilMsg(done, UpdateMs)},
         StartMs + UpdateMs));
+    EXPECT_EQ(BoxesSaying(EarlierBackupAsk), 1);
     EXPECT_EQ(BoxesSaying(Unfinished), 1);
     ExpectFlashIsTheImage();
     ExpectInstallationBack({"testRecord"});
@@ -429,13 +439,13 @@ TEST_F(FirmwareUpdate, RetryOnAnErasedEcuWritesTheFirstBackupBack) {
     EXPECT_EQ(dump->Bytes("testRecord", 0, 16), dump->Bytes("saved.testRecord", 0, 16));
     EXPECT_NE(dump->Bytes("testRecord", 0, 16), QByteArray("INSTALLER 4711  "));
     EXPECT_EQ(staged.Read(Backup), backup);
-    EXPECT_FALSE(staged.Read(RetryBackup).isEmpty());
+    EXPECT_FALSE(staged.Read(SecondBackup).isEmpty());
     EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "the set is back";
 }
 
-// An erased ECU is programmed without a question only with an image of the recorded
-// project, not older than the recorded firmware. Otherwise the program asks first,
-// showing both identities; No leaves the ECU as it is.
+// An erased ECU is programmed without a question only with an image of the project of the
+// backup it takes, not older than that backup's firmware. Otherwise the program asks
+// first, showing both identities; No leaves the ECU as it is.
 TEST_F(FirmwareUpdate, ErasedEcuAsksBeforeAnImageTheRecordDoesNotVouchFor) {
     CutUpdateAfterTheErase();
     const QByteArray record = staged.Read(Record);
@@ -466,7 +476,8 @@ TEST_F(FirmwareUpdate, ErasedEcuAsksBeforeAnImageTheRecordDoesNotVouchFor) {
         ASSERT_TRUE(staged.StartProgram());
         ASSERT_TRUE(staged.Run({"until FrmUpdate.LblRelEcu_Val text \"FF.FF - FF/FF/FFFF\" " +
                                     QString::number(StartMs),
-                                "click FrmUpdate.CmdUpdate", UntilMsg(Armed, 60000), "answer No",
+                                "click FrmUpdate.CmdUpdate", UntilMsg(Armed, 60000),
+                                c.recorded ? "answer Yes" : "# no backup to take", "answer No",
                                 "click FrmUpdate.CmdUpdate", UntilMsg(LeaveAsked, 60000),
                                 "click FrmUpdate.CmdEsc"},
                                StartMs + 30000));
@@ -501,8 +512,12 @@ TEST_F(FirmwareUpdate, FailedWriteBackIsToldUntilTheBackupIsSent) {
     ASSERT_TRUE(staged.SimControl("ecu", "clear"));
     ASSERT_TRUE(staged.StartProgram());
     ASSERT_TRUE(WaitForSettingsRead(staged, UpdateMs));
-    EXPECT_EQ(staged.MessageBoxes().filter(Unfinished).size(), 1);
-    EXPECT_TRUE(staged.MessageBoxes().filter(Unfinished).first().endsWith(ParamsAreIn(Backup)));
+    ASSERT_EQ(staged.MessageBoxes().filter(Unfinished).size(), 1);
+    const QString told = staged.MessageBoxes().filter(Unfinished).first();
+    EXPECT_TRUE(told.contains("ECU " + RecordedEcu + ", test record \"INSTALLER 4711  \", saved "))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(": " + Native(Backup) + "\\r\\n\\r\\n" + HowToSend))
+        << told.toStdString();
     EXPECT_EQ(staged.Read(Backup), backup);
     ASSERT_TRUE(staged.Run({"file \"" + staged.Path(Backup) + "\"", "click MnuFileLoadConf"}));
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(staged.Path(Record)); }, UpdateMs * 1ms))
@@ -527,20 +542,229 @@ TEST_F(FirmwareUpdate, DamagedImageIsRefusedAtTheStart) {
     EXPECT_FALSE(Commands(staged).contains("CMD_SET_ECU_PRG"));
 }
 
-TEST_F(FirmwareUpdate, ImageDamagedWhileTheWindowIsOpenIsRefusedBeforeTheErase) {
+// The image is checked again at Next, and what is checked is what the flash gets: records
+// out of place refuse it before the programming-mode command, told as a damaged image and
+// the ECU left in run mode; an intact image is flashed with or without its end record.
+struct ImageCase {
+    const char* name;
+    std::function<void(QList<QByteArray>& lines, int data, qsizetype end)> change;
+    bool flashed;
+};
+
+const ImageCase ImageCases[] = {
+    {"HeaderAmongTheData", [](auto& l, int, qsizetype) { l[5] = l[0]; }, false},
+    {"CountRecordAmongTheData",
+     [](auto& l, int data, qsizetype) { l[5] = testing_support::CountRecord(data - 1); }, false},
+    {"EndRecordAmongTheData", [](auto& l, int, qsizetype end) { l[5] = l[end]; }, false},
+    {"TwoEndRecords", [](auto& l, int, qsizetype end) { l.insert(end, l[end]); }, false},
+    {"CountRecordWithTheWrongCount",
+     [](auto& l, int data, qsizetype end) {
+         l.insert(end, testing_support::CountRecord(data + 1));
+     },
+     false},
+    {"AsShipped", [](auto&, int, qsizetype) {}, true},
+    {"NoEndRecord", [](auto& l, int, qsizetype end) { l.removeAt(end); }, true},
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirmwareImage : public FirmwareUpdate, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(FirmwareImage, RecordsOutOfPlaceAreRefusedBeforeProgrammingMode) {
+    const ImageCase& c = GetParam();
     Start();
-    DamageImage([](QByteArray& line) { line[0] = 'X'; });
+    QList<QByteArray> lines = staged.Read(Image).split('\n');
+    const int data = static_cast<int>(std::count_if(
+        lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("S2"); }));
+    const qsizetype end = data + 1;
+    ASSERT_TRUE(lines[0].startsWith("S0") && lines[end].startsWith("S8"));
+    c.change(lines, data, end);
+    ASSERT_TRUE(staged.Write(Image, lines.join('\n')));
     Arm();
-    const std::optional<SimDump> before = staged.SimState("ecu");
-    ASSERT_TRUE(before);
-    ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(ComError, UpdateMs)}));
-    EXPECT_EQ(BoxesSaying(NotLoaded), 1) << staged.MessageBoxes().join('\n').toStdString();
-    EXPECT_FALSE(Commands(staged).contains("CMD_ERASE_FLASH"));
-    const std::optional<SimDump> after = staged.SimState("ecu");
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->flash, before->flash);
+    const qint64 nextMs = staged.Requests().last().ms;
+    if (c.flashed) {
+        ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(Done, UpdateMs)}));
+        ExpectFlashIsTheImage();
+        return;
+    }
+    const QString damaged = "The firmware image " + Native(Image) +
+                            " is damaged or does not fit the flash map " + Native("BIN/Flash.ini") +
+                            ". Nothing was sent to the ECU.";
+    ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(damaged, UpdateMs)}));
+    EXPECT_FALSE(Commands(staged, nextMs).contains("CMD_SET_ECU_PRG"));
+    const std::optional<SimDump> dump = staged.SimState("ecu");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->mode, "run");
     EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "nothing was erased";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirmwareImage, ::testing::ValuesIn(ImageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No record, no erase: a record that cannot be written stops the update before the
+// programming-mode command, with a box naming the file and the reason.
+TEST_F(FirmwareUpdate, ARecordThatCannotBeWrittenStopsBeforeTheErase) {
+    staged.SetSwitch("LX735_TEST_FAIL_WRITES", staged.Path(Record));
+    Start();
+    Arm();
+    const QString notWritten = "The record of this update could not be written to " +
+                               Native(Record) +
+                               ": No space left on device. The update stops "
+                               "before the erase: nothing was changed in the ECU.";
+    ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate", UntilMsg(notWritten, UpdateMs)}));
+    EXPECT_EQ(BoxesSaying("FrmUpdate|" + notWritten), 1);
+    EXPECT_FALSE(Commands(staged).contains("CMD_SET_ECU_PRG"));
+    const std::optional<SimDump> dump = staged.SimState("ecu");
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(dump->mode, "run");
+    for (const Poke& p : pokes) {
+        EXPECT_EQ(dump->Bytes(p.block, p.offset, p.bytes.size()), p.bytes) << "nothing written";
+    }
+}
+
+// A backup kept by an unfinished update goes into an ECU only on the installer's Yes. The
+// first ECU (A) leaves a record: its write-back fails, or its update is cut after the
+// erase. Then another ECU (B, of the same firmware or another, with a test record of its
+// own), or A again, is updated.
+enum class RetryEnd { Done, Left, Cut };
+struct RetryCase {
+    const char* name;
+    bool cut;          // A's update cut after the erase, else its write-back fails
+    QString identityB; // "" : A again
+    bool cutB;         // B's own update cut after the erase
+    QStringList answers;
+    bool asked; // the question on A's backup
+    RetryEnd end;
+    bool earlierBack; // A's installation written into the ECU
+};
+
+const RetryCase RetryCases[] = {
+    {"AnotherEcuOfTheSameFirmwareNo",
+     false,
+     EcuIdentity,
+     false,
+     {"No"},
+     true,
+     RetryEnd::Done,
+     false},
+    {"TheSameEcuAfterItsFailedWriteBackYes", false, "", false, {"Yes"}, true, RetryEnd::Done, true},
+    {"TheSameEcuErasedNoToBothQuestions",
+     true,
+     "",
+     false,
+     {"No", "No"},
+     true,
+     RetryEnd::Left,
+     false},
+    {"AnotherFirmwareCutToo",
+     true,
+     "01.38 14/04/2010 LX735 SEQGAS T468",
+     true,
+     {"No"},
+     false,
+     RetryEnd::Cut,
+     false},
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EarlierBackup : public FirmwareUpdate, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(EarlierBackup, GoesOnlyWhereTheInstallerSaysYes) {
+    const RetryCase& c = GetParam();
+    const QByteArray testRecordB = "CAR B TEST 00002";
+    const QList<Poke> installationB = {
+        {"zone3", 4, QByteArray::fromHex("3412")},
+        {"emulation", 0, Pattern(88, 11)},
+        {"testRecord", 0, testRecordB},
+    };
+    if (c.cut) {
+        CutUpdateAfterTheErase();
+    } else {
+        Start({"silence cmd=16 count=forever"});
+        Arm();
+        ASSERT_TRUE(staged.Run({"click FrmUpdate.CmdUpdate",
+                                UntilMsg(ComError + "\\r\\n\\r\\n" + ParamsAreIn(Backup), UpdateMs),
+                                "click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"}));
+        ASSERT_TRUE(staged.WaitForProgramEnd(StartMs).has_value());
+    }
+    const QByteArray record = staged.Read(Record);
+    const QByteArray backupA = staged.Read(Backup);
+    ASSERT_FALSE(backupA.isEmpty());
+    ASSERT_TRUE(record.contains(QByteArray("INSTALLER 4711  ").toHex().toUpper()));
+
+    QStringList script;
+    if (c.identityB.isEmpty()) {
+        // A again, the faults gone, with an image newer than what A runs now.
+        ASSERT_TRUE(staged.SimControl("ecu", "clear\nset rpm 0\nset key 0"));
+        ASSERT_TRUE(staged.WriteImage("01.41", "14/04/2010", "T468"));
+        script << "until FrmUpdate exists 1 " + QString::number(StartMs);
+    } else {
+        ASSERT_TRUE(staged.StopSim("ecu"));
+        const QString cutAtBlock11 = QString("silence cmd=8 skip=10 count=%1").arg(3 * SendsPerTry);
+        StartEcu(c.cutB ? QStringList{cutAtBlock11} : QStringList{}, c.identityB, installationB);
+        ASSERT_TRUE(staged.SimControl("ecu", "set rpm 0\nset key 0"));
+        script << "until FrmUpdate.LblRelEcu_Val text \"" +
+                      QString(c.identityB).left(16).replace(' ', " - ") + "\" " +
+                      QString::number(StartMs);
+    }
+    ASSERT_TRUE(staged.StartProgram());
+    script << "click FrmUpdate.CmdUpdate" << UntilMsg(Armed, 60000);
+    for (const QString& answer : c.answers) {
+        script << "answer " + answer;
+    }
+    script << "click FrmUpdate.CmdUpdate";
+    if (c.end == RetryEnd::Done) {
+        script << UntilMsg(
+            Done + "\\r\\n\\r\\n" +
+                (c.earlierBack
+                     ? "The test record could not be restored: " + Native(Backup) +
+                           " does not hold it."
+                     : "The parameters of an update that did not finish stay in " + Native(Backup) +
+                           "; this update's read-back is saved in " + Native(SecondBackup) + "."),
+            UpdateMs);
+    } else if (c.end == RetryEnd::Left) {
+        script << UntilMsg(LeaveAsked, 60000);
+    }
+    ASSERT_TRUE(staged.Run(script, StartMs + UpdateMs));
+    if (c.end == RetryEnd::Cut) {
+        ASSERT_TRUE(staged.WaitForProgramEnd(UpdateMs).has_value());
+    }
+    EXPECT_EQ(BoxesSaying(EarlierBackupAsk), c.asked ? 1 : 0);
+    if (c.asked) {
+        EXPECT_EQ(BoxesSaying(EarlierBackupAsk + " an installation in " + Native(Backup)), 1);
+    }
+    EXPECT_EQ(staged.Read(Backup), backupA) << "A's backup never replaced";
+    const std::optional<SimDump> dump = staged.SimState("ecu");
+    ASSERT_TRUE(dump);
+    switch (c.end) {
+    case RetryEnd::Left:
+        EXPECT_EQ(staged.Read(Record), record) << "everything left as it was";
+        EXPECT_EQ(dump->flash, erasedFlash) << "nothing erased or written";
+        break;
+    case RetryEnd::Cut:
+        EXPECT_TRUE(staged.Read(Record).startsWith(record)) << "A's record stays";
+        EXPECT_TRUE(staged.Read(Record).contains(SecondBackup.toLatin1()));
+        EXPECT_TRUE(staged.Read(Record).contains(testRecordB.toHex().toUpper()));
+        EXPECT_FALSE(staged.Read(SecondBackup).isEmpty()) << "B's backup";
+        break;
+    case RetryEnd::Done:
+        ExpectInstallationBack(c.earlierBack ? QStringList{"testRecord"} : QStringList{});
+        if (c.earlierBack) {
+            EXPECT_FALSE(QFile::exists(staged.Path(Record))) << "A's installation is back";
+        } else {
+            EXPECT_EQ(staged.Read(Record), record) << "A's record stays, B's is cleared";
+        }
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlierBackup, ::testing::ValuesIn(RetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace e2e

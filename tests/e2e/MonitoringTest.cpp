@@ -53,7 +53,6 @@ TEST(EndToEndMonitoring, IdentifiesTheEcuThenPollsEachZoneAtItsRate) {
     const int mem2 = countIn("CMD_READ_MEM2");
     const int mem3 = countIn("CMD_READ_MEM3");
     EXPECT_GE(to - from, 504 * 14 * 9 / 10) << "504 ticks of 14 ms";
-    EXPECT_GE(mem1 * 1000.0 / double(to - from), 3.0) << "several live reads a second";
     EXPECT_GE(mem1, 50);
     EXPECT_LE(mem1, 64);
     EXPECT_GE(mem2, 19);

@@ -37,6 +37,23 @@ protected:
         return fields ? fields->value(field) : "<refused>";
     }
     QStringList Boxes() const { return staged.MessageBoxes(); }
+    // The last zone-3 write has ended, its resends included: the zone is read after it.
+    bool Mem3WriteEnded() {
+        return WaitFor(
+            [&] {
+                const QList<LoggedRequest> requests = staged.Requests();
+                for (qsizetype i = requests.size() - 1; i >= 0; --i) {
+                    if (requests[i].name == "CMD_READ_MEM3") {
+                        return true;
+                    }
+                    if (requests[i].name == "CMD_WRT_MEM3") {
+                        return false;
+                    }
+                }
+                return false;
+            },
+            LongMs * 1ms);
+    }
 
     StagedProgram staged;
 };
@@ -158,9 +175,13 @@ TEST_F(EndToEndSettingsDialogs, InjectorOffsetsModesAndSensibility) {
                             "key FrmInjSet.HScrTime(1) Right"}));
     EXPECT_TRUE(ZoneBecomes("zone3", 34, "96 00"));
     EXPECT_TRUE(Number("1", "2").match(Field("FrmInjSet.TxtInjGas(1)", "text")).hasMatch());
+    // The ECU takes the write, its reply comes after the reply wait: the write is tried
+    // again, and the writes are counted once it has ended.
+    ASSERT_TRUE(staged.SimControl("com1", "delay cmd=17 count=1 value=700000"));
     ASSERT_TRUE(staged.Run({"click FrmInjSet.CmdDefaultTime(1)", "key FrmInjSet.SldBadBit Right"}));
     EXPECT_TRUE(ZoneBecomes("zone3", 34, "00 00"));
     EXPECT_TRUE(ZoneBecomes("zone3", 73, "06"));
+    ASSERT_TRUE(Mem3WriteEnded());
 
     const int writes = int(staged.Requests("CMD_WRT_MEM3").size());
     ASSERT_TRUE(staged.Run({"choose FrmInjSet.CmbSelect(1) 1"}));

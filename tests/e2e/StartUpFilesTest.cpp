@@ -5,6 +5,7 @@
 #include "StagedProgram.h"
 #include "common/Wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ const QString ConfigScale = "LNG/ConfigScale.ini";
 const QString Dictionary = "LNG/M3.diz";
 const QString Language = "LNG/M3.con";
 const QString PortSettings = "BIN/SetCom.ini";
+const QString PortMap = "BIN/ComPorts.ini";
+const QString Labels = "LNG/Lables.cfg";
 
 // What the box says of each file (the dictionary may be damaged: English).
 const QMap<QString, QString> StandsIn = {
@@ -28,17 +31,25 @@ const QMap<QString, QString> StandsIn = {
     {Dictionary, ": the texts are shown in English"},
     {Language, ": the chosen language cannot be read; English is used"},
     {PortSettings, ": the default port settings are used"},
+    {PortMap, ": a port it does not map opens its default device"},
+    {Labels, ": the main window keeps its designed layout"},
 };
 
 const QString Opening = "Damaged start-up files were found";
 
+const QByteArray AFolder = "(a folder)";
+
 struct Damage {
     QString file;
-    QByteArray bytes; // null: the file is made unreadable instead
+    QByteArray bytes; // null: the file is made unreadable instead; AFolder: a folder
 };
 
 void Apply(const StagedProgram& staged, const Damage& damage) {
-    if (damage.bytes.isNull()) {
+    if (damage.bytes == AFolder) {
+        ASSERT_TRUE(!QFile::exists(staged.Path(damage.file)) ||
+                    QFile::remove(staged.Path(damage.file)));
+        ASSERT_TRUE(QDir().mkpath(staged.Path(damage.file)));
+    } else if (damage.bytes.isNull()) {
         ASSERT_TRUE(QFile::setPermissions(staged.Path(damage.file), QFileDevice::Permissions()));
     } else {
         ASSERT_TRUE(staged.Write(damage.file, damage.bytes));
@@ -87,6 +98,11 @@ TEST(EndToEndStartUpFiles, EachDamagedFileIsNamedInOneBox) {
         {PortSettings, "garbage\r\n"},
         {PortSettings, ""},
         {PortSettings, "[Comport]\r\nabc\r\n"},
+        {PortSettings, AFolder},
+        {Language, AFolder},
+        {PortMap, "/dev/ttyUSB0\r\n"},
+        {Labels, "[Sessione pagina Principale]\r\n[Name]\r\nLblSupVoltage\r\n"},
+        {ConfigScale, QByteArray("[Sens Temp]\r\nA\0B\r\n", 18)},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.file.toStdString() + " " +
@@ -108,7 +124,9 @@ TEST(EndToEndStartUpFiles, EachDamagedFileIsNamedInOneBox) {
                 EXPECT_FALSE(boxes.last().contains(Shown(staged, other))) << other.toStdString();
             }
         }
-        if (damage.file == Language) {
+        if (damage.file == Language && damage.bytes == AFolder) {
+            EXPECT_TRUE(QFileInfo(staged.Path(Language)).isDir());
+        } else if (damage.file == Language) {
             EXPECT_EQ(staged.Read(Language), damage.bytes);
         } else {
             EXPECT_EQ(staged.Read(Language), language);

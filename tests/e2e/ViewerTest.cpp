@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,6 +34,35 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 // A link-log line as the link writes it.
 QByteArray LogLine(qint64 ms, const QString& tag, const QString& text) {
     return ('"' + QString::number(ms) + " " + tag + " " + text + "\"\r\n").toLatin1();
+}
+
+// A CMD_READ_MEM1 reply as the link log shows it, decoded by the test itself: the rpm is
+// the log's clock constant over the period word (data bytes 64 and 65, low byte first).
+struct LoggedRead {
+    qint64 ms = 0;
+    double rpm = 0;
+};
+
+double LogKgm(const QByteArray& log) {
+    const QList<QByteArray> lines = log.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].trimmed() == "\"[K_gm]\"") {
+            return lines[i + 1].trimmed().replace(',', '.').toDouble();
+        }
+    }
+    return 0;
+}
+
+QList<LoggedRead> GoodReads(const StagedProgram& staged) {
+    const double kgm = LogKgm(staged.Read("BIN/RxTx.TXT"));
+    QList<LoggedRead> reads;
+    for (const LoggedExchange& e : staged.Exchanges()) {
+        if (e.name == "CMD_READ_MEM1" && e.Good() && e.reply.size() > 70) {
+            const int period = quint8(e.reply[69]) + 256 * quint8(e.reply[70]);
+            reads.append({e.replyMs, period > 0 ? kgm / period : 0});
+        }
+    }
+    return reads;
 }
 
 class EndToEndViewer : public ::testing::Test {
@@ -227,6 +258,101 @@ TEST_F(EndToEndViewer, OffLineSettingsAndPagesOfALargeLog) {
     EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join("; ").toStdString();
 }
 
+// The ECU falls silent, then its line hangs up, in the middle of a recording. After Stop
+// the recording read back from the link log shows no value anywhere inside either gap,
+// and just after each the value the ECU had then, as the test's own decoder of the link
+// log reads it.
+TEST_F(EndToEndViewer, ARecordingAcrossASilenceAndAHangUpReadsNothingInTheGaps) {
+    ASSERT_TRUE(Open());
+    auto readsAfter = [&](qint64 ms) {
+        int n = 0;
+        for (const LoggedRead& r : GoodReads(staged)) {
+            n += r.ms > ms ? 1 : 0;
+        }
+        return n;
+    };
+    auto lastRead = [&] {
+        const QList<LoggedRead> reads = GoodReads(staged);
+        return reads.isEmpty() ? qint64(0) : reads.last().ms;
+    };
+    auto lastLine = [&] {
+        const QList<e2e::LogLine> lines = staged.LogLines();
+        return lines.isEmpty() ? qint64(0) : lines.last().ms;
+    };
+    ASSERT_TRUE(WaitFor([&] { return readsAfter(0) >= 100; }, LongMs * 1ms));
+
+    // Silent for at least two seconds, answering at 3000 rpm afterwards.
+    ASSERT_TRUE(staged.SimControl("com1", "silence count=forever"));
+    const qint64 silent = lastRead();
+    ASSERT_TRUE(WaitFor([&] { return lastLine() > silent + 2500; }, LongMs * 1ms));
+    ASSERT_TRUE(staged.SimControl("com1", "clear\nset rpm 3000"));
+    ASSERT_TRUE(WaitFor([&] { return readsAfter(silent + 500) >= 100; }, LongMs * 1ms));
+
+    // The line hung up for two seconds, answering at 3500 rpm afterwards.
+    ASSERT_TRUE(staged.SimControl("com1", "set rpm 3500\nhangup value=2000000"));
+    const qint64 hungUp = lastRead();
+    ASSERT_TRUE(WaitFor([&] { return readsAfter(hungUp + 1500) >= 100; }, LongMs * 1ms));
+
+    ASSERT_TRUE(staged.Run({"answer No", "click FrmView.OptRun(1)"}));
+    ASSERT_TRUE(Field("FrmView.CmdOpen", "enabled", "1"));
+    EXPECT_TRUE(Boxes().contains("View|DO YOU WANT SAVE LAST DATA?"));
+
+    const QList<LoggedRead> reads = GoodReads(staged);
+    ASSERT_GT(reads.size(), 300);
+    // The gaps: intervals beyond the viewer's bound, the two longest being the faults.
+    QList<std::pair<LoggedRead, LoggedRead>> gaps;
+    for (qsizetype i = 1; i < reads.size(); ++i) {
+        if (reads[i].ms - reads[i - 1].ms > 500) {
+            gaps.append({reads[i - 1], reads[i]});
+        }
+    }
+    ASSERT_GE(gaps.size(), 2);
+    std::sort(gaps.begin(), gaps.end(), [](const auto& a, const auto& b) {
+        return a.second.ms - a.first.ms > b.second.ms - b.first.ms;
+    });
+    gaps = gaps.mid(0, 2);
+    // The cursor's time at 5 s a division: the first sample's time, 50 ms a pixel.
+    const qint64 first = reads.first().ms;
+    ASSERT_LT(reads.last().ms - first, 30000) << "the recording fits the picture";
+    auto readoutAt = [&](int pixel) {
+        if (!staged.Run({"drag FrmView.PctSignal 1 1 " + QString::number(pixel) + " 20"})) {
+            return QString("<refused>");
+        }
+        return Text("FrmView.LblSignal(5)");
+    };
+    const QString name = Text("LblCalRpm").trimmed();
+    for (const auto& [before, after] : gaps) {
+        const int inside = int((before.ms + after.ms) / 2 - first) / 50;
+        EXPECT_EQ(readoutAt(inside), name) << "at " << first + inside * 50 << " ms";
+        // Just after the gap: the sample after the first at the cursor's time.
+        const int past = int(after.ms - first) / 50 + 3;
+        const qint64 t = first + past * 50;
+        qsizetype i = 0;
+        while (i < reads.size() && reads[i].ms < t) {
+            ++i;
+        }
+        ASSERT_LT(i + 1, reads.size());
+        EXPECT_EQ(readoutAt(past), name + "\n" + QString::number(qRound(reads[i + 1].rpm)))
+            << "at " << t << " ms";
+    }
+    ASSERT_TRUE(staged.Run({"close FrmView", "until FrmView exists 0 60000"}));
+}
+
+// A recording whose link log passes a page: Stop reloads it from the log, its first
+// page, as it always did.
+TEST_F(EndToEndViewerQuickLink, StopAfterARecordingLongerThanAPageReloadsItsFirstPage) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(WaitFor([&] { return staged.Read("BIN/RxTx.TXT").size() > 3100000; }, 400s));
+    ASSERT_TRUE(staged.Run({"answer No", "click FrmView.OptRun(1)"}));
+    ASSERT_TRUE(Field("FrmView.CmdOpen", "enabled", "1"));
+    EXPECT_EQ(Boxes(), QStringList{"View|DO YOU WANT SAVE LAST DATA?"});
+    EXPECT_TRUE(Field("FrmView.CmdSeekNext", "visible", "1"));
+    EXPECT_TRUE(Field("FrmView.CmdSeekNext", "enabled", "1"));
+    EXPECT_TRUE(Field("FrmView.CmdSeekPrev", "enabled", "0"));
+    EXPECT_TRUE(TextShows("FrmView.LblSignal(5)", "2500"));
+    ASSERT_TRUE(staged.Run({"close FrmView", "until FrmView exists 0 60000"}));
+}
+
 // At 20 s a division a sweep lasts two minutes, and the store of 2401 samples fills on the
 // way: recording goes on past it, with no box and no stop.
 TEST_F(EndToEndViewerQuickLink, TheStoreFillsBeforeTheSweepEndsAndWrapsQuietly) {
@@ -287,6 +413,69 @@ TEST_F(EndToEndViewerOnX, ARecordingIsDrawnOnTheScreen) {
     EXPECT_TRUE(WaitFor(traceShows, LongMs * 1ms))
         << "the rpm trace, light blue, is on the picture: " << rpmPixels << " pixels";
     ASSERT_TRUE(staged.Run({"answer No", "close FrmView", "until FrmView exists 0 60000"}));
+}
+
+// A disk on which nothing can be written (the failing-writes switch over the whole
+// tree): the recording still shows its values, Stop keeps them on screen without asking
+// to save a log that does not hold them and says why, and the viewer's save of a
+// recording opened meanwhile fails with its reason, leaving nothing behind.
+TEST(EndToEndViewerFullDisk, StopKeepsTheSweepAndTheSaveSaysWhy) {
+    StagedProgram staged;
+    ASSERT_TRUE(staged.Valid());
+    QByteArray recording = "\"1000 O Release\"\r\n\"[K_gm]\"\r\n 7500000 \r\n";
+    const QString reply = "42015F0C00" + QString(182, '0') + "10";
+    for (qint64 ms = 2000; ms < 3000; ms += 10) {
+        recording += LogLine(ms, "T", "4102030C4C") + LogLine(ms + 5, "R", reply);
+    }
+    ASSERT_TRUE(staged.Write("SAMPLES/good.vfl", recording));
+    staged.SetSwitch("LX735_TEST_FAIL_WRITES", staged.Path(""));
+    staged.MapCom(1, staged.StartSim("com1", {"--fast"}));
+    ASSERT_TRUE(staged.SimControl("com1", "set animate 0\nset rpm 2500"));
+    ASSERT_TRUE(staged.StartProgram());
+    auto text = [&](const QString& name) {
+        const auto fields = staged.ReadControl(name);
+        return fields ? fields->value("text") : QString();
+    };
+    // The ECU read, its rpm scale with it.
+    ASSERT_TRUE(
+        WaitFor([&] { return text("TxtRpm(0)").trimmed().toDouble() > 2000; }, LongMs * 1ms));
+    ASSERT_TRUE(staged.Run(ShowViewerButton));
+    ASSERT_TRUE(staged.Run({"click CmdView", "until FrmView visible 1 60000"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return text("FrmView.LblSignal(5)").contains("2500"); }, LongMs * 1ms))
+        << text("FrmView.LblSignal(5)").toStdString();
+
+    ASSERT_TRUE(staged.Run({"click FrmView.OptRun(1)"}));
+    auto enabled = [&](const QString& name) {
+        const auto fields = staged.ReadControl(name);
+        return fields && fields->value("enabled") == "1";
+    };
+    ASSERT_TRUE(WaitFor([&] { return enabled("FrmView.CmdOpen"); }, LongMs * 1ms));
+    const QString log = staged.Path("BIN/RxTx.TXT");
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QStringList boxes = staged.MessageBoxes();
+    EXPECT_FALSE(boxes.contains("View|DO YOU WANT SAVE LAST DATA?"));
+    EXPECT_EQ(boxes.count("View|The link log " + log + " is incomplete or missing: " + reason +
+                          ". Only the last sweep is shown and can be exported."),
+              1)
+        << boxes.join('\n').toStdString();
+    EXPECT_TRUE(text("FrmView.LblSignal(5)").contains("2500")) << "the sweep stays";
+    EXPECT_FALSE(enabled("FrmView.CmdSaveLogOsc"));
+
+    const QString copy = staged.Path("SAMPLES/copy.vfl");
+    ASSERT_TRUE(
+        staged.Run({"file \"" + staged.Path("SAMPLES/good.vfl") + "\"", "click FrmView.CmdOpen",
+                    "file \"" + copy + "\"", "click FrmView.CmdSaveLogOsc"}));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return staged.MessageBoxes().contains("View|SaveRawLog_Err: " + copy + ": " + reason);
+        },
+        LongMs * 1ms))
+        << staged.MessageBoxes().join('\n').toStdString() << "\n"
+        << staged.Read("events.txt").right(3000).toStdString() << "running "
+        << staged.ProgramRunning() << " " << staged.Read("events.txt").size();
+    EXPECT_FALSE(QFile::exists(copy));
+    ASSERT_TRUE(staged.Run({"close FrmView", "until FrmView exists 0 60000"}));
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testing_support::RunFor;
 using namespace std::chrono_literals;
@@ -516,6 +517,42 @@ TEST(ParamFile, ADamagedFileIsRefusedWithNothingChanged) {
     quint8 noSend = 0;
     EXPECT_FALSE(SendParamFile(rig.tree.Path("none.var"), rig.link, rig.model, noSend).read);
     EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+// A file chosen by mistake (a device, a pipe, a folder, a file far larger than any
+// parameter file) is refused from what it is or from its size, before it is read, with
+// the program's title on the box.
+TEST(ParamFile, AChosenFileThatIsNoParameterFileIsRefusedBeforeItIsRead) {
+    EcuRig rig;
+    QFile::link("/dev/zero", rig.tree.Path("zero.var"));
+    mkfifo(QFile::encodeName(rig.tree.Path("pipe.var")).constData(), 0600);
+    QDir(rig.tree.Root()).mkpath("folder.var");
+    {
+        QFile sparse(rig.tree.Path("huge.var"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(sparse.resize(300LL * 1024 * 1024));
+    }
+    const QString notAFile = "it is not a file but a folder, a device or a pipe";
+    const struct {
+        const char* file;
+        QString reason;
+    } cases[] = {
+        {"zero.var", notAFile},
+        {"pipe.var", notAFile},
+        {"folder.var", notAFile},
+        {"huge.var", "the file is larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        testing_support::MsgBoxCapture boxes;
+        EXPECT_FALSE(SendParamFile(rig.tree.Path(c.file), rig.link, rig.model, 0).read) << c.file;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.file;
+        EXPECT_EQ(boxes.boxes[0].prompt,
+                  QString("The parameter file %1 was not loaded: %2. Nothing "
+                          "was changed.")
+                      .arg(rig.tree.Path(c.file), c.reason));
+        EXPECT_EQ(boxes.boxes[0].title, "LX735 Sequential Gas Injection");
+    }
+    EXPECT_TRUE(rig.ecu.CommandLog().isEmpty());
 }
 
 // ---- Sending.

@@ -155,7 +155,7 @@ TEST(RecordTables, BadLinesAreReportedAndKeepTheFieldWhileTheRestIsRead) {
     ASSERT_EQ(loaded.boxes.size(), std::size(expected));
     for (std::size_t k = 0; k < std::size(expected); ++k) {
         const QString& prompt = loaded.boxes[k].prompt;
-        EXPECT_TRUE(prompt.startsWith(QString(expected[k].context) + "Error" + expected[k].tag))
+        EXPECT_TRUE(prompt.startsWith(QString(expected[k].context) + "\nError " + expected[k].tag))
             << prompt.toStdString();
         EXPECT_TRUE(prompt.contains(expected[k].error)) << prompt.toStdString();
     }

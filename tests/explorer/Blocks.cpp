@@ -32,9 +32,10 @@ QByteArray CorrectionBytes(const ecudata::TblCor& table, const ecudata::ConfigSc
 }
 
 // The zone records encoded on a base record: the edits' bytes are those the edits change,
-// and those that come out the same on the read and on two bases that differ from it in
+// and those that come out the same on the read and on three bases that differ from it in
 // every byte (a field whose reading is not one to one, a flag kept as 0 or 1, a count
-// taken as 4 when out of range, comes out the same on one of them without an edit).
+// taken as 4 when out of range, the change-over rpm's period whose 0 and FFFF both mean
+// none, comes out the same on one of them without an edit, never on all three).
 QByteArray Zone2(ecudata::Mem2Rec record, ecudata::Mem2Rec copy) {
     return ecudata::BuildMem2(record, copy);
 }
@@ -59,14 +60,29 @@ QByteArray Incremented(const QByteArray& bytes) {
     return out;
 }
 
-// 1 where the edited record equals both others or differs from the unedited one.
-QByteArray EditMask(const QByteArray& edited, const QByteArray& unedited, const QByteArray& otherA,
-                    const QByteArray& otherB) {
-    QByteArray mask(edited.size(), 0);
-    const qsizetype size = std::min({unedited.size(), otherA.size(), otherB.size()});
-    for (qsizetype i = 0; i < edited.size() && i < size; ++i) {
-        const bool same = edited[i] == otherA[i] && edited[i] == otherB[i];
-        mask[i] = same || edited[i] != unedited[i] ? 1 : 0;
+QByteArray Alternated(const QByteArray& bytes) {
+    QByteArray out = bytes;
+    for (char& c : out) {
+        c = char(c ^ 0x55);
+    }
+    return out;
+}
+
+// The edited record encoded on the read and on the three other bases.
+template <class Encode> std::array<QByteArray, 4> OnBases(const QByteArray& read, Encode encode) {
+    return {encode(read), encode(Inverted(read)), encode(Incremented(read)),
+            encode(Alternated(read))};
+}
+
+// 1 where the edited record is the same on every base or differs from the unedited one.
+QByteArray EditMask(const std::array<QByteArray, 4>& edited, const QByteArray& unedited) {
+    QByteArray mask(edited[0].size(), 0);
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        bool same = i < unedited.size();
+        for (const QByteArray& other : edited) {
+            same = same && i < other.size() && other[i] == edited[0][i];
+        }
+        mask[i] = same || (i < unedited.size() && edited[0][i] != unedited[i]) ? 1 : 0;
     }
     return mask;
 }
@@ -81,6 +97,21 @@ const char* BlockName(int block) {
 
 bool ChangedByEcu(int block, int byte) {
     return ecudata::ChangedByEcu(block, byte);
+}
+
+std::vector<int> WorkedOutWith(int block, int byte) {
+    if (block == 0 && (byte == sim::kZ2SwitchPeriod || byte == sim::kZ2SwitchPeriod + 1)) {
+        return {sim::kZ2Flags};
+    }
+    if (block == 1 && (byte == sim::kZ3SwitchRpm || byte == sim::kZ3SwitchRpm + 1)) {
+        return {sim::kZ3Bobine, sim::kZ3Cilindri};
+    }
+    return {};
+}
+
+bool RpmEdited(const app::ProgramContext& ctx, int block) {
+    const ecudata::EcuImages& images = ctx.Images;
+    return block == 0 ? images.Mem2Write.SwitchRpmPeriod > -1.0 : images.Mem3Write.SwitchRpm > -1.0;
 }
 
 Blocks ProgramBlocks(const app::ProgramContext& ctx) {
@@ -122,7 +153,7 @@ Blocks EditedBytes(const app::ProgramContext& ctx) {
             ecudata::ParseMem2(sim::BuildReply(sim::CMD_READ_MEM2, 0, base), other, scale);
             return Zone2(other.Mem2Data, images.Mem2Write);
         };
-        out[0] = EditMask(edited(read), read, edited(Inverted(read)), edited(Incremented(read)));
+        out[0] = EditMask(OnBases(read, edited), read);
     }
     if (images.Blocks.Read(ecudata::EditBlock::Mem3) &&
         ecudata::Mem3EditsPending(images.Mem3Write)) {
@@ -137,7 +168,7 @@ Blocks EditedBytes(const app::ProgramContext& ctx) {
                                scale);
             return Zone3(other.Mem3Data, images.Mem3Write, ctx.Scale, ctx.Requests);
         };
-        out[1] = EditMask(edited(read), read, edited(Inverted(read)), edited(Incremented(read)));
+        out[1] = EditMask(OnBases(read, edited), read);
     }
     if (images.EmulaEdit.Any()) {
         out[2] = QByteArray(ecudata::EmulaBlkSize, 0);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <vector>
 
 namespace app {
 struct ProgramContext;
@@ -26,6 +27,14 @@ const char* BlockName(int block);
 // The program's one list (ecudata::ChangedByEcu): zone 2's fuel state, run/slave mode and
 // service hours; zone 3's cylinders' states.
 bool ChangedByEcu(int block, int byte);
+
+// The bytes of the same block whose values a byte is worked out with: the change-over
+// rpm goes out as a period of a constant of the coil and cylinder counts (zone 3) or of
+// the ECU clock flag (zone 2).
+std::vector<int> WorkedOutWith(int block, int byte);
+// Whether the change-over rpm of the block (zone 2 or 3) holds an edit of its own. Without
+// one its bytes follow the counts and the rpm the ECU or a file gives: not a choice.
+bool RpmEdited(const app::ProgramContext& ctx, int block);
 
 // What the program shows and would send now (a block not read is left empty).
 Blocks ProgramBlocks(const app::ProgramContext& ctx);

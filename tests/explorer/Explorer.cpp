@@ -11,10 +11,12 @@
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace explorer {
 
@@ -35,7 +37,8 @@ constexpr double AfterLastStepUsec = 120e6;
 //  - a box of this list named its block: the refusal box (and its give-up question),
 //    the "not loaded completely" box, the close question (answered Yes or not, a close
 //    that asks is not one "allowed without a question");
-//  - an ECU power cycle reverted it before a flash save;
+//  - an ECU power cycle reverted it before a flash save, or reverted a byte it is worked
+//    out with (the program then writes the rpm chosen as a period of the ECU's counts).
 //  - the cable moved to another ECU and the installer was asked whether to write it there.
 struct ExcusingBox {
     const char* text; // a part of the box's prompt
@@ -113,10 +116,12 @@ private:
     void PowerCycle();
     void MoveCable(bool vanish);
     void CheckNotCarried(const QString& when);
+    // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
+    bool Reverted(int block, int byte) const;
     void Observe();
     void TakeChoices();
     void TakeAct(const QString& record);
-    void Forget(const std::function<bool(const Chosen&)>& replaced);
+    void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block);
@@ -142,8 +147,13 @@ private:
     qsizetype records_ = 0;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
-    QString lastCombo_;         // the combo of the last line run, if it chose on one
+    QString lastCombo_; // the combo of the last line run, if it chose on one
+    // The combo that last decided each byte: a choice still pending after a file replaced
+    // the choices before it is taken again as that combo's.
+    std::array<std::map<int, QString>, 8> decidedBy_;
     bool lastFileLoad_ = false; // the last line run was File > Load
+    bool calibrating_ = false;  // a calibration started and not yet ended and written
+    bool acted_ = false;        // a line of the installer's ran since the last look
     bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
@@ -205,10 +215,10 @@ void Run::PowerCycle() {
         for (int i = 0; i < ram[b].size() && i < saved[b].size(); ++i) {
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
-                if (auto found = chosen_[b].find(i); found != chosen_[b].end()) {
-                    found->second.excused = true;
-                }
             }
+        }
+        for (auto& [i, chosen] : chosen_[b]) {
+            chosen.excused = chosen.excused || Reverted(b, i);
         }
     }
     ecu.Ram() = ecu.Saved();
@@ -269,6 +279,13 @@ void Run::CheckNotCarried(const QString& when) {
     }
 }
 
+bool Run::Reverted(int block, int byte) const {
+    const std::vector<int> with = WorkedOutWith(block, byte);
+    return reverted_[block].contains(byte) || std::any_of(with.begin(), with.end(), [&](int other) {
+               return reverted_[block].contains(other);
+           });
+}
+
 void Run::OnPump(int depth) {
     if (!started_) {
         return;
@@ -317,6 +334,11 @@ void Run::TakeOffLine() {
     offLine_ = offLine;
 }
 
+// The blocks a calibration writes and puts back: zones 2 and 3 and the correction table.
+bool CalibrationBlock(int block) {
+    return block == 0 || block == 1 || block == 7;
+}
+
 // Combos that decide the same bytes between them: the change-over rpm goes out as a
 // period of a constant of the coil and cylinder counts (zone 3) or of the ECU clock (zone 2).
 bool Together(const QString& a, const QString& b) {
@@ -334,22 +356,29 @@ void Run::TakeAct(const QString& record) {
     static const QString file = QStringLiteral("file dialog answered: \"");
     if (record.startsWith(choose)) {
         const QString control = record.mid(choose.size()).section(' ', 0, 0);
-        Forget([&](const Chosen& c) { return Together(c.control, control); });
+        // The rpm's period follows every choice of the rpm or a count, whoever decided it.
+        const bool rpm = Together(control, QStringLiteral("CmbSwtchRpm"));
+        Forget([&](int b, int i, const Chosen& c) {
+            return Together(c.control, control) || (rpm && !WorkedOutWith(b, i).empty());
+        });
         lastCombo_ = control;
     } else if (record.startsWith(QLatin1String("command: "))) {
         lastCombo_.clear();
     } else if (record.startsWith(file) && lastFileLoad_) {
-        Forget([](const Chosen&) { return true; });
+        Forget([](int, int, const Chosen&) { return true; });
         askedSinceMove_ = true; // the installer sends a file to this ECU
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
+        calibrating_ = calibrating_ || record.contains(QLatin1String("click CmdCalStart"));
+        acted_ = true;
     }
 }
 
-void Run::Forget(const std::function<bool(const Chosen&)>& replaced) {
-    for (auto& block : chosen_) {
-        std::erase_if(block, [&](const auto& entry) { return replaced(entry.second); });
+void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
+    for (int b = 0; b < 8; ++b) {
+        std::erase_if(chosen_[b],
+                      [&](const auto& entry) { return replaced(b, entry.first, entry.second); });
     }
     editInputs_.reset();
 }
@@ -362,18 +391,29 @@ void Run::TakeChoices() {
     }
     const bool offLine = inputs.offLine;
     editInputs_ = std::move(inputs);
+    // What a calibration stores and puts back is its own, not a choice: from its start until
+    // it has ended and written what it put back, its blocks are taken only where a line of
+    // the installer's ran since the last look.
+    calibrating_ = calibrating_ && (ctx.TaraState != 0 || app::WritesPending(ctx));
+    const bool calibrationOnly = calibrating_ && !std::exchange(acted_, false);
     const Blocks edited = EditedBytes(ctx);
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < edited[b].size() && i < shown[b].size(); ++i) {
-            if (edited[b][i] == 0 || ChangedByEcu(b, i)) {
+            if (edited[b][i] == 0 || ChangedByEcu(b, i) ||
+                (calibrationOnly && CalibrationBlock(b)) ||
+                (!WorkedOutWith(b, i).empty() && !RpmEdited(ctx, b))) {
                 continue;
             }
             const quint8 value = quint8(shown[b][i]);
             auto found = chosen_[b].find(i);
             if (found == chosen_[b].end() || found->second.value != value) {
-                chosen_[b][i] = {value, offLine, lastCombo_, moves_};
                 reverted_[b].erase(i);
+                // Worked out on a count a power cycle put back: the program writes it as
+                // the ECU's counts give it.
+                QString& control = decidedBy_[b][i];
+                control = lastCombo_.isEmpty() ? control : lastCombo_;
+                chosen_[b][i] = {value, offLine || Reverted(b, i), control, moves_};
             }
         }
     }
@@ -428,7 +468,8 @@ void Run::TakeBoxes() {
 bool Run::Quiescent() {
     app::ProgramContext& ctx = driver_.Context();
     return !driver_.Window().IsUnloaded() && app::LinkUp(ctx) && !ctx.OffLineMode &&
-           !ctx.OffLineRequest && !app::WritesPending(ctx) && driver_.ScriptIdle();
+           !ctx.OffLineRequest && !app::WritesPending(ctx) && ctx.TaraState == 0 &&
+           driver_.ScriptIdle();
 }
 
 // A close decided: the schedule's, also where it was under way (writing the last changes)
@@ -493,6 +534,14 @@ void Run::EndPhase() {
     if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
+    }
+    // A calibration still under way is stopped as the installer stops it: Cancel, then
+    // Cancel again to abort it.
+    if (ctx.TaraState != 0) {
+        const QStringList stop = {"tab SstMain 2", "until CmdCalCancel enabled 1 30000",
+                                  "click CmdCalCancel", "click CmdCalCancel"};
+        driver_.Feed(stop);
+        Trace("end: feed " + stop.join(" | "));
     }
     if (!driver_.RunUntil([this] { return Quiescent() || Closing(); }, PendingBoundUsec)) {
         Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")

@@ -14,6 +14,7 @@
 #include "ecudata/EcuRequests.h"
 #include "ecudata/ParamFile.h"
 #include "ecudata/PointLog.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "link/ClsComm.h"
 #include "link/RxTxLog.h"
 #include "platform/FtdiFake.h"
@@ -95,6 +96,12 @@ std::vector<Writer> Writers() {
              lingue.PathAttualeLingua(t.Path("LNG/M3.con"));
              lingue.LoadDizionario();
              return lingue.SaveDizionario(why);
+         }},
+        {"unfinished-update record", "BIN/UpdateUnfinished.ini", "", old,
+         [](const TempTree& t, QString* why) {
+             ecudata::UnfinishedUpdate record;
+             record.backup = "BIN/UpdateBackup.var";
+             return ecudata::AddUnfinishedUpdate(t.Root(), record, why);
          }},
         {"port settings", "BIN/SetCom.ini", "", old,
          [](const TempTree& t, QString* why) {

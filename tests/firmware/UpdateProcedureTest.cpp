@@ -4,14 +4,18 @@
 #include "common/Wait.h"
 
 #include "common/BuildTools.h"
+#include "common/FileFaults.h"
 #include "ecudata/ConfigScale.h"
 #include "ecudata/FirmwareImage.h"
 #include "ecudata/ParamFile.h"
 #include "link/Frames.h"
+#include "support/Timer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -248,6 +252,86 @@ TEST(UpdateProcedure, FailedReadBackStopsBeforeProgramming) {
     }
 }
 
+// The image is read again at the second press: a file damaged since the window opened is
+// told as a damaged image, naming it, and nothing goes to the ECU, which stays in run mode.
+TEST(UpdateProcedure, ImageDamagedSinceTheWindowOpenedIsToldBeforeAnythingIsSent) {
+    UpdateRig t;
+    const QString image = "BIN/TarvencoInj468.frh";
+    QList<QByteArray> lines = t.rig.tree.Read(image).split('\n');
+    ASSERT_TRUE(lines.last().isEmpty() && lines[lines.size() - 4].startsWith("S8"));
+    lines[5] = lines[lines.size() - 4]; // the end record in place of a data line
+    t.rig.tree.Write(image, lines.join('\n'));
+    t.Ready(true);
+    t.Next(2);
+    EXPECT_EQ(t.Text("LblMsg"), "The firmware image " +
+                                    QDir::toNativeSeparators(t.rig.tree.Path(image)) +
+                                    " is damaged or does not fit the flash map " +
+                                    QDir::toNativeSeparators(t.rig.tree.Path("BIN/Flash.ini")) +
+                                    ". Nothing was sent to the ECU.");
+    EXPECT_TRUE(t.boxes.boxes.empty());
+    EXPECT_FALSE(t.Shown("CmdUpdate"));
+    EXPECT_TRUE(t.Shown("CmdEsc"));
+    EXPECT_EQ(Count(t.rig.Commands(), CMD_READ_MEM2), 0);
+    EXPECT_EQ(Count(t.rig.Commands(), CMD_SET_ECU_PRG), 0);
+    EXPECT_EQ(t.rig.ecu.Mode(), sim::EcuMode::Run);
+    EXPECT_FALSE(QFile::exists(t.rig.tree.Path("BIN/UpdateUnfinished.ini")));
+}
+
+// No record, no erase: a record that cannot be written stops the update with a box naming
+// the file and the reason, before the programming-mode command.
+TEST(UpdateProcedure, ARecordThatCannotBeWrittenStopsBeforeProgramming) {
+    UpdateRig t;
+    const QString record = t.rig.tree.Path("BIN/UpdateUnfinished.ini");
+    const testing_support::FailWritesBelow failing(record);
+    t.Ready(true);
+    t.Next(2);
+    ASSERT_EQ(t.boxes.boxes.size(), 1u);
+    EXPECT_TRUE(t.boxes.boxes[0].prompt.startsWith("The record of this update could not be "
+                                                   "written to " +
+                                                   QDir::toNativeSeparators(record) + ": "))
+        << t.boxes.boxes[0].prompt.toStdString();
+    EXPECT_EQ(t.Text("LblMsg"), t.boxes.boxes[0].prompt);
+    EXPECT_EQ(Count(t.rig.Commands(), CMD_SET_ECU_PRG), 0);
+    EXPECT_EQ(t.rig.ecu.Mode(), sim::EcuMode::Run);
+    EXPECT_FALSE(t.rig.tree.Read("BIN/UpdateBackup.var").isEmpty()) << "the backup is made first";
+    EXPECT_TRUE(t.Shown("CmdEsc"));
+    EXPECT_FALSE(t.Shown("CmdUpdate"));
+}
+
+// An erase whose reply is slow: the window says how long it has waited and the longest it
+// will wait, the longest staying put while the seconds count up.
+TEST(UpdateProcedure, ASlowEraseShowsHowLongItHasWaited) {
+    UpdateRig t;
+    t.Ready(true);
+    t.Next();
+    t.AddFault(sim::FaultKind::Delay, CMD_ERASE_FLASH, 1, 0, 4e6);
+    QStringList seen;
+    support::Timer look;
+    look.setInterval(100);
+    look.OnTimeout([&] {
+        const QString text = t.Text("LblMsg");
+        if (text.startsWith("Erasing") && (seen.isEmpty() || seen.last() != text)) {
+            seen << text;
+        }
+    });
+    look.start();
+    t.Next();
+    look.stop();
+    EXPECT_EQ(t.Text("LblMsg"), "MsgUpdate06");
+    ASSERT_GE(seen.size(), 4) << seen.join('\n').toStdString();
+    const QRegularExpression form("^Erasing the flash: (\\d+) s waited, at most (\\d+) s\\.$");
+    int previous = -1;
+    for (const QString& text : seen) {
+        const QRegularExpressionMatch m = form.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), previous);
+        previous = m.captured(1).toInt();
+        EXPECT_EQ(m.captured(2), form.match(seen.first()).captured(2));
+        EXPECT_GE(m.captured(2).toInt(), 4);
+    }
+    EXPECT_EQ(form.match(seen.first()).captured(1), "0");
+}
+
 // The line dies for eight seconds at the 11th block: the next try waits for the link and
 // the block is written.
 TEST(UpdateProcedure, LinkLostMidProgrammingIsWaitedFor) {
@@ -407,7 +491,7 @@ TEST(UpdateProcedure, NoToTheQuestionEndsAtOnceWithTheEcuLeftInFlashMode) {
 
 // An update left unfinished erased the ECU. Its retry reads what is left, which may no
 // longer be the ECU's parameters: that read-back gets a file of its own and never
-// replaces the backup made from the running ECU, which is what goes back.
+// replaces the backup made from the running ECU, which goes back on the installer's Yes.
 TEST(UpdateProcedure, ARetryKeepsTheFirstBackupAndWritesItBack) {
     UpdateRig t(support::vbNo);
     t.Ready(true);
@@ -428,7 +512,15 @@ TEST(UpdateProcedure, ARetryKeepsTheFirstBackupAndWritesItBack) {
     t.rig.tree.Write("LNG/Default.Xar", testing_support::ReadFixture(
                                             testing_support::StagedRootPath("LNG/Default.Xar")));
     t.Ready(true);
-    t.Next(2);
+    {
+        const testing_support::MsgBoxCapture yes(support::vbYes);
+        t.Next(2);
+        ASSERT_EQ(yes.boxes.size(), 1u);
+        EXPECT_TRUE(yes.boxes[0].prompt.contains("with the test record \"INSTALLER 4711  \". This "
+                                                 "ECU reads the test record \"LX735 TEST 00001\": "
+                                                 "another one."))
+            << yes.boxes[0].prompt.toStdString();
+    }
     EXPECT_TRUE(t.Text("LblMsg").startsWith("MsgUpdate06\r\n")) << t.Text("LblMsg").toStdString();
     EXPECT_EQ(t.rig.ecu.Ram().zone3, UpdateRig::Installation().zone3);
     EXPECT_EQ(t.rig.ecu.Saved().zone3, UpdateRig::Installation().zone3);
@@ -436,14 +528,15 @@ TEST(UpdateProcedure, ARetryKeepsTheFirstBackupAndWritesItBack) {
 
     EXPECT_EQ(t.rig.tree.Read("BIN/UpdateBackup.var"), first);
     QString error;
-    const auto retry = ecudata::ReadParamFile(t.rig.tree.Path("BIN/UpdateBackupRetry.var"),
-                                              t.rig.ctx.Scale, error);
+    const auto retry =
+        ecudata::ReadParamFile(t.rig.tree.Path("BIN/UpdateBackup2.var"), t.rig.ctx.Scale, error);
     ASSERT_TRUE(retry) << error.toStdString();
     EXPECT_EQ(retry->mem3, sim::Memory::Factory().zone3);
     const auto kept =
         ecudata::ReadParamFile(t.rig.tree.Path("BIN/UpdateBackup.var"), t.rig.ctx.Scale, error);
     ASSERT_TRUE(kept) << error.toStdString();
     EXPECT_EQ(kept->mem3, UpdateRig::Installation().zone3);
+    EXPECT_FALSE(QFile::exists(t.rig.tree.Path("BIN/UpdateUnfinished.ini"))) << "both are back";
 }
 
 // A failed write-back keeps the new firmware and offers Next again; the payloads are the
@@ -495,7 +588,7 @@ TEST(UpdateProcedure, AnUpdateAfterAFailedWriteBackSendsTheKeptSet) {
         EXPECT_EQ(m->emulation, UpdateRig::Installation().emulation);
         EXPECT_EQ(m->correction, UpdateRig::Installation().correction);
     }
-    EXPECT_FALSE(t.rig.tree.Read("BIN/UpdateBackupRetry.var").isEmpty());
+    EXPECT_FALSE(t.rig.tree.Read("BIN/UpdateBackup2.var").isEmpty());
 }
 
 TEST(UpdateProcedure, FailedSaveIsToldButTheUpdateStands) {

@@ -2,6 +2,7 @@
 #include "common/TempTree.h"
 #include "support/LineReader.h"
 
+#include <QDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -39,15 +40,52 @@ TEST(ComPortDevice, PathsAreUtf8) {
     EXPECT_EQ(ComPortDevice(tree.Root(), "COM5"), QString("/dev/serial/by-id/usb-Câble_Ünï-if00"));
 }
 
-TEST(ComPortDevice, AnEnormousLineIsReadWithinItsBound) {
+// A line past its bound stops the reading there: the pairs before it map, the rest keep
+// their defaults. A file past its bound maps nothing.
+TEST(ComPortDevice, ReadingStopsAtALineOrASizePastItsBound) {
     TempTree tree;
-    const QByteArray huge(64 * 1024 * 1024, 'x');
+    const QByteArray longLine(support::LineReader::DefaultMaxLine + 1, 'x');
     tree.Write("BIN/ComPorts.ini",
-               "[COM2]\r\n/dev/pts/4\r\n" + huge + "\r\n[COM3]\r\n/dev/pts/5\r\n[COM4]\r\n" + huge);
+               "[COM2]\r\n/dev/pts/4\r\n" + longLine + "\r\n[COM3]\r\n/dev/pts/5\r\n");
     EXPECT_EQ(ComPortDevice(tree.Root(), "COM2"), "/dev/pts/4");
-    EXPECT_EQ(ComPortDevice(tree.Root(), "COM3"), "/dev/pts/5") << "a pair after the line";
-    EXPECT_EQ(ComPortDevice(tree.Root(), "COM4"), QString(support::LineReader::DefaultMaxLine, 'x'))
-        << "a value keeps no more than the bound";
+    EXPECT_EQ(ComPortDevice(tree.Root(), "COM3"), "/dev/ttyS2");
+
+    tree.Write("BIN/ComPorts.ini",
+               "[COM2]\r\n/dev/pts/4\r\n" + QByteArray(64, '\n').repeated(64 * 1024));
+    EXPECT_EQ(ComPortDevice(tree.Root(), "COM2"), "/dev/ttyS1");
+}
+
+// What the README describes is whole; anything else is told at start as damaged. A
+// missing or empty file keeps the defaults without a word.
+TEST(ComPortsFileWhole, OnlyPortPairsAreWhole) {
+    const struct {
+        const char* what;
+        QByteArray text; // null: no file
+        bool whole;
+    } cases[] = {
+        {"no file", QByteArray(), true},
+        {"an empty file", "", true},
+        {"pairs with blank lines and any case",
+         "[COM1]\r\n/dev/ttyUSB0\r\n\r\n [com3] \n/dev/pts/7\n", true},
+        {"junk", "garbage\r\n", false},
+        {"a marker without its path", "[COM1]\r\n", false},
+        {"an empty path", "[COM1]\r\n\r\n[COM2]\r\n/dev/pts/1\r\n", false},
+        {"a marker in place of a path", "[COM1]\r\n[COM2]\r\n/dev/pts/1\r\n", false},
+        {"COM10", "[COM10]\r\n/dev/pts/3\r\n", false},
+        {"a NUL byte", QByteArray("[COM1]\r\n/dev/tty\0S0\r\n", 21), false},
+        {"a line past its bound",
+         "[COM1]\r\n" + QByteArray(support::LineReader::DefaultMaxLine + 1, '/') + "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        TempTree tree;
+        if (!c.text.isNull()) {
+            tree.Write("BIN/ComPorts.ini", c.text);
+        }
+        EXPECT_EQ(ComPortsFileWhole(tree.Root()), c.whole) << c.what;
+    }
+    TempTree folder;
+    ASSERT_TRUE(QDir(folder.Root()).mkpath("BIN/ComPorts.ini"));
+    EXPECT_FALSE(ComPortsFileWhole(folder.Root())) << "a folder in its place";
 }
 
 // The installer's words for a port that cannot be opened, by the system's reason, in the
@@ -70,8 +108,10 @@ TEST(PortOpenMessage, PlainWordsWithTheRemedy) {
         {{"COM3", "/dev/ttyUSB0", EIO},
          "COM3 (/dev/ttyUSB0): cannot be opened: Input/output error"},
         {{"COM2", "", 0}, "COM2: BIN/ComPorts.ini gives this port no device path"},
+        {{"COM1", "/home/a/golf.var", ENOTTY},
+         "COM1 (/home/a/golf.var): not a serial port; pick another port"},
     };
-    const QStringList numbered = {"t0", "t1", "t2", "t3", "t4"};
+    const QStringList numbered = {"t0", "t1", "t2", "t3", "t4", "t5"};
     for (const auto& c : cases) {
         EXPECT_EQ(PortOpenMessage(c.failure), c.english);
         const QString given = PortOpenMessage(c.failure, numbered);

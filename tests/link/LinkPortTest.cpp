@@ -4,6 +4,7 @@
 #include "LinkFixture.h"
 #include "common/MsgBoxCapture.h"
 #include "link/Frames.h"
+#include "platform/SerialPosix.h"
 #include "support/Conversions.h"
 
 #include <QDir>
@@ -277,6 +278,33 @@ TEST(SetComm, FailedOpensAreLoggedAndToldOncePerPortAndReason) {
     EXPECT_TRUE(log[1].endsWith(" open /dev/fake 13 Permission denied\""));
     EXPECT_TRUE(log[2].endsWith(" open /dev/fake 16 Device or resource busy\""));
     EXPECT_TRUE(log[3].contains(" open ")) << log[3].constData();
+}
+
+// A parameter file or a folder named as a port (a careless ComPorts.ini) is refused like
+// a missing port, with the reason in the link log, and is left as it was: the port
+// search writes no frame into it.
+TEST(SetComm, AFileOrAFolderNamedAsAPortIsRefusedAndLeftAsItIs) {
+    testing_support::TempTree tree;
+    testing_support::FakeTime time;
+    platform::PosixSerialPort serial;
+    platform::FakeFtdiDriver ftdi;
+    const QByteArray params = "[INFO]\r\nthe installer's parameters\r\n";
+    tree.Write("BIN/golf.var", params);
+    ASSERT_TRUE(QDir(tree.Root()).mkpath("BIN/folder"));
+    tree.Write("BIN/ComPorts.ini", ("[COM1]\r\n" + tree.Path("BIN/golf.var") + "\r\n[COM2]\r\n" +
+                                    tree.Path("BIN/folder") + "\r\n")
+                                       .toUtf8());
+    comm::ClsComm link(tree.Root(), serial, ftdi);
+    for (const int com : {1, 2, 1}) {
+        link.ComPort(qint16(com));
+        EXPECT_FALSE(link.SetComm()) << com;
+        EXPECT_FALSE(link.IsOpen()) << com;
+        EXPECT_TRUE(link.PortMessage().endsWith("not a serial port; pick another port"))
+            << link.PortMessage().toStdString();
+    }
+    EXPECT_EQ(tree.Read("BIN/golf.var"), params);
+    EXPECT_EQ(Texts(tree).filter("Inappropriate ioctl for device").size(), 3)
+        << Texts(tree).join('\n').toStdString();
 }
 
 // Handle.ini is read only when this process holds a port to close; a file that cannot

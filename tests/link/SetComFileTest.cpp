@@ -1,6 +1,7 @@
 #include "LinkFixture.h"
 #include "common/MsgBoxCapture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ QStringList ReadAndCollectTags(LinkInTree& t, const QByteArray& file) {
     t.link.ReadSetCom(SetComIni);
     QStringList tags;
     for (const auto& box : boxes.boxes) {
-        tags << box.prompt.section(':', 0, 0).remove("Error");
+        tags << box.prompt.section(':', 0, 0).remove("Error ");
     }
     return tags;
 }
@@ -248,6 +249,11 @@ TEST(ReadSetCom, VerdictsOfDamagedFiles) {
         {"a bad value", "[Comport]\r\nabc\r\n", false, false},
         {"a marker on the last line", "[Comport]\r\n", false, false},
         {"one good pair", "[Comport]\r\n2\r\n", true, false},
+        {"the program's file cut short",
+         "[Setport]\r\n38400,N,8,1\r\n[Comport]\r\n2\r\n[MemoPath]\r\n/x\r\n[Tito", false, false},
+        {"a NUL byte", QByteArray("[Comport]\r\n2\0\r\n", 15), false, true},
+        {"larger than any settings file", "[Comport]\r\n2\r\n" + QByteArray(70000, ' '), false,
+         true},
     };
     for (const auto& c : cases) {
         LinkInTree t;
@@ -259,6 +265,10 @@ TEST(ReadSetCom, VerdictsOfDamagedFiles) {
         EXPECT_EQ(t.link.MemoDatiCom(), c.takenAsAbsent) << c.what;
         EXPECT_EQ(t.link.FlagRicercaCom() == 0, c.takenAsAbsent) << c.what;
     }
+    LinkInTree t;
+    ASSERT_TRUE(QDir(t.tree.Root()).mkpath("BIN/SetCom.ini"));
+    EXPECT_FALSE(t.link.ReadSetCom(SetComIni)) << "a folder in its place";
+    EXPECT_TRUE(t.link.MemoDatiCom());
 }
 
 TEST(ReadSetCom, TheShippedSettingsAreWhole) {

@@ -1,13 +1,17 @@
 #include "platform/SerialPosix.h"
 #include "common/FdRead.h"
+#include "common/TempTree.h"
 #include "common/Wait.h"
 #include "platform/OsError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -131,6 +135,29 @@ TEST(PosixSerialPort, MissingDeviceFailsWithItsError) {
     EXPECT_EQ(platform::LastOsError(), EBADF);
     EXPECT_FALSE(port.WriteByte('x', n));
     EXPECT_TRUE(port.Close());
+}
+
+// Only a character device that takes terminal settings is a port: a file, a folder, a
+// pipe or a device such as /dev/null is refused as not a terminal, and nothing is
+// written to it.
+TEST(PosixSerialPort, WhatIsNoTerminalIsRefusedAndLeftAsItIs) {
+    testing_support::TempTree tree;
+    const QByteArray content = "[INFO]\r\nan installer's parameter file\r\n";
+    tree.Write("params.var", content);
+    ASSERT_TRUE(QDir(tree.Root()).mkpath("folder"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(tree.Path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(tree.Path("params.var"), tree.Path("link-to-file")));
+    for (const QString& path : {tree.Path("params.var"), tree.Path("folder"), tree.Path("pipe"),
+                                tree.Path("link-to-file"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        PosixSerialPort port;
+        EXPECT_FALSE(port.Open(path, 0));
+        EXPECT_EQ(platform::LastOsError(), ENOTTY);
+        EXPECT_EQ(port.Handle(), 0);
+        qint32 written = 0;
+        EXPECT_FALSE(port.WriteByte('A', written));
+    }
+    EXPECT_EQ(tree.Read("params.var"), content);
 }
 
 // The cable pulled: the far end of the line closes. Every call on the port then fails

@@ -254,7 +254,7 @@ TEST_F(ConfigPageTest, ASequenceItemThatIsNoNumberIsReportedAndLeftOut) {
     Answer ok(support::vbOK);
     page->RiempiCmbSwtch();
     ASSERT_EQ(ok.boxes.size(), 1u);
-    EXPECT_TRUE(ok.boxes[0].contains("Config errorErrorRiempiCmbSwtch_Err:"));
+    EXPECT_TRUE(ok.boxes[0].contains("Config error\nError RiempiCmbSwtch_Err:"));
     EXPECT_EQ(Combo("CmbSwtchSeq").count(), 2);
     EXPECT_EQ(Combo("CmbSwtchSeq").currentIndex(), -1) << "a fill selects nothing";
 }

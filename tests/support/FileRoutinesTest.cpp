@@ -59,10 +59,10 @@ TEST(ShowErrorBox, FirstLineOnlyForNumberZeroAndTheSilentTrappedError) {
     ShowErrorBox("RiempiCmbSwtch_Err", "Config error", false);
     ShowErrorBox("X_Err", "", false, {3146, "ignored"});
     ASSERT_EQ(capture.boxes.size(), 2u);
-    EXPECT_EQ(capture.boxes[0].prompt, "Config errorErrorRiempiCmbSwtch_Err:\r");
+    EXPECT_EQ(capture.boxes[0].prompt, "Config error\nError RiempiCmbSwtch_Err:");
     EXPECT_EQ(capture.boxes[0].style, 48);
     EXPECT_EQ(capture.boxes[0].title, "LX735: Error");
-    EXPECT_EQ(capture.boxes[1].prompt, "ErrorX_Err:\r");
+    EXPECT_EQ(capture.boxes[1].prompt, "Error X_Err:");
 }
 
 TEST(ShowErrorBox, NumbersInDecimalOrEightHexDigits) {
@@ -71,9 +71,9 @@ TEST(ShowErrorBox, NumbersInDecimalOrEightHexDigits) {
     ShowErrorBox("T", "C", false, {-2147024894, "not found"});
     ShowErrorBox("T", "C", false, {100000, "big"});
     ASSERT_EQ(capture.boxes.size(), 3u);
-    EXPECT_EQ(capture.boxes[0].prompt, "ErrorReadSetCom_Err13:\r\r13 - Type mismatch");
-    EXPECT_EQ(capture.boxes[1].prompt, "CErrorT:\r\r = &H80070002 - not found");
-    EXPECT_EQ(capture.boxes[2].prompt, "CErrorT:\r\r = &H000186A0 - big");
+    EXPECT_EQ(capture.boxes[0].prompt, "Error ReadSetCom_Err13:\n13 - Type mismatch");
+    EXPECT_EQ(capture.boxes[1].prompt, "C\nError T:\n = &H80070002 - not found");
+    EXPECT_EQ(capture.boxes[2].prompt, "C\nError T:\n = &H000186A0 - big");
 }
 
 TEST(ShowErrorBox, SystemErrorTakesTheLastOsErrorWithoutDescription) {
@@ -82,7 +82,7 @@ TEST(ShowErrorBox, SystemErrorTakesTheLastOsErrorWithoutDescription) {
     ShowErrorBox("T", "C", true, {3146, "trapped error is not used"});
     platform::SetLastOsError(0);
     ASSERT_EQ(capture.boxes.size(), 1u);
-    EXPECT_EQ(capture.boxes[0].prompt, "CErrorT:\r\r2 - ");
+    EXPECT_EQ(capture.boxes[0].prompt, "C\nError T:\n2 - ");
 }
 
 TEST(Codepage, RoundTripsEveryByte) {

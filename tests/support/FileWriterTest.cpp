@@ -2,6 +2,8 @@
 // no temporary file beside it, and a reason; and the word of a stopped log.
 
 #include "support/FileWriter.h"
+#include "platform/FileAppend.h"
+#include "platform/FileCopy.h"
 
 #include "common/FileFaults.h"
 #include "common/MsgBoxCapture.h"
@@ -78,17 +80,33 @@ TEST(WriteWholeFile, AFailureAtAnyStepKeepsTheOldFileAndSaysWhy) {
     }
 }
 
-TEST(WriteWholeFile, TheTestSwitchActsOnlyBelowItsFolder) {
+// The switch reaches every way the program writes a file: whole, as a copy, appended.
+TEST(WriteWholeFile, TheTestSwitchActsOnlyBelowItsFolderOnEveryWriter) {
     TempTree tree;
+    tree.Write("source", "new");
+    const std::pair<const char*, std::function<bool(const QString&)>> writers[] = {
+        {"whole", [](const QString& path) { return support::WriteWholeFile(path, "new"); }},
+        {"copy",
+         [&tree](const QString& path) {
+             return platform::CopyFileOverwrite(tree.Path("source"), path);
+         }},
+        {"append",
+         [](const QString& path) {
+             platform::FileAppender appender;
+             return appender.Append(path, "new").size.has_value();
+         }},
+    };
     const FailWritesBelow failing(tree.Path("full"));
-    for (const char* written : {"other.var", "fuller.var", "fullness/a.var"}) {
-        tree.Write(written, "old");
-        EXPECT_TRUE(support::WriteWholeFile(tree.Path(written), "new")) << written;
-        EXPECT_EQ(tree.Read(written), "new") << written;
+    for (const auto& [writer, write] : writers) {
+        for (const char* written : {"other.var", "fuller.var", "fullness/a.var"}) {
+            tree.Write(written, "");
+            EXPECT_TRUE(write(tree.Path(written))) << writer << " " << written;
+            EXPECT_EQ(tree.Read(written), "new") << writer << " " << written;
+        }
+        tree.Write("full/a.var", "");
+        EXPECT_FALSE(write(tree.Path("full/./a.var"))) << writer;
+        EXPECT_EQ(tree.Read("full/a.var"), "") << writer;
     }
-    tree.Write("full/a.var", "old");
-    EXPECT_FALSE(support::WriteWholeFile(tree.Path("full/./a.var"), "new"));
-    EXPECT_EQ(tree.Read("full/a.var"), "old");
 }
 
 // The appending code may be in the middle of an exchange: the box comes from the event

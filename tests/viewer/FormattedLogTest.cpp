@@ -110,10 +110,12 @@ TEST(ViewerExport, HeaderAndOneLinePerSample) {
     s[1].Temp1 = -3.5;
     s[1].Temp = 45.99;
     const std::array<QString, 8> names{"Gas", "Petrol", "Vac", "Pr", "L", "Rpm", "Ti", "Tg"};
-    EXPECT_EQ(ExportText(s, 2, 2, names, ","),
+    EXPECT_EQ(ExportText(s, {0, 1}, 2, names, ","),
               " # Time # Gas # Petrol # Vac # Pr # L # Rpm # Ti # Tg\r\n"
               " # 0 # 0 # 0 # 0 # 0 # 0 # 0 # 0 # 0\r\n"
               " # 250,5 # 2,062 # 3 # 0,812 # 1,235 # 0,5 # 2499 # -4 # 45\r\n");
-    // Only the samples asked for: a store of empty slots writes the header alone.
-    EXPECT_EQ(ExportText(Samples(2401), 0, 0, names, ".").count("\r\n"), 1);
+    // Only the samples asked for, in the order asked: a store of empty slots writes the
+    // header alone, a wrapped sweep its previous samples first at their negative times.
+    EXPECT_EQ(ExportText(Samples(2401), {}, 0, names, ".").count("\r\n"), 1);
+    EXPECT_EQ(ExportText(s, {1, 0}, 2, names, ",").split("\r\n").value(1).left(9), " # 250,5 ");
 }

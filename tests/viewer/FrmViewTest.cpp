@@ -1,6 +1,7 @@
 #include "viewer/FrmView.h"
 #include "MonitorRig.h"
 #include "ViewerFiles.h"
+#include "common/FileFaults.h"
 #include "common/Wait.h"
 #include "ecudata/ParamRecords.h"
 #include "link/Frames.h"
@@ -17,7 +18,10 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testing_support::WaitFor;
 using namespace std::chrono_literals;
@@ -227,10 +231,12 @@ TEST_F(ViewerWindow, AFormattedLogWithABadNumberEndsTheLoadCleanly) {
     EXPECT_EQ(v.ViewSamples[0].Rpm, 2500);
 }
 
-TEST_F(ViewerWindow, AFileOfNeitherKindLeavesNothingOfTheLogBeforeAndSaysSo) {
+// Files the viewer does not take: each is named in a box, in bounded time, and the
+// recording shown before stays with its caption and its source.
+TEST_F(ViewerWindow, ARefusedFileLeavesTheTraceShownAndSaysWhy) {
     QByteArray text = Header;
     for (int i = 0; i < 6; ++i) {
-        text += LogLine(60000 + 1000 * i, "R", ReplyHex(LiveData(3000)));
+        text += LogLine(60000 + 100 * i, "R", ReplyHex(LiveData(3000)));
     }
     rig.tree.Write("SAMPLES/s.vfl", text + LogLine(70000, "T", "4102030C4C"));
     QByteArray binary;
@@ -239,6 +245,25 @@ TEST_F(ViewerWindow, AFileOfNeitherKindLeavesNothingOfTheLogBeforeAndSaysSo) {
     }
     rig.tree.Write("SAMPLES/binary.vfl", binary);
     rig.tree.Write("SAMPLES/empty.txt", "");
+    rig.tree.Write("SAMPLES/long.txt",
+                   "head\r\n1 | 2 | 3 | 4 | 2500 | 6 | 7 | 8 | 9 | 10 | 11 | 12" +
+                       QByteArray(5000, ' ') + "\r\nend\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("SAMPLES/fifo.vfl")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(Path("SAMPLES/folder.vfl")));
+    const QString neither = " holds no samples: it is neither a link log nor a formatted log.";
+    const QString notAFile = ": it is not a file but a folder, a device or a pipe";
+    const struct Case {
+        QString path;
+        QString box;
+    } cases[] = {
+        {Path("SAMPLES/binary.vfl"), Path("SAMPLES/binary.vfl") + neither},
+        {Path("SAMPLES/empty.txt"), Path("SAMPLES/empty.txt") + neither},
+        {Path("SAMPLES/long.txt"),
+         Path("SAMPLES/long.txt") + ": line 2 is longer than 4096 characters"},
+        {"/dev/zero", "/dev/zero" + notAFile},
+        {Path("SAMPLES/fifo.vfl"), Path("SAMPLES/fifo.vfl") + notAFile},
+        {Path("SAMPLES/folder.vfl"), Path("SAMPLES/folder.vfl") + notAFile},
+    };
     const QColor rpm = support::ColorFromBgr(0xFF8080);
     auto rpmDrawn = [&] {
         const QImage picture = Control("PctSignal").grab().toImage();
@@ -252,33 +277,48 @@ TEST_F(ViewerWindow, AFileOfNeitherKindLeavesNothingOfTheLogBeforeAndSaysSo) {
         return false;
     };
     FrmView& v = OpenOffLine();
-    for (const char* name : {"SAMPLES/binary.vfl", "SAMPLES/empty.txt"}) {
-        {
-            Dialogs dialogs(Path("SAMPLES/s.vfl"));
-            Click("CmdOpen");
-        }
-        ASSERT_EQ(v.ViewSamples.size(), 6u);
-        ASSERT_TRUE(rpmDrawn());
-        ASSERT_EQ(Readout(5), "R.P.M.\n2500");
-        ASSERT_GT(Control<QSlider>("SldSample").maximum(), 0);
-
-        Boxes boxes;
-        Dialogs dialogs(Path(name));
+    {
+        Dialogs dialogs(Path("SAMPLES/s.vfl"));
         Click("CmdOpen");
-        EXPECT_EQ(boxes.texts,
-                  QStringList{"View|" + Path(name) +
-                              " holds no samples: it is neither a link log nor a formatted log."})
-            << name;
-        EXPECT_EQ(v.windowTitle(), "View 1.1 - [" + Path(name) + "]");
-        EXPECT_EQ(v.ViewSamples.size(), 1u) << name;
-        EXPECT_EQ(v.TimeFirst, 0);
-        EXPECT_EQ(v.TimeLast, 0);
-        EXPECT_EQ(Control<QSlider>("SldSample").maximum(), 0);
-        EXPECT_FALSE(rpmDrawn()) << name;
-        for (int c = 0; c < 8; ++c) {
-            EXPECT_EQ(Readout(c), Names[c]) << name << " channel " << c;
-        }
     }
+    const QString title = v.windowTitle();
+    ASSERT_EQ(v.ViewSamples.size(), 6u);
+    ASSERT_TRUE(rpmDrawn());
+    ASSERT_EQ(Readout(5), "R.P.M.\n2500");
+    const int range = Control<QSlider>("SldSample").maximum();
+    for (const Case& c : cases) {
+        Boxes boxes;
+        Dialogs dialogs(c.path);
+        Click("CmdOpen");
+        EXPECT_EQ(boxes.texts, QStringList{"View|" + c.box});
+        EXPECT_EQ(v.windowTitle(), title) << c.path.toStdString();
+        EXPECT_EQ(v.SourcePath, Path("SAMPLES/s.vfl")) << c.path.toStdString();
+        EXPECT_EQ(v.ViewSamples.size(), 6u) << c.path.toStdString();
+        EXPECT_EQ(Control<QSlider>("SldSample").maximum(), range) << c.path.toStdString();
+        EXPECT_TRUE(rpmDrawn()) << c.path.toStdString();
+        EXPECT_EQ(Readout(5), "R.P.M.\n2500") << c.path.toStdString();
+    }
+    // Reload still reads the file shown.
+    Click("CmdReload");
+    EXPECT_EQ(v.ViewSamples.size(), 6u);
+}
+
+// A clock constant that no rpm can have is told, and the default decodes the log.
+TEST_F(ViewerWindow, AClockConstantOfZeroIsRefusedForTheDefault) {
+    QByteArray text = "\"1000 O Release\"\r\n\"[K_gm]\"\r\n 0 \r\n";
+    for (int i = 0; i < 3; ++i) {
+        text += LogLine(60000 + 100 * i, "R", ReplyHex(LiveData(3000)));
+    }
+    rig.tree.Write("SAMPLES/k.vfl", text + LogLine(70000, "T", "4102030C4C"));
+    FrmView& v = OpenOffLine();
+    Boxes boxes;
+    Dialogs dialogs(Path("SAMPLES/k.vfl"));
+    Click("CmdOpen");
+    EXPECT_EQ(boxes.texts, QStringList{"View|" + Path("SAMPLES/k.vfl") +
+                                       ": the clock constant [K_gm] 0 is not above 0; 15000000 "
+                                       "is used."});
+    ASSERT_EQ(v.ViewSamples.size(), 3u);
+    EXPECT_EQ(v.ViewSamples[0].Rpm, 5000);
 }
 
 TEST_F(ViewerWindow, OutOfRangeSettingsAreLimitedAndToldOnce) {
@@ -348,7 +388,7 @@ TEST_F(ViewerWindow, CylindersAndCoilsChangeOnlyTheViewersRpmConstant) {
 TEST_F(ViewerWindow, TheCursorReadsTheSampleAfterItsTime) {
     QByteArray text = Header;
     for (int i = 0; i < 6; ++i) {
-        text += LogLine(60000 + 1000 * i, "R", ReplyHex(LiveData(3000 + 100 * i, 125 * i)));
+        text += LogLine(60000 + 100 * i, "R", ReplyHex(LiveData(3000 + 100 * i, 125 * i)));
     }
     rig.tree.Write("SAMPLES/s.vfl", text + LogLine(70000, "T", "4102030C4C"));
     FrmView& v = OpenOffLine();
@@ -356,17 +396,74 @@ TEST_F(ViewerWindow, TheCursorReadsTheSampleAfterItsTime) {
     Click("CmdOpen");
     ASSERT_EQ(v.ViewSamples.size(), 6u);
     EXPECT_EQ(v.TimeFirst, 60000);
-    EXPECT_EQ(Control<QSlider>("SldSample").maximum(), 5000);
+    EXPECT_EQ(Control<QSlider>("SldSample").maximum(), 500);
     // After the load the readouts show the data at the cursor (x 0: sample 2).
     EXPECT_EQ(Readout(5), "R.P.M.\n" + QString::number(qRound(7500000 / 3200.0)));
-    // 1200 twips at 5 s/div are 4 s: the sample after the one at 64 s.
-    v.ShowCursorValues(1200);
-    EXPECT_EQ(Control<QLabel>("LblOffsetTime").text(), " 0: 04. 000 min ");
+    // 120 twips at 5 s/div are 0.4 s: the sample after the one at 60.4 s.
+    v.ShowCursorValues(120);
+    EXPECT_EQ(Control<QLabel>("LblOffsetTime").text(), " 0: 00. 400 min ");
     EXPECT_EQ(v.ViewSamples[5].Rpm, 2500 * 3000.0 / 3500);
     EXPECT_EQ(Readout(5), "R.P.M.\n2143");
     EXPECT_EQ(Readout(0), "Gas Time (ms)\n5");
     v.ShowCursorValues(9000); // beyond the data: names alone
     EXPECT_EQ(Readout(5), "R.P.M.");
+}
+
+// A silence of the ECU in the middle of a recording: the trace breaks there and the
+// cursor reads no value inside it; either side reads what the ECU had then.
+TEST_F(ViewerWindow, AGapIsNeitherDrawnNorReadOut) {
+    QByteArray text = Header;
+    for (int i = 0; i <= 10; ++i) {
+        text += LogLine(60000 + 100 * i, "R", ReplyHex(LiveData(2500))); // 3000 rpm
+    }
+    for (int i = 0; i <= 10; ++i) {
+        text += LogLine(64000 + 100 * i, "R", ReplyHex(LiveData(1875))); // 4000 rpm
+    }
+    rig.tree.Write("SAMPLES/g.vfl", text + LogLine(70000, "T", "4102030C4C"));
+    FrmView& v = OpenOffLine();
+    Click("CmdSecDivM"); // 2 s a division: 4/3 ms a twip
+    Dialogs dialogs(Path("SAMPLES/g.vfl"));
+    Click("CmdOpen");
+    ASSERT_EQ(v.ViewSamples.size(), 22u);
+    // The picture starts at sample 1 (60.1 s); the gap runs from 61.0 s to 64.0 s, x 675
+    // to 2925 twips. The rpm at zoom 0.25 below its offset of 5745: 3000 at y 5115, 4000
+    // at y 4865.
+    const QImage picture = Control("PctSignal").grab().toImage();
+    const QColor rpm = support::ColorFromBgr(0xFF8080);
+    auto rpmInColumn = [&](int xTwips) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixelColor(ui::ToPixels(xTwips), y) == rpm) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(picture.pixelColor(ui::ToPixels(300), 5115 / 15), rpm);
+    for (const int x : {1000, 1800, 2600}) {
+        EXPECT_FALSE(rpmInColumn(x)) << "nothing drawn across the gap at x " << x;
+    }
+    EXPECT_EQ(picture.pixelColor(ui::ToPixels(3200), 4865 / 15), rpm);
+
+    // The cursor's time is 60 s + x 4/3 ms.
+    struct Case {
+        int x;
+        QString reads;
+    } cases[] = {
+        {300, "R.P.M.\n3000"},  // 60.4 s
+        {712, "R.P.M.\n3000"},  // 60.949 s: the last sample before the gap, not the next
+        {760, "R.P.M."},        // 61.013 s, in the gap
+        {2000, "R.P.M."},       //
+        {2999, "R.P.M."},       // 63.9987 s
+        {3000, "R.P.M.\n4000"}, // 64.0 s, the first sample after it
+        {3500, "R.P.M.\n4000"}, //
+    };
+    for (const Case& c : cases) {
+        v.ShowCursorValues(c.x);
+        EXPECT_EQ(Readout(5), c.reads) << "x " << c.x;
+        if (c.reads == "R.P.M.") {
+            EXPECT_EQ(Readout(0), Names[0]) << "no channel has a value at x " << c.x;
+        }
+    }
 }
 
 TEST_F(ViewerWindow, RecordingSweepsWrapsWhenTheStoreIsFullAndReloadsAtStop) {
@@ -459,27 +556,29 @@ TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
 TEST_F(ViewerWindow, TracesAreStepsInTheirColoursWithTicksBelow) {
     QByteArray text = Header + LogLine(59000, "T", "4102030C4C");
     for (int i = 0; i < 4; ++i) {
-        text += LogLine(60000 + 3000 * i, "R", ReplyHex(LiveData(3000)));
+        text += LogLine(60000 + 300 * i, "R", ReplyHex(LiveData(3000)));
     }
     rig.tree.Write("SAMPLES/s.vfl", text);
     FrmView& v = OpenOffLine();
+    Click("CmdSecDivM");
+    Click("CmdSecDivM"); // 1 s a division
     Dialogs dialogs(Path("SAMPLES/s.vfl"));
     Click("CmdOpen");
     ASSERT_EQ(v.ViewSamples.size(), 4u);
     EXPECT_EQ(v.LastSample, 1);
     const QImage picture = Control("PctSignal").grab().toImage();
     // From the window's first drawn sample (1) on: rpm 2500 at zoom 0.25 below its offset
-    // of 5745 is y 5240 twips, from x 0 to 1800 (6 s at 5 s/div), in the rpm colour.
+    // of 5745 is y 5240 twips, from x 0 to 900 (0.6 s at 1 s/div), in the rpm colour.
     const QColor rpm = support::ColorFromBgr(0xFF8080);
-    EXPECT_EQ(picture.pixelColor(ui::ToPixels(450), 5240 / 15), rpm);
-    EXPECT_EQ(picture.pixelColor(ui::ToPixels(1350), 5240 / 15), rpm);
-    EXPECT_NE(picture.pixelColor(ui::ToPixels(2400), 5240 / 15), rpm);
-    EXPECT_EQ(picture.pixelColor(ui::ToPixels(900), (viewer::PlotHeight - 80) / 15),
+    EXPECT_EQ(picture.pixelColor(ui::ToPixels(225), 5240 / 15), rpm);
+    EXPECT_EQ(picture.pixelColor(ui::ToPixels(675), 5240 / 15), rpm);
+    EXPECT_NE(picture.pixelColor(ui::ToPixels(1200), 5240 / 15), rpm);
+    EXPECT_EQ(picture.pixelColor(ui::ToPixels(450), (viewer::PlotHeight - 80) / 15),
               QColor(Qt::white)); // the tick of sample 2
 
     // A hidden channel is not drawn.
     ClickLabel("PctMostra(5)");
-    EXPECT_NE(Control("PctSignal").grab().toImage().pixelColor(ui::ToPixels(450), 5240 / 15), rpm);
+    EXPECT_NE(Control("PctSignal").grab().toImage().pixelColor(ui::ToPixels(225), 5240 / 15), rpm);
 }
 
 TEST_F(ViewerWindow, CtrlAltShiftSOpensTheChannelSetUp) {
@@ -509,20 +608,33 @@ TEST_F(ViewerWindow, TabMovesThroughTheChannelSetUpRowByRow) {
     EXPECT_EQ(order, rows);
 }
 
-TEST_F(ViewerWindow, ChecksumErrorsAreToldOnlyInTheDeveloperView) {
+TEST_F(ViewerWindow, DamagedLinesAreCountedInTheCaptionAndBoxedInTheDeveloperView) {
     QString bad = ReplyHex(LiveData(3000));
     bad[30] = bad[30] == 'F' ? 'E' : 'F';
+    const QString good = ReplyHex(LiveData(3000));
     rig.tree.Write("SAMPLES/c.vfl", Header + LogLine(1, "T", "4102030C4C") + LogLine(2, "R", bad) +
                                         LogLine(3, "R", bad) + LogLine(4, "T", "4102030C4C"));
-    OpenOffLine();
-    Dialogs dialogs(Path("SAMPLES/c.vfl"));
+    rig.tree.Write("SAMPLES/d.vfl", Header + LogLine(1, "R", good) + LogLine(2, "R", bad) +
+                                        LogLine(3, "R", good) + LogLine(4, "T", "4102030C4C"));
+    FrmView& v = OpenOffLine();
+    const QString empty = "View|" + Path("SAMPLES/c.vfl") + ": this page holds no samples.";
     for (const bool developer : {false, true}) {
         rig.ctx.DeveloperView = developer;
         Boxes boxes;
+        Dialogs dialogs(Path("SAMPLES/c.vfl"));
         Click("CmdOpen");
-        EXPECT_EQ(boxes.texts,
-                  developer ? QStringList{"View|Num checksum error: 2"} : QStringList{});
+        const QStringList expected =
+            developer ? QStringList{"View|Num checksum error: 2", empty} : QStringList{empty};
+        EXPECT_EQ(boxes.texts, expected);
+        EXPECT_EQ(v.windowTitle(),
+                  "View 1.1 - [" + Path("SAMPLES/c.vfl") + "] - 2 damaged lines skipped");
     }
+    rig.ctx.DeveloperView = false;
+    Dialogs dialogs(Path("SAMPLES/d.vfl"));
+    Click("CmdOpen");
+    EXPECT_EQ(v.ViewSamples.size(), 2u);
+    EXPECT_EQ(v.windowTitle(),
+              "View 1.1 - [" + Path("SAMPLES/d.vfl") + "] - 1 damaged lines skipped");
 }
 
 TEST_F(ViewerWindow, TheExportIsWrittenWholeOrReported) {
@@ -552,4 +664,162 @@ TEST_F(ViewerWindow, TheExportIsWrittenWholeOrReported) {
     Click("CmdEsporta");
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith("View|CmdEsporta_Err: "));
+}
+
+// A recording started while the ECU is silent stores nothing of the main window's last
+// poll: its first sample is a reply of its own.
+TEST_F(ViewerWindow, ARecordingStartedInASilenceStoresNoOldPoll) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    rig.ctx.Images.Mem1Data.Rpm = 1234; // what the last poll left
+    rig.ctx.Images.Mem1Data.TimeStamp = 1;
+    rig.FailNext(comm::CMD_READ_MEM1, 3);
+    FrmView& v = Open();
+    v.Timer1().stop();
+    EXPECT_EQ(v.LastSample, -1);
+    for (const viewer::Mem1Rec& m : v.ViewSamples) {
+        ASSERT_NE(m.Rpm, 1234);
+    }
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    v.Timer1_Timer();
+    EXPECT_TRUE(Control("CmdOpen").isEnabled());
+}
+
+// Stop with a link log that could not be written, from the start or from the middle of
+// the recording: the samples recorded stay on screen, nothing asks to save the log that
+// lacks them, and one box names the log and the reason.
+TEST_F(ViewerWindow, StopKeepsTheSweepWhenTheLinkLogIsIncomplete) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    const QString log = Path("BIN/RxTx.TXT");
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const bool fromStart : {true, false}) {
+        SCOPED_TRACE(fromStart ? "full from the start" : "full in the middle");
+        std::optional<testing_support::FailWritesBelow> full;
+        if (fromStart) {
+            full.emplace(Path("BIN"));
+        }
+        Boxes boxes(support::vbNo);
+        FrmView& v = Open();
+        v.Timer1().stop();
+        for (int i = 0; i < 30; ++i) {
+            v.Timer1_Timer();
+        }
+        if (!fromStart) {
+            full.emplace(Path("BIN"));
+        }
+        for (int i = 0; i < 30; ++i) {
+            v.Timer1_Timer();
+        }
+        Click("OptRun(1)");
+        v.Timer1_Timer(); // its sample is the last
+        const double newest = rig.ctx.Images.Mem1Data.TimeStamp;
+        const double rpm = rig.ctx.Images.Mem1Data.Rpm;
+        EXPECT_FALSE(boxes.texts.contains("View|DO YOU WANT SAVE LAST DATA?"));
+        const QString told = "View|The link log " + log + " is incomplete or missing: " + reason +
+                             ". Only the last sweep is shown and can be exported.";
+        EXPECT_EQ(boxes.texts.count(told), 1) << boxes.texts.join('\n').toStdString();
+        ASSERT_GE(v.ViewSamples.size(), 60u);
+        EXPECT_EQ(v.ViewSamples.back().TimeStamp, newest);
+        EXPECT_NEAR(v.ViewSamples.back().Rpm, rpm, 1);
+        for (std::size_t i = 1; i < v.ViewSamples.size(); ++i) {
+            ASSERT_GT(v.ViewSamples[i].TimeStamp, v.ViewSamples[i - 1].TimeStamp);
+        }
+        EXPECT_EQ(Readout(5).section('\n', 1).toDouble(), std::round(v.ViewSamples[2].Rpm));
+        EXPECT_FALSE(Control("CmdReload").isEnabled());
+        EXPECT_FALSE(Control("CmdSaveLogOsc").isEnabled());
+        EXPECT_TRUE(Control("CmdOpen").isEnabled());
+        // The sweep shown is what the export writes.
+        {
+            Dialogs save(Path("SAMPLES/kept.txt"));
+            Click("CmdEsporta");
+        }
+        EXPECT_EQ(rig.tree.Read("SAMPLES/kept.txt").count("\r\n"),
+                  qsizetype(v.ViewSamples.size()) + 1);
+        full.reset();
+        view.reset();
+    }
+}
+
+// The export taken during a recording whose store has wrapped writes the previous sweep
+// first, at its negative times, then the current one: oldest first.
+TEST_F(ViewerWindow, AnExportDuringARecordingIsInTimeOrder) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    FrmView& v = Open();
+    v.Timer1().stop();
+    Click("CmdSecDivP");
+    Click("CmdSecDivP");
+    Click("CmdSecDivP"); // 20 s a division: the store fills and wraps before the sweep ends
+    for (int i = 0; i < 2500; ++i) {
+        v.Timer1_Timer();
+    }
+    ASSERT_GT(v.LastSample, 0);
+    ASSERT_LT(v.LastSample, 2400);
+    Dialogs save(Path("SAMPLES/during.txt"));
+    Click("CmdEsporta");
+    QList<QByteArray> lines = rig.tree.Read("SAMPLES/during.txt").split('\n');
+    ASSERT_EQ(lines.size(), 2401 + 2);
+    double previous = -1e18;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const double t = lines[i].split('#').value(1).trimmed().toDouble();
+        ASSERT_GE(t, previous) << "line " << i;
+        previous = t;
+    }
+    EXPECT_LT(lines[1].split('#').value(1).trimmed().toDouble(), 0);
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    v.Timer1_Timer();
+}
+
+// Drawing an rpm beyond the filter's bound leaves the stored value alone: the readout
+// and the export give what was decoded, before and after the slider moves over it.
+TEST_F(ViewerWindow, TheRpmFilterNeverWritesTheStore) {
+    QByteArray text = Header;
+    for (int i = 0; i < 12; ++i) {
+        const quint16 period = i == 4 ? 400 : 3000; // 18750 rpm at 60.4 s
+        text += LogLine(60000 + 100 * i, "R", ReplyHex(LiveData(period)));
+    }
+    rig.tree.Write("SAMPLES/r.vfl", text + LogLine(70000, "T", "4102030C4C"));
+    FrmView& v = OpenOffLine();
+    {
+        Dialogs dialogs(Path("SAMPLES/r.vfl"));
+        Click("CmdOpen");
+    }
+    ASSERT_EQ(v.ViewSamples.size(), 12u);
+    auto exported = [&](const QString& name) {
+        Dialogs save(Path("SAMPLES/" + name));
+        Click("CmdEsporta");
+        return rig.tree.Read("SAMPLES/" + name);
+    };
+    const QByteArray opened = exported("opened.txt");
+    EXPECT_TRUE(opened.contains(" # 400 # 0 # 0 # 0 # 0 # 0 # 18750 # ")) << opened.constData();
+    Control<QSlider>("SldSample").setValue(200);
+    Control<QSlider>("SldSample").setValue(0);
+    EXPECT_EQ(exported("slid.txt"), opened);
+    EXPECT_EQ(v.ViewSamples[4].Rpm, 18750);
+    v.ShowCursorValues(90); // 60.3 s: the sample after, 60.4 s
+    EXPECT_EQ(Readout(5), "R.P.M.\n18750");
+}
+
+// A healthy recording at the default settings never comes near the gap's bound: every
+// interval between its samples is far shorter, and the cursor reads a value all along.
+TEST_F(ViewerWindow, AHealthyRecordingHasNoGap) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    FrmView& v = Open();
+    v.Timer1().stop();
+    for (int i = 0; i < 300; ++i) {
+        v.Timer1_Timer();
+    }
+    ASSERT_GT(v.LastSample, 200);
+    double longest = 0;
+    for (int i = 1; i <= v.LastSample; ++i) {
+        longest = std::max(longest, v.ViewSamples[i].TimeStamp - v.ViewSamples[i - 1].TimeStamp);
+    }
+    EXPECT_LT(longest, viewer::GapMs / 10) << "ms between two samples";
+    for (int x = 0; x < v.LastX; x += 15) {
+        v.ShowCursorValues(x);
+        ASSERT_TRUE(Readout(5).contains('\n')) << "x " << x;
+    }
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    v.Timer1_Timer();
 }

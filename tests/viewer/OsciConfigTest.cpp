@@ -2,6 +2,7 @@
 #include "common/TempTree.h"
 #include "viewer/PlotGeometry.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace viewer;
@@ -48,6 +49,29 @@ TEST(ViewerOsciConfig, MarkersAndUnknownBlocksAreSkipped) {
 
     EXPECT_FALSE(ReadOsciConfig(tree.Path("none.ini"), s, ".", error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A device, a line past its bound or a file far larger than the program writes is
+// refused, naming why.
+TEST(ViewerOsciConfig, HostileFilesAreRefusedNamingWhy) {
+    testing_support::TempTree tree;
+    tree.Write("long.ini", "[Rpm]\r\n" + QByteArray(9000, '1') + "\r\n");
+    tree.Write("huge.ini", QByteArray("[Rpm]\r\n1\r\n").repeated(10000));
+    QFile::link("/dev/zero", tree.Path("zero.ini"));
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"long.ini", "line 2 is longer than 8192 characters"},
+        {"huge.ini", "the file is larger than 65536 bytes"},
+        {"zero.ini", "it is not a file but a folder, a device or a pipe"},
+    };
+    for (const auto& c : cases) {
+        ChannelSettings s = DefaultChannelSettings();
+        QString error;
+        EXPECT_FALSE(ReadOsciConfig(tree.Path(c.file), s, ".", error)) << c.file;
+        EXPECT_EQ(error, tree.Path(c.file) + ": " + c.why);
+    }
 }
 
 // Values beyond what the controls show are limited to it and named once each; the ends

@@ -130,6 +130,49 @@ TEST(ViewerPlot, CursorSearches) {
     EXPECT_EQ(RecordingCursorIndex(s, 450, 300, 4, k), -1);
 }
 
+// While recording, a cursor inside a gap of the current sweep or of the previous one
+// reads nothing; either side of it reads the samples there.
+TEST(ViewerPlot, TheRecordingCursorReadsNothingInAGap) {
+    // Current sweep in slots 0..3 (a silence from 1100 to 2100), previous sweep in 4..7
+    // (a hang-up from 600 to 1400).
+    Samples s(8);
+    const double times[] = {1000, 1100, 2100, 2200, 500, 600, 1400, 1500};
+    for (int i = 0; i < 8; ++i) {
+        s[i].TimeStamp = times[i];
+    }
+    const double k = MsPerTwip(1); // 2/3 ms per twip
+    const int lastX = 1800;        // the pen, at slot 3
+    struct Case {
+        double x;
+        int index;
+    } cases[] = {
+        {150, 1},                                              // 1100 ms
+        {151, -1},                                             // just after 1100: in the silence
+        {1000, -1},       {1649, -1},                          // 2099.3 ms
+        {1650, 2},                                             // 2100 ms
+        {1800 + 150, 5},                                       // the previous sweep: 600 ms
+        {1800 + 300, -1}, {1800 + 1349, -1}, {1800 + 1350, 6}, // 1400 ms
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RecordingCursorIndex(s, c.x, lastX, 3, k), c.index) << "x " << c.x;
+    }
+}
+
+TEST(ViewerPlot, TheStoreInTimeOrder) {
+    using Order = std::vector<std::size_t>;
+    // Slots 0..1 the current sweep, 2..3 the one before, 4 the one before that (a sweep
+    // of more samples).
+    Samples s(6);
+    const double times[] = {900, 1000, 700, 800, 600, 0};
+    for (int i = 0; i < 6; ++i) {
+        s[i].TimeStamp = times[i];
+    }
+    EXPECT_EQ(TimeOrder(s, 5, true), (Order{4, 2, 3, 0, 1}));
+    EXPECT_EQ(TimeOrder(s, 2, true), (Order{0, 1}));           // only the slots that hold a sample
+    EXPECT_EQ(TimeOrder(s, 5, false), (Order{0, 1, 2, 3, 4})); // a file, as it stands
+    EXPECT_EQ(TimeOrder(s, 0, true), Order{});
+}
+
 // The readouts show at most three decimals, as the main window's readouts do, never the
 // raw binary fraction of a scaled count.
 TEST(ViewerPlot, ReadoutTexts) {

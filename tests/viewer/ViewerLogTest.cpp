@@ -111,18 +111,23 @@ TEST(ViewerLogKgm, FromTheFirstThousandBytesOrTheDefault) {
     struct Case {
         QByteArray text;
         double kgm;
+        std::optional<double> refused;
     } cases[] = {
-        {Header + Constants(" 7500000 "), 7500000},
-        {Header + Constants(" 3750000,5 "), 3750000.5},
-        {Header + Constants(" fast "), DefaultKgm},
-        {Header, DefaultKgm},
-        {Header + QByteArray(1000, 'x') + "\r\n" + Constants(), DefaultKgm},
+        {Header + Constants(" 7500000 "), 7500000, {}},
+        {Header + Constants(" 3750000,5 "), 3750000.5, {}},
+        {Header + Constants(" fast "), DefaultKgm, {}},
+        {Header, DefaultKgm, {}},
+        {Header + QByteArray(1000, 'x') + "\r\n" + Constants(), DefaultKgm, {}},
+        // An rpm can be neither infinite nor negative: the default, and a word.
+        {Header + Constants(" 0 "), DefaultKgm, 0},
+        {Header + Constants("-7500000 "), DefaultKgm, -7500000},
     };
     for (const Case& c : cases) {
         tree.Write("log.txt", c.text);
-        QString error;
-        EXPECT_DOUBLE_EQ(ReadLogKgm(tree.Path("log.txt"), ",", error), c.kgm);
-        EXPECT_TRUE(error.isEmpty());
+        const LogKgm kgm = ReadLogKgm(tree.Path("log.txt"), ",");
+        EXPECT_DOUBLE_EQ(kgm.value, c.kgm) << c.text.left(80).constData();
+        EXPECT_EQ(kgm.refused, c.refused) << c.text.left(80).constData();
+        EXPECT_TRUE(kgm.error.isEmpty());
     }
 }
 
@@ -201,11 +206,18 @@ TEST(ViewerLinkLog, ALargeLogIsReadOnePageAtATime) {
     const QString reply = ReplyHex(LiveData(3000));
     qint64 ms = 10000;
     int replies = 0;
+    qint64 straddling = -1; // the time of the reply that runs over byte 3,000,000
     while (text.size() < 7000000) {
-        text += LogLine(ms, "T", "4102030C4C") + LogLine(ms + 5, "R", reply);
+        text += LogLine(ms, "T", "4102030C4C");
+        const qint64 start = text.size();
+        text += LogLine(ms + 5, "R", reply);
+        if (start < PageSize && text.size() > PageSize) {
+            straddling = ms + 5;
+        }
         ms += 10;
         ++replies;
     }
+    ASSERT_GT(straddling, 0) << "the fixture puts a reply across the pages' boundary";
     tree.Write("big.txt", text);
     const ecudata::ConfigScale scale = viewer_test::TestScale();
 
@@ -215,16 +227,84 @@ TEST(ViewerLinkLog, ALargeLogIsReadOnePageAtATime) {
     EXPECT_EQ(second.LogStartTime, 10005); // from the whole file
     EXPECT_EQ(first.LogStartTime, 10005);
     EXPECT_EQ(first.TimeFirst, 10005);
-    // The pages follow each other: only a reply cut by a page's edge is lost.
-    EXPECT_GT(second.TimeFirst, first.TimeLast);
-    EXPECT_LE(second.TimeFirst - first.TimeLast, 20);
+    // The reply across the boundary belongs to the page it starts on, decoded whole.
+    EXPECT_EQ(first.TimeLast, straddling);
+    EXPECT_EQ(second.TimeFirst, straddling + 10);
+    EXPECT_EQ(first.samples.back().Rpm, first.samples.front().Rpm);
+    EXPECT_EQ(first.ChecksumErrors + second.ChecksumErrors, 0);
     const LinkLogLoad third = LoadLinkLog(tree.Path("big.txt"), second.page.PagePos, 1, scale);
     EXPECT_FALSE(third.page.NextEnabled);
     EXPECT_TRUE(third.page.PrevEnabled);
     EXPECT_EQ(third.TimeLast, static_cast<qint32>(ms - 5));
+    // Any page is read alone, as the page buttons reach it.
+    EXPECT_EQ(LoadLinkLog(tree.Path("big.txt"), 6000001, 0, scale).TimeFirst, third.TimeFirst);
     const auto decoded = first.samples.size() + second.samples.size() + third.samples.size();
-    EXPECT_LE(decoded, std::size_t(replies));
-    EXPECT_GE(decoded, std::size_t(replies - 2));
+    EXPECT_EQ(decoded, std::size_t(replies)) << "no sample lost between pages";
+}
+
+// Reply lines with a good checksum but a damaged time: skipped and counted with the
+// checksum errors, and never at the cost of a good line after them.
+TEST(ViewerLinkLog, RepliesWithDamagedTimesAreSkippedAndCounted) {
+    testing_support::TempTree tree;
+    const QString reply = ReplyHex(LiveData(3000));
+    struct Case {
+        const char* what;
+        QList<QByteArray> times;
+        QList<double> kept;
+    } cases[] = {
+        {"not a number", {"1000", "1O2000", "1100", "1200"}, {1000, 1100, 1200}},
+        {"not whole", {"1000", "1050.5", "1100"}, {1000, 1100}},
+        {"running back", {"1000", "1100", "900", "1200"}, {1000, 1100, 1200}},
+        {"far ahead", {"1000", "99999999", "1100", "1200"}, {1000, 1100, 1200}},
+        {"far ahead first", {"99999999", "1000", "1100"}, {1000, 1100}},
+        {"zero", {"1000", "0", "1100"}, {1000, 1100}},
+        {"equal times stay", {"1000", "1000", "1100"}, {1000, 1000, 1100}},
+    };
+    for (const Case& c : cases) {
+        QByteArray text = Header + Constants();
+        for (const QByteArray& t : c.times) {
+            text += "\"" + t + " R " + reply.toLatin1() + "\"\r\n";
+        }
+        tree.Write("log.txt", text + LogLine(5000, "T", "4102030C4C"));
+        const LinkLogLoad load = LoadLinkLog(tree.Path("log.txt"), 1, 0, viewer_test::TestScale());
+        QList<double> kept;
+        for (const Mem1Rec& m : load.samples) {
+            kept << m.TimeStamp;
+        }
+        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(load.ChecksumErrors, c.times.size() - c.kept.size()) << c.what;
+    }
+}
+
+// A line of 300 MB (a damaged disk): read past a bound at a time, counted as damaged, and
+// the replies either side of it decoded on their pages.
+TEST(ViewerLinkLog, AnEndlessLineIsSkippedAndCounted) {
+    testing_support::TempTree tree;
+    const QString reply = ReplyHex(LiveData(3000));
+    const QString path = tree.Path("long.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Header + Constants() + LogLine(1000, "R", reply) + LogLine(1100, "R", reply));
+        // A hole of the file system: 300 MB of NUL bytes that take no disk.
+        const qint64 longLine = 300LL * 1000 * 1000;
+        ASSERT_TRUE(file.resize(file.size() + longLine));
+        ASSERT_TRUE(file.seek(file.size()));
+        file.write("\r\n" + LogLine(1200, "R", reply) + LogLine(1300, "R", reply) +
+                   LogLine(1400, "T", "4102030C4C"));
+    }
+    const LinkLogLoad first = LoadLinkLog(path, 1, 0, viewer_test::TestScale());
+    EXPECT_EQ(first.samples.size(), 2u);
+    EXPECT_EQ(first.TimeLast, 1100);
+    EXPECT_EQ(first.ChecksumErrors, 1);
+    EXPECT_EQ(first.LogStartTime, 1000);
+    const LinkLogLoad inside = LoadLinkLog(path, 3000001, 0, viewer_test::TestScale());
+    EXPECT_TRUE(inside.Empty);
+    EXPECT_EQ(inside.ChecksumErrors, 0) << "the line belongs to the page it starts on";
+    LinkLogLoad last = LoadLinkLog(path, 300000001, 0, viewer_test::TestScale());
+    EXPECT_EQ(last.samples.size(), 2u);
+    EXPECT_EQ(last.TimeFirst, 1200);
+    EXPECT_EQ(LastReplyTime(path), 1300);
 }
 
 TEST(ViewerLinkLog, CleaningDropsTheFirstOfTwoLinesWithOneTag) {
@@ -252,6 +332,5 @@ TEST(ViewerLinkLog, ARecordingLogStartsWithItsHeaderAndConstants) {
     EXPECT_EQ(
         tree.Read("BIN/RxTx.TXT"),
         "\"5 O Release\"\r\n\"[K_gm]\"\r\n 7500000,5 \r\n\"[K_Lambda]\"\r\n 0,0048828125 \r\n");
-    QString error;
-    EXPECT_DOUBLE_EQ(ReadLogKgm(tree.Path("BIN/RxTx.TXT"), ",", error), 7500000.5);
+    EXPECT_DOUBLE_EQ(ReadLogKgm(tree.Path("BIN/RxTx.TXT"), ",").value, 7500000.5);
 }

@@ -359,6 +359,7 @@ SECTIONS = [
         ("no such device; plug in the cable or pick another port",
          "dispositivo assente; collegare il cavo o cambiare porta"),
         ("cannot be opened:", "non si pu\u00f2 aprire:"),
+        ("not a serial port; pick another port", "non \u00e8 una porta seriale; cambiare porta"),
     ]),
     # What the installer is told about the edits.
     ("[EditModel]", [
@@ -409,6 +410,44 @@ SECTIONS = [
          "is saved in %2.",
          "I parametri di un aggiornamento non concluso restano in %1; la lettura di questo "
          "aggiornamento \u00e8 salvata in %2."),
+        ("ECU %1, test record %2, saved %3: %4",
+         "Centralina %1, record di collaudo %2, salvato %3: %4"),
+        ("To send an installation to its ECU: File > Load, choose its file.",
+         "Per inviare un'installazione alla sua centralina: File > Carica, scegliere il suo "
+         "file."),
+        ("%1 holds %2 damaged record(s), naming no backup in the program's folder: they are not "
+         "used.",
+         "%1 contiene %2 record danneggiati, che non indicano una copia nella cartella del "
+         "programma: non sono usati."),
+        ("A firmware update that did not finish kept an installation in %1, saved %2, read from "
+         "the ECU %3 with the test record %4. This ECU reads the test record %5: %6. Many ECUs "
+         "share a firmware, and a test record can repeat: neither tells which ECU the "
+         "installation came from. Write that installation into this ECU? No keeps "
+         "the file and its record.",
+         "Un aggiornamento del firmware non concluso ha conservato un'installazione in %1, "
+         "salvata %2, letta dalla centralina %3 con il record di collaudo %4. Questa "
+         "centralina legge il record di collaudo %5: %6. Molte centraline hanno lo stesso "
+         "firmware e un record di collaudo pu\u00f2 ripetersi: nessuno dei due dice da quale "
+         "centralina venga l'installazione. Scrivere quell'installazione in questa "
+         "centralina? No conserva il file e il suo record."),
+        ("the same one", "lo stesso"),
+        ("another one", "un altro"),
+        ("the record holds none to compare", "il record non ne contiene uno da confrontare"),
+        ("The record of this update could not be written to %1: %2. The update stops before the "
+         "erase: nothing was changed in the ECU.",
+         "Il record di questo aggiornamento non si \u00e8 potuto scrivere in %1: %2. "
+         "L'aggiornamento si ferma prima della cancellazione: nella centralina non \u00e8 "
+         "cambiato nulla."),
+        ("The firmware image %1 is damaged or does not fit the flash map %2. Nothing was sent "
+         "to the ECU.",
+         "L'immagine del firmware %1 \u00e8 danneggiata o non corrisponde alla mappa della "
+         "flash %2. Alla centralina non \u00e8 stato inviato nulla."),
+        ("Erasing the flash: %1 s waited, at most %2 s.",
+         "Cancellazione della flash: attesi %1 s, al massimo %2 s."),
+        ("%1 could not be updated: %2. It still lists %3, whose installation is back in its "
+         "ECU.",
+         "%1 non si \u00e8 potuto aggiornare: %2. Elenca ancora %3, la cui installazione "
+         "\u00e8 di nuovo nella sua centralina."),
     ]),
     # F1 and ? > Help when the guide cannot be shown.
     ("[Help]", [
@@ -420,6 +459,11 @@ SECTIONS = [
          "one you have.",
          "Non \u00e8 stato possibile aprire la guida %1. Installare un visualizzatore PDF, "
          "oppure aprire il file con quello che si ha."),
+        ("The guide %1 cannot be opened: the desktop's opener xdg-open is not installed. "
+         "Install the package xdg-utils, or open the file with a PDF viewer.",
+         "La guida %1 non si pu\u00f2 aprire: manca xdg-open, il programma del desktop che "
+         "apre i file. Installare il pacchetto xdg-utils, oppure aprire il file con un "
+         "visualizzatore PDF."),
     ]),
     # Start-up files found damaged, and what stands in for each.
     ("[StartUpFiles]", [
@@ -434,6 +478,17 @@ SECTIONS = [
          "com'\u00e8."),
         ("%1: the default port settings are used for what it does not give.",
          "%1: per quanto non fornisce si usano le impostazioni predefinite della porta."),
+        ("%1: a port it does not map opens its default device, /dev/ttyS0 for COM1 to "
+         "/dev/ttyS8 for COM9.",
+         "%1: una porta che non associa apre il suo dispositivo predefinito, /dev/ttyS0 per "
+         "COM1 fino a /dev/ttyS8 per COM9."),
+        ("%1: the main window keeps its designed layout for what it does not give.",
+         "%1: per quanto non fornisce la finestra principale mantiene la disposizione "
+         "prevista."),
+        ("%1: the language %2 is cut short and the texts it lacks are left blank; choose "
+         "another language, or install the program again.",
+         "%1: la lingua %2 \u00e8 incompleta e i testi che le mancano restano vuoti; "
+         "scegliere un'altra lingua, oppure installare di nuovo il programma."),
     ]),
     # What a value or a run came to: a stored calibration, a value the Lambda cells limit.
     ("[CalibrationTexts]", [
@@ -441,6 +496,7 @@ SECTIONS = [
          "Il risultato della taratura \u00e8 memorizzato nella centralina."),
         ("A cell holds %1 V to %2 V: the cells take %3 V.",
          "Una cella accetta da %1 V a %2 V: le celle assumono %3 V."),
+        ("%1 s left", "ancora %1 s"),
     ]),
     # Captions the main entries leave out, then messages of the program's own; the words
     # match the ones the instructions above use ("premere Avanti" over "Avanti").
@@ -516,6 +572,21 @@ SECTIONS = [
         ("The firmware image or the flash map BIN/Flash.ini cannot be read.",
          "L'immagine del firmware o la mappa della flash BIN/Flash.ini non si pu\u00f2 "
          "leggere."),
+        ("it is not a file but a folder, a device or a pipe",
+         "non \u00e8 un file ma una cartella, un dispositivo o una pipe"),
+        ("the file is larger than %1 bytes", "il file supera i %1 byte"),
+        ("line %1 is longer than %2 characters", "la riga %1 \u00e8 pi\u00f9 lunga di %2 caratteri"),
+        ("Service", "Assist."),  # the General page's button
+        ("%1: this page holds no samples.", "%1: questa pagina non contiene campioni."),
+        ("%1: the clock constant [K_gm] %2 is not above 0; %3 is used.",
+         "%1: la costante di clock [K_gm] %2 non \u00e8 maggiore di 0; si usa %3."),
+        ("%1 damaged lines skipped", "%1 righe danneggiate saltate"),
+        ("The link log %1 is incomplete or missing: %2. Only the last sweep is shown and can "
+         "be exported.",
+         "Il registro del collegamento %1 \u00e8 incompleto o mancante: %2. Si mostra solo "
+         "l'ultima scansione, che si pu\u00f2 esportare."),
+        ("it ends before the last sample recorded",
+         "finisce prima dell'ultimo campione registrato"),
     ]),
 ]
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace app_tests {
+namespace ui_tests {
 namespace {
 
 using Rows = QList<QList<int>>;
@@ -89,4 +89,4 @@ TEST_F(TabStripTest, AClickSelectsItsTabOnce) {
 }
 
 } // namespace
-} // namespace app_tests
+} // namespace ui_tests
