@@ -144,7 +144,7 @@ bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {
     }
 }
 
-void ServeEcuRequest(comm::ClsComm& link, EcuModel& model) {
+void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
     EcuRequests& req = model.requests;
     if (link.ComState() != comm::COM_READY || !req.FirmwareOk) {
         return;
@@ -173,7 +173,9 @@ void ServeEcuRequest(comm::ClsComm& link, EcuModel& model) {
     };
     const bool held = WritesHeld(model);
     for (const Served& s : order) {
-        if (!(req.*s.flag) || (s.readFirst && req.*s.readFirst) || (s.write && held)) {
+        // Edits made after a file was chosen are written after it, never under it.
+        const bool waits = s.write && (held || (fileQueued && s.readFirst));
+        if (!(req.*s.flag) || (s.readFirst && req.*s.readFirst) || waits) {
             continue;
         }
         req.*s.flag = !s.serve();

@@ -147,7 +147,7 @@ void Every4thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     ecudata::EcuModel model = m.ctx.Model();
     if (!linkHeld) {
-        ecudata::ServeEcuRequest(m.ctx.Comm(), model);
+        ecudata::ServeEcuRequest(m.ctx.Comm(), model, !m.ctx.ParamFilePending.isEmpty());
     }
     m.displays.ShowRpm();
     m.displays.ShowInjectionTimes();
@@ -155,8 +155,9 @@ void Every4thTick(Monitor& m, bool linkHeld) {
         m.hooks.MoveEmulaMarker();
     }
     StepZoneWrite(r.Mem2WriteCountdown, r.ReqReadMem2, r.ReqWriteMem2);
-    // After a break the countdowns hold until the ECU answering is read and compared.
-    if (linkHeld || ecudata::WritesHeld(model)) {
+    // After a break the countdowns hold until the ECU answering is read and compared, and
+    // while a queued file waits: edits made after it are written after it.
+    if (linkHeld || ecudata::WritesHeld(model) || !m.ctx.ParamFilePending.isEmpty()) {
         return;
     }
     StepDirectWrite(r.ModWriteCountdown, [&m] { return SendModel(m); });

@@ -67,7 +67,7 @@ struct Chosen {
     quint8 value;
     bool excused;
     QString control; // the combo whose choice decided it, if one did
-    int move = 0;    // the cable moves made before it was chosen
+    int vehicle = 0; // whose read the pages held when it was chosen (the moves' parity)
 };
 
 // Everything the edited bytes and their encoding are made of. The bytes are worked out
@@ -119,6 +119,7 @@ private:
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
     void Observe();
+    void TakeVehicle();
     void TakeChoices();
     void TakeAct(const QString& record);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
@@ -161,6 +162,11 @@ private:
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
+    std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
+    // The vehicle whose read the pages hold: the one answering when a check after a break
+    // last settled (a move and a move back are the same vehicle).
+    int shownVehicle_ = 0;
+    bool checking_ = false;
     Blocks moveBase_;
     bool askedSinceMove_ = false;
     Blocks lastShown_;
@@ -241,6 +247,7 @@ void Run::MoveCable(bool vanish) {
     fault.kind = vanish ? sim::FaultKind::HangUp : sim::FaultKind::Silence;
     fault.value = vanish ? 1.5e6 : 0;
     ecu.AddFault(fault);
+    moveFault_ = fault;
     ++moves_;
     moveBase_ = MemoryBlocks(ecu.Ram());
     // What was chosen for the ECU before is not this one's to hold.
@@ -262,8 +269,14 @@ void Run::CheckNotCarried(const QString& when) {
             if (ram[b][i] == moveBase_[b][i] || ChangedByEcu(b, i) || reverted_[b].contains(i)) {
                 continue;
             }
+            // Worked out with a count chosen since (a count that was carried is told itself).
+            const std::vector<int> with = WorkedOutWith(b, i);
+            if (std::any_of(with.begin(), with.end(),
+                            [&](int w) { return ram[b][w] != moveBase_[b][w]; })) {
+                continue;
+            }
             const auto found = chosen_[b].find(i);
-            if (found != chosen_[b].end() && found->second.move == moves_ &&
+            if (found != chosen_[b].end() && found->second.vehicle == moves_ % 2 &&
                 found->second.value == quint8(ram[b][i])) {
                 continue;
             }
@@ -307,6 +320,7 @@ void Run::Observe() {
     }
     TakeBoxes();
     TakeOffLine();
+    TakeVehicle();
     TakeChoices();
     TraceEcu();
 }
@@ -383,6 +397,14 @@ void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
     editInputs_.reset();
 }
 
+void Run::TakeVehicle() {
+    const bool checking = driver_.Context().Images.Break.checking;
+    if (checking_ && !checking) {
+        shownVehicle_ = moves_ % 2;
+    }
+    checking_ = checking;
+}
+
 void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
     EditInputs inputs(ctx);
@@ -413,7 +435,7 @@ void Run::TakeChoices() {
                 // the ECU's counts give it.
                 QString& control = decidedBy_[b][i];
                 control = lastCombo_.isEmpty() ? control : lastCombo_;
-                chosen_[b][i] = {value, offLine || Reverted(b, i), control, moves_};
+                chosen_[b][i] = {value, offLine || Reverted(b, i), control, shownVehicle_};
             }
         }
     }
@@ -527,7 +549,18 @@ void Run::CheckChosen(const QString& when) {
 
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
+    // A move made just before the end still meets its silence or dead line: without one
+    // the other ECU would answer with no break in the replies to tell of it.
+    const QList<sim::Fault> pending = ecu.PendingFaultList();
+    const bool moveWaits =
+        moveFault_ && std::any_of(pending.begin(), pending.end(), [this](const sim::Fault& f) {
+            return f.kind == moveFault_->kind && f.command == moveFault_->command &&
+                   f.count == moveFault_->count && f.value == moveFault_->value;
+        });
     ecu.ClearFaults();
+    if (moveWaits) {
+        ecu.AddFault(*moveFault_);
+    }
     ecu.Reconnect();
     Trace("end: faults cleared");
     app::ProgramContext& ctx = driver_.Context();
