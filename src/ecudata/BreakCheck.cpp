@@ -162,6 +162,30 @@ void BeginCheck(EcuModel& m) {
     RaiseEveryRead(m.requests);
 }
 
+// The block as the images hold it becomes the earlier read.
+void TakeEarlier(EarlierRead& e, const EcuImages& img, EditBlock block) {
+    switch (block) {
+    case EditBlock::Mem2:
+        e.mem2 = img.Mem2Data;
+        break;
+    case EditBlock::Mem3:
+        e.mem3 = img.Mem3Data;
+        break;
+    case EditBlock::Emula:
+        e.emula = img.EmulaBlkData;
+        break;
+    case EditBlock::Correction:
+        e.cor = img.TblCorRead;
+        break;
+    default: {
+        const int id = int(block) - int(EditBlock::CompGasTemp) + 1;
+        e.comp[std::size_t(id - 1)] = CompTable(img, id);
+        break;
+    }
+    }
+    e.read[Block(block)] = true;
+}
+
 } // namespace
 
 bool BreakVerdict::Any() const {
@@ -177,20 +201,23 @@ void HearBreak(EcuModel& m, const QByteArray& testRecord) {
     if (b.updating) {
         return;
     }
+    EarlierRead& e = b.earlier;
     if (!b.checking) {
-        const EcuImages& img = m.images;
-        EarlierRead& e = b.earlier;
-        e.read = b.fromEcu;
-        e.mem2 = img.Mem2Data;
-        e.mem3 = img.Mem3Data;
-        e.emula = img.EmulaBlkData;
-        for (const CompTblInfo& info : CompTables) {
-            e.comp[std::size_t(info.id - 1)] = CompTable(img, info.id);
-        }
-        e.cor = img.TblCorRead;
+        e = EarlierRead{};
         e.testRecord = testRecord;
-        b.compare = std::any_of(e.read.begin(), e.read.end(), [](bool r) { return r; });
     }
+    // Kept through an unsettled check: what the pages show and the edits apply to. A block
+    // with none (after OFFLINE) takes the read made since the last break.
+    for (std::size_t i = 0; i < EditBlockCount; ++i) {
+        const bool readSince = !b.checking || !b.stale[i];
+        if (!e.read[i] && b.fromEcu[i] && readSince) {
+            TakeEarlier(e, m.images, EditBlock(i));
+        }
+    }
+    if (e.testRecord.isEmpty() && b.checking && !b.testRecordStale) {
+        e.testRecord = testRecord;
+    }
+    b.compare = std::any_of(e.read.begin(), e.read.end(), [](bool r) { return r; });
     m.requests.FirmwareOk = false;
     BeginCheck(m);
 }

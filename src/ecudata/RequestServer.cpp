@@ -178,7 +178,10 @@ void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
         if (!(req.*s.flag) || (s.readFirst && req.*s.readFirst) || waits) {
             continue;
         }
-        req.*s.flag = !s.serve();
+        const quint64 breaks = model.images.Break.serial;
+        const bool ok = s.serve();
+        // A break heard inside the exchange raised every read again: that stands.
+        req.*s.flag = !ok || (req.*s.flag && model.images.Break.serial != breaks);
         if (s.readFirst) {
             req.*s.readFirst = true; // the read-back, whatever the write gave
         }

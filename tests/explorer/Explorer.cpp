@@ -15,7 +15,9 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace explorer {
@@ -155,6 +157,7 @@ private:
     bool lastFileLoad_ = false; // the last line run was File > Load
     bool calibrating_ = false;  // a calibration started and not yet ended and written
     bool acted_ = false;        // a line of the installer's ran since the last look
+    bool lineRan_ = false;      // the same, for the choices' vehicle
     bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
@@ -163,10 +166,13 @@ private:
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
     std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
-    // The vehicle whose read the pages hold: the one answering when a check after a break
-    // last settled (a move and a move back are the same vehicle).
+    // The vehicle whose read the pages hold, and the one answering since the last break
+    // (a move and a move back are the same vehicle).
     int shownVehicle_ = 0;
-    bool checking_ = false;
+    int breakVehicle_ = 0;
+    quint64 breaks_ = 0;
+    // Every value chosen for each vehicle, also those a later act replaced.
+    std::array<std::array<std::map<int, std::set<quint8>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
     bool askedSinceMove_ = false;
     Blocks lastShown_;
@@ -275,9 +281,7 @@ void Run::CheckNotCarried(const QString& when) {
                             [&](int w) { return ram[b][w] != moveBase_[b][w]; })) {
                 continue;
             }
-            const auto found = chosen_[b].find(i);
-            if (found != chosen_[b].end() && found->second.vehicle == moves_ % 2 &&
-                found->second.value == quint8(ram[b][i])) {
+            if (chosenFor_[moves_ % 2][b][i].contains(quint8(ram[b][i]))) {
                 continue;
             }
             Violation("carried-to-other-ecu",
@@ -386,6 +390,7 @@ void Run::TakeAct(const QString& record) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
         calibrating_ = calibrating_ || record.contains(QLatin1String("click CmdCalStart"));
         acted_ = true;
+        lineRan_ = true;
     }
 }
 
@@ -397,16 +402,23 @@ void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
     editInputs_.reset();
 }
 
+// A move always meets a break before the other ECU answers: the ECU answering since the
+// last break heard is the vehicle of that moment. The pages show its reads once the check
+// has settled, or as they come where there is no earlier read to compare with.
 void Run::TakeVehicle() {
-    const bool checking = driver_.Context().Images.Break.checking;
-    if (checking_ && !checking) {
-        shownVehicle_ = moves_ % 2;
+    const ecudata::BreakCheck& check = driver_.Context().Images.Break;
+    if (check.serial != breaks_) {
+        breaks_ = check.serial;
+        breakVehicle_ = moves_ % 2;
     }
-    checking_ = checking;
+    if (!check.checking || !check.compare) {
+        shownVehicle_ = breakVehicle_;
+    }
 }
 
 void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
+    const bool lineRan = std::exchange(lineRan_, false);
     EditInputs inputs(ctx);
     if (editInputs_ && *editInputs_ == inputs) {
         return;
@@ -429,13 +441,17 @@ void Run::TakeChoices() {
             }
             const quint8 value = quint8(shown[b][i]);
             auto found = chosen_[b].find(i);
-            if (found == chosen_[b].end() || found->second.value != value) {
+            // The same value chosen again for the vehicle the pages show now.
+            const bool again =
+                lineRan && found != chosen_[b].end() && found->second.vehicle != shownVehicle_;
+            if (found == chosen_[b].end() || found->second.value != value || again) {
                 reverted_[b].erase(i);
                 // Worked out on a count a power cycle put back: the program writes it as
                 // the ECU's counts give it.
                 QString& control = decidedBy_[b][i];
                 control = lastCombo_.isEmpty() ? control : lastCombo_;
                 chosen_[b][i] = {value, offLine || Reverted(b, i), control, shownVehicle_};
+                chosenFor_[shownVehicle_][b][i].insert(value);
             }
         }
     }
