@@ -175,6 +175,7 @@ private:
     std::array<std::array<std::map<int, std::set<quint8>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
     bool askedSinceMove_ = false;
+    std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     Blocks lastShown_;
 };
 
@@ -261,12 +262,20 @@ void Run::MoveCable(bool vanish) {
         ExcuseBlock(b);
     }
     askedSinceMove_ = false;
+    // A file still queued goes to the vehicle it was chosen for, or off-line to whichever
+    // ECU answers once back (after OFFLINE there is no earlier read to compare with).
+    const app::ProgramContext& ctx = driver_.Context();
+    if (ctx.ParamFilePending.isEmpty()) {
+        fileVehicle_.reset();
+    } else if (ctx.OffLineMode) {
+        fileVehicle_ = moves_ % 2;
+    }
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
 // every byte changed since is one the installer chose after the move (or was asked about).
 void Run::CheckNotCarried(const QString& when) {
-    if (moves_ == 0 || askedSinceMove_) {
+    if (moves_ == 0 || askedSinceMove_ || fileVehicle_ == moves_ % 2) {
         return;
     }
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
@@ -384,7 +393,7 @@ void Run::TakeAct(const QString& record) {
         lastCombo_.clear();
     } else if (record.startsWith(file) && lastFileLoad_) {
         Forget([](int, int, const Chosen&) { return true; });
-        askedSinceMove_ = true; // the installer sends a file to this ECU
+        fileVehicle_ = shownVehicle_; // the installer sends a file to this vehicle
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
