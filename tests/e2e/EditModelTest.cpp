@@ -525,9 +525,8 @@ TEST_F(EndToEndEditModel, ARefusedBlockGivenUpLetsTheOtherEditsThrough) {
 
 // ---- A close or a load while a write waits for its reply
 
-// The edit, the write it goes out in (the sim answers that write late, within the reply
-// wait; a try left unanswered is a break and is not sent again) and the bytes it leaves in
-// the ECU.
+// The edit, the write it goes out in (the sim loses that write's first try) and the
+// bytes it leaves in the ECU.
 struct HeldWrite {
     const char* name;
     QStringList edit;
@@ -558,20 +557,20 @@ TEST_P(EndToEndHeldWrite, ACloseWhileTheWriteWaitsForItsReplyWaitsForIt) {
     }
     EXPECT_TRUE(staged.MessageBoxes().isEmpty()) << staged.MessageBoxes().join('\n').toStdString();
     const QList<LoggedExchange> good = GoodExchangesAfter(staged, h.write, from);
-    ASSERT_FALSE(good.isEmpty()) << "the write was never answered";
+    ASSERT_FALSE(good.isEmpty()) << "the resend was never answered";
     EXPECT_LT(staged.CommandMs("close"), good.first().ms) << "the close came after the write";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SlowReply, EndToEndHeldWrite,
+    LostFirstTry, EndToEndHeldWrite,
     testing::Values(HeldWrite{"ChangeOverTemperature",
                               {"choose CmbSwtchTemp \"45\""},
-                              "delay cmd=17 count=1 value=2500000",
+                              "silence cmd=17 count=1",
                               "CMD_WRT_MEM3",
                               {{"zone3", 2, "2D 00"}}},
                     HeldWrite{"ChangeOverRpm",
                               {"choose CmbSwtchRpm \"2000\""},
-                              "delay cmd=16 count=1 value=2500000",
+                              "silence cmd=16 count=1",
                               "CMD_WRT_MEM2",
                               {{"zone3", 4, "4C 1D"}, {"zone2", 12, "4C 1D"}}}),
     [](const testing::TestParamInfo<HeldWrite>& info) { return std::string(info.param.name); });

@@ -393,7 +393,9 @@ void Run::TakeAct(const QString& record) {
         lastCombo_.clear();
     } else if (record.startsWith(file) && lastFileLoad_) {
         Forget([](int, int, const Chosen&) { return true; });
-        fileVehicle_ = shownVehicle_; // the installer sends a file to this vehicle
+        // The installer sends a file to this vehicle; off-line, to the ECU answering once back.
+        const app::ProgramContext& ctx = driver_.Context();
+        fileVehicle_ = ctx.OffLineMode || ctx.OffLineRequest ? moves_ % 2 : shownVehicle_;
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
