@@ -87,7 +87,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     case EditBlock::Mem2: {
         BlockForms f{Mem2Bytes(img.Mem2Data, nullptr),
                      {Mem2Bytes(e.mem2, nullptr), Mem2Bytes(e.mem2, &img.Mem2Write)}};
-        if (file) {
+        if (file && e.fileSent[Block(b)]) {
             f.known.push_back(file->mem2);
         }
         return f;
@@ -96,7 +96,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
         BlockForms f{Mem3Bytes(img.Mem3Data, nullptr, m.scale, r),
                      {Mem3Bytes(e.mem3, nullptr, m.scale, r),
                       Mem3Bytes(e.mem3, &img.Mem3Write, m.scale, r)}};
-        if (file) {
+        if (file && e.fileSent[Block(b)]) {
             f.known.push_back(file->mem3);
         }
         return f;
@@ -104,7 +104,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     case EditBlock::Emula: {
         BlockForms f{EmulaBytes(img.EmulaBlkData),
                      {EmulaBytes(e.emula), EmulaBytes(img.EmulaEdit.Merge(e.emula))}};
-        if (file && !file->emula.isEmpty()) {
+        if (file && e.fileSent[Block(b)] && !file->emula.isEmpty()) {
             f.known.push_back(file->emula);
         }
         return f;
@@ -112,7 +112,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     case EditBlock::Correction: {
         BlockForms f{CorBytes(img.TblCorRead, m.scale),
                      {CorBytes(e.cor, m.scale), CorBytes(img.TblCorEdit, m.scale)}};
-        if (file) {
+        if (file && e.fileSent[Block(b)]) {
             f.known.push_back(CorBytes(file->cor, m.scale));
         }
         return f;
@@ -122,7 +122,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
         const std::size_t t = std::size_t(id - 1);
         BlockForms f{CompBytes(CompTable(img, id), id),
                      {CompBytes(e.comp[t], id), CompBytes(img.CompEdit[t].Merge(e.comp[t]), id)}};
-        if (file && !file->comp[t].isEmpty()) {
+        if (file && e.fileSent[Block(b)] && !file->comp[t].isEmpty()) {
             f.known.push_back(file->comp[t]);
         }
         return f;
@@ -205,6 +205,7 @@ void HearBreak(EcuModel& m, const QByteArray& testRecord) {
     if (!b.checking) {
         e = EarlierRead{};
         e.testRecord = testRecord;
+        e.fileSent = b.fileSent;
     }
     // Kept through an unsettled check: what the pages show and the edits apply to. A block
     // with none (after OFFLINE) takes the read made since the last break.

@@ -37,6 +37,9 @@ struct EarlierRead {
     std::array<CompTbl, 4> comp{};
     TblCor cor{};
     QByteArray testRecord; // the CMD_READ_DCOL_FL reply; empty: not read
+    // Blocks a parameter file's send went out with and the read did not follow: the ECU
+    // may hold the file's block.
+    std::array<bool, EditBlockCount> fileSent{};
 };
 
 // What the comparison found differing, and what waits to be written.
@@ -73,10 +76,14 @@ struct BreakCheck {
     std::array<bool, EditBlockCount> fromEcu{};
 
     bool AnyStale() const;
+    // A parameter file's block went out, not yet read back.
+    std::array<bool, EditBlockCount> fileSent{};
+
     // A good read of the block from the ECU.
     void Fresh(EditBlock block) {
         stale[std::size_t(block)] = false;
         fromEcu[std::size_t(block)] = true;
+        fileSent[std::size_t(block)] = false;
     }
 };
 

@@ -413,6 +413,21 @@ bool EcuRequests::*ReadFlag(ParamBlock block) {
     }
 }
 
+EditBlock EditBlockOf(ParamBlock block) {
+    switch (block) {
+    case ParamBlock::Mem2:
+        return EditBlock::Mem2;
+    case ParamBlock::Mem3:
+        return EditBlock::Mem3;
+    case ParamBlock::Emulation:
+        return EditBlock::Emula;
+    case ParamBlock::Correction:
+        return EditBlock::Correction;
+    default:
+        return CompBlock(int(block) - int(ParamBlock::CompGasTemp) + 1);
+    }
+}
+
 // As the request server: the ECU is written only once it has been identified on a
 // running link.
 bool CanSend(const comm::ClsComm& link, const EcuModel& model) {
@@ -560,8 +575,13 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
 
     ParamFileLoad load{true, {}};
     for (const ParamBlock block : BlocksToSend(*data, ParamNoSend, link)) {
-        if (!load.notWritten.isEmpty() || !CanSend(link, model) ||
-            !SendBlock(block, *data, link, model)) {
+        const bool sendable = load.notWritten.isEmpty() && CanSend(link, model);
+        if (sendable) {
+            // Until read back, the ECU may hold the file's block: a break meanwhile takes it
+            // as the same as the earlier read.
+            model.images.Break.fileSent[std::size_t(EditBlockOf(block))] = true;
+        }
+        if (!sendable || !SendBlock(block, *data, link, model)) {
             load.notWritten << block;
             model.requests.*ReadFlag(block) = true;
         }
@@ -576,14 +596,15 @@ bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep)
     EcuImages& img = model.images;
     const TblCor copy = img.TblCorEdit;
     const TblCor read = img.TblCorRead;
-    // A break stops the tries: another ECU may answer the next one. The table goes out
-    // again only once the ECU answering is identified and read again.
+    // A break stops the tries of a table the installer edited (sent with no resend):
+    // another ECU may answer the next one, and the table goes out again only once the ECU
+    // answering is identified and read again. A calibration's own tries go on.
     const auto tries = [&](const auto& exchange) {
         for (int t = 1; t <= TblCorRetries; ++t) {
             if (exchange()) {
                 return true;
             }
-            if (link.BreakPending() || WritesHeld(model)) {
+            if (!link.ResendUnanswered() && (link.BreakPending() || WritesHeld(model))) {
                 return false;
             }
             if (t < TblCorRetries) {

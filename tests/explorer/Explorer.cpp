@@ -8,6 +8,7 @@
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
+#include "link/ClsComm.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 
@@ -176,6 +177,7 @@ private:
     Blocks moveBase_;
     bool askedSinceMove_ = false;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
+    bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
 };
 
@@ -228,6 +230,10 @@ void Run::PowerCycle() {
         for (int i = 0; i < ram[b].size() && i < saved[b].size(); ++i) {
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
+                // What the ECU itself put back is no value carried to it.
+                if (i < moveBase_[b].size()) {
+                    moveBase_[b][i] = saved[b][i];
+                }
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
@@ -262,20 +268,21 @@ void Run::MoveCable(bool vanish) {
         ExcuseBlock(b);
     }
     askedSinceMove_ = false;
-    // A file still queued goes to the vehicle it was chosen for, or off-line to whichever
-    // ECU answers once back (after OFFLINE there is no earlier read to compare with).
+    // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
+    // answers where it was chosen with none read (off-line, or before the first read).
     const app::ProgramContext& ctx = driver_.Context();
     if (ctx.ParamFilePending.isEmpty()) {
         fileVehicle_.reset();
-    } else if (ctx.OffLineMode) {
-        fileVehicle_ = moves_ % 2;
+        fileAnyEcu_ = false;
+    } else if (ctx.OffLineMode || ctx.OffLineRequest) {
+        fileAnyEcu_ = true;
     }
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
 // every byte changed since is one the installer chose after the move (or was asked about).
 void Run::CheckNotCarried(const QString& when) {
-    if (moves_ == 0 || askedSinceMove_ || fileVehicle_ == moves_ % 2) {
+    if (moves_ == 0 || askedSinceMove_ || fileAnyEcu_ || fileVehicle_ == moves_ % 2) {
         return;
     }
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
@@ -393,9 +400,13 @@ void Run::TakeAct(const QString& record) {
         lastCombo_.clear();
     } else if (record.startsWith(file) && lastFileLoad_) {
         Forget([](int, int, const Chosen&) { return true; });
-        // The installer sends a file to this vehicle; off-line, to the ECU answering once back.
+        // The installer sends a file to this vehicle; with none read (off-line, or no
+        // earlier read to compare with), to the ECU answering once the link is up.
         const app::ProgramContext& ctx = driver_.Context();
-        fileVehicle_ = ctx.OffLineMode || ctx.OffLineRequest ? moves_ % 2 : shownVehicle_;
+        const ecudata::BreakCheck& check = ctx.Images.Break;
+        fileVehicle_ = shownVehicle_;
+        fileAnyEcu_ = ctx.OffLineMode || ctx.OffLineRequest || (check.checking && !check.compare) ||
+                      !ctx.Images.Blocks.SettingsRead();
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
