@@ -8,7 +8,6 @@
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
-#include "link/ClsComm.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 
