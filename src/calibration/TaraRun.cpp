@@ -188,16 +188,14 @@ void TaraRun::RunTaraAbort() {
     }
     ReadMem2Until(1);
 
-    // Each record goes back whole, over any edit made meanwhile; a write that fails leaves
-    // the images as read, and the next tick of the abort tries again from zone 3.
-    ecudata::EcuModel model = ctx_.Model();
-    if (!RestoreMem3(model) || !ecudata::SendWriteZone(link, ecudata::ZoneMem3, model)) {
-        return;
-    }
+    // What the run changed goes back: the correction table, then zone 2's fuel and lambda
+    // emulation. The run changes nothing else in the zones, so a setting the installer
+    // chose meanwhile, written or still waiting, is kept. A write that fails leaves the
+    // images as read, and the next tick of the abort tries again.
     if (!RestoreCorrectionTable()) {
         return;
     }
-    if (!RestoreMem2(model) || !ecudata::WriteMem2(link, model)) {
+    if (!RestoreMem2()) {
         return;
     }
     if (img.Mem2Data.EcuRunState != 0) {
@@ -208,21 +206,17 @@ void TaraRun::RunTaraAbort() {
     EndRun(RunEnd::Restored);
 }
 
-bool TaraRun::RestoreMem3(ecudata::EcuModel& model) {
-    ecudata::DropEdits(model, ecudata::EditBlock::Mem3);
-    return ecudata::RestoreMem3(model, Mem3TaraBackup, ecudata::NoArm);
-}
-
-// Zone 2 as it was, but the service hours as the ECU has counted them since (no edit of
-// the counters) and the ECU back on petrol.
-bool TaraRun::RestoreMem2(ecudata::EcuModel& model) {
-    using ecudata::NoArm;
-    const ecudata::Mem2Rec& backup = Mem2TaraBackup;
-    ecudata::DropEdits(model, ecudata::EditBlock::Mem2);
-    return ecudata::EditMem2Mode(model, SupplyPetrol, NoArm) &&
-           ecudata::EditMem2Flags(model, backup.Flags, true, NoArm) &&
-           ecudata::EditMem2Flags(model, quint8(~backup.Flags), false, NoArm) &&
-           ecudata::EditMem2SwitchRpmPeriod(model, backup.SwitchRpmPeriod, NoArm);
+// Zone 2 back on petrol, with the lambda emulation the start switched off on again unless
+// the installer's own choice of it waits to be written.
+bool TaraRun::RestoreMem2() {
+    const bool emulationWasOn = (Mem2TaraBackup.Flags & EmulationFlag) != 0;
+    const bool emulationChosen = (ctx_.Images.Mem2Write.FlagsMask & EmulationFlag) != 0;
+    return WriteMem2Own([&](ecudata::Mem2Rec& own) {
+        own.ModeReq = SupplyPetrol;
+        if (emulationWasOn && !emulationChosen) {
+            own.WantFlags(EmulationFlag, true);
+        }
+    });
 }
 
 bool TaraRun::RestoreCorrectionTable() {
@@ -287,7 +281,6 @@ void TaraRun::TaraInizio() {
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
-        Mem3TaraBackup = img.Mem3Data;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;
@@ -309,10 +302,7 @@ void TaraRun::TaraInizio() {
         support::MsgBox(EmulationWarning, support::vbCritical | support::vbOKOnly,
                         ctx_.Texts.AppTitle);
         ctx_.Comm().LoadWDogSend();
-        ecudata::EcuModel model = ctx_.Model();
-        if (ecudata::EditMem2Flags(model, EmulationFlag, false, ecudata::NoArm)) {
-            ecudata::WriteMem2(ctx_.Comm(), model);
-        }
+        WriteMem2Own([](ecudata::Mem2Rec& own) { own.WantFlags(EmulationFlag, false); });
     }
     if (img.Mem2Data.EcuRunState != 1) {
         if (ecudata::ToggleEcuMode(ctx_.Comm(), img)) {
@@ -388,9 +378,19 @@ void TaraRun::StepFrame(const char* step) {
 }
 
 bool TaraRun::SetSupplyMode(quint8 mode) {
-    ecudata::EcuModel model = ctx_.Model();
-    return ecudata::EditMem2Mode(model, mode, ecudata::NoArm) &&
-           ecudata::WriteMem2(ctx_.Comm(), model);
+    return WriteMem2Own([mode](ecudata::Mem2Rec& own) { own.ModeReq = mode; });
+}
+
+// The run's own zone-2 fields go alone: the installer's pending edits keep their write,
+// which comes after a parameter file chosen before them.
+bool TaraRun::WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set) {
+    if (!ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem2)) {
+        return false;
+    }
+    ecudata::Mem2Rec own;
+    ecudata::ResetMem2Write(own);
+    set(own);
+    return ecudata::WriteMem2Own(ctx_.Comm(), ctx_.Images, own);
 }
 
 void TaraRun::RedrawModel() {

@@ -19,6 +19,7 @@
 #include "platform/FileAppend.h"
 
 #include <QString>
+#include <functional>
 
 namespace app {
 class FrmLX735;
@@ -72,7 +73,6 @@ public:
     double TaraLimLow = 0;
     double TaraLimHigh = 0;
     ecudata::Mem2Rec Mem2TaraBackup;
-    ecudata::Mem3Rec Mem3TaraBackup;
     TblCor TblCorTaraCopy{};
 
     // The time limits of the ECU's injector type (kept when no type is configured).
@@ -144,8 +144,8 @@ private:
     bool SetSupplyMode(quint8 mode);
     // The records as they were at the start of the run, stored as edits over any pending
     // ones, for the abort to send.
-    bool RestoreMem3(ecudata::EcuModel& model);
-    bool RestoreMem2(ecudata::EcuModel& model);
+    bool RestoreMem2();
+    bool WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set);
     // Writes back the correction table read at the start, words 0..190 as read, with the
     // table write's retries and read-back; the model shown becomes the one they give.
     // Nothing is computed from the model: it would rebuild the cells the installer had.

@@ -123,15 +123,6 @@ void DropEdits(EcuModel& m, EditBlock block) {
     }
 }
 
-bool RestoreMem3(EcuModel& m, const Mem3Rec& record, double arm) {
-    if (!CanEdit(m.images, EditBlock::Mem3)) {
-        return false;
-    }
-    m.images.Mem3Write = record;
-    ArmWrite(m.requests.Mem3WriteCountdown, arm);
-    return true;
-}
-
 bool SetCorrection(EcuModel& m, const TblCor& table) {
     if (!CanEdit(m.images, EditBlock::Correction)) {
         return false;

@@ -88,10 +88,6 @@ bool EditModel(EcuModel& m, const ModRec& points, double arm = ArmModel);
 // raised write go too, so no retry writes them over what replaced them.
 void DropEdits(EcuModel& m, EditBlock block);
 
-// A whole zone-3 record as a procedure restores it: every field of record becomes an edit
-// (a field that holds its no-edit marker stays as read).
-bool RestoreMem3(EcuModel& m, const Mem3Rec& record, double arm = NoArm);
-
 // A whole correction table that a procedure sends itself (SendTblCor): a model write still
 // due would rebuild the cells its model covers, so it is given up.
 bool SetCorrection(EcuModel& m, const TblCor& table);

@@ -200,12 +200,7 @@ bool WriteMode(comm::ClsComm& link, EcuImages& img, quint8 mode) {
     Mem2Rec modeOnly;
     ResetMem2Write(modeOnly);
     modeOnly.ModeReq = mode;
-    Mem2Rec sent = img.Mem2Data;
-    if (!SendRequest(link, comm::CMD_WRT_MEM2, BuildMem2(sent, modeOnly))) {
-        return false;
-    }
-    img.Mem2Data = sent;
-    return true;
+    return WriteMem2Own(link, img, modeOnly);
 }
 
 // Runs the switch; False when an exchange failed. slaved: this procedure put the ECU

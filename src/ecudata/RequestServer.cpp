@@ -96,6 +96,15 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
     return true;
 }
 
+bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
+    Mem2Rec sent = img.Mem2Data;
+    if (!SendRequest(link, comm::CMD_WRT_MEM2, BuildMem2(sent, fields))) {
+        return false;
+    }
+    img.Mem2Data = sent;
+    return true;
+}
+
 bool SendReadZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
     switch (zone) {
     case ZoneLive:

@@ -17,6 +17,7 @@ namespace ecudata {
 
 struct EcuImages;
 struct EcuModel;
+struct Mem2Rec;
 
 enum ZoneId : quint8 {
     ZoneLive = 1,    // live data, read only
@@ -51,5 +52,10 @@ bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images);
 // which clears those the write carried (wanted flag states are safe to send again
 // whether or not they landed).
 bool WriteMem2(comm::ClsComm& link, EcuModel& model);
+
+// Writes a procedure's own zone-2 fields (fields: a to-write copy that holds only them)
+// over the record as read. The installer's pending edits keep their own write: those made
+// after choosing a parameter file go after its send, not with a step that comes before it.
+bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields);
 
 } // namespace ecudata

@@ -41,8 +41,10 @@ template <class Actions> void RunCountdown(EcuRequests& r, Countdown c, Actions 
 
 // A deferred write: a countdown above 0 is lowered by 1; when it falls below 1 the
 // zone is read afresh and written.
-void StepZoneWrite(auto& countdown, bool& readFlag, bool& writeFlag) {
-    if (countdown > 0) {
+// An edit made after choosing a parameter file goes after the file: its countdown waits
+// while the file is queued, also where the link was held meanwhile (a calibration).
+void StepZoneWrite(const Monitor& m, auto& countdown, bool& readFlag, bool& writeFlag) {
+    if (countdown > 0 && m.ctx.ParamFilePending.isEmpty()) {
         countdown -= 1;
         if (countdown < 1) {
             readFlag = writeFlag = true;
@@ -154,7 +156,7 @@ void Every4thTick(Monitor& m, bool linkHeld) {
     if (m.hooks.CurrentTab() == TabLambda) {
         m.hooks.MoveEmulaMarker();
     }
-    StepZoneWrite(r.Mem2WriteCountdown, r.ReqReadMem2, r.ReqWriteMem2);
+    StepZoneWrite(m, r.Mem2WriteCountdown, r.ReqReadMem2, r.ReqWriteMem2);
     // After a break the countdowns hold until the ECU answering is read and compared, and
     // while a queued file waits: edits made after it are written after it.
     if (linkHeld || ecudata::WritesHeld(model) || !m.ctx.ParamFilePending.isEmpty()) {
@@ -169,8 +171,8 @@ void Every4thTick(Monitor& m, bool linkHeld) {
 
 void Every8thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
-    StepZoneWrite(r.Mem3WriteCountdown, r.ReqReadMem3, r.ReqWriteMem3);
-    StepZoneWrite(r.EmulaWriteCountdown, r.ReqReadEmus, r.ReqWriteEmus);
+    StepZoneWrite(m, r.Mem3WriteCountdown, r.ReqReadMem3, r.ReqWriteMem3);
+    StepZoneWrite(m, r.EmulaWriteCountdown, r.ReqReadEmus, r.ReqWriteEmus);
     if (!r.ReqSaveFlash && !m.hooks.CalibrationReadsLive()) {
         r.ReqReadMem1 = true;
     }

@@ -223,7 +223,6 @@ TEST_F(EndToEndCalibration, ALostLinkIsToldAndTheAbortIsWrittenOnceTheLinkIsBack
     ASSERT_TRUE(staged.SimControl("com1", "set rpm 2200\nset petrol 3.0\nset reducer 60"));
     ASSERT_TRUE(Shows("LblCalMsg", Idle));
     ASSERT_TRUE(SimMode("run"));
-    EXPECT_FALSE(GoodExchangesAfter(staged, "CMD_WRT_MEM3", back).isEmpty());
     EXPECT_FALSE(GoodExchangesAfter(staged, "CMD_WRT_MEM2", back).isEmpty());
     const std::optional<SimDump> end = Sim();
     ASSERT_TRUE(end);

@@ -11,6 +11,7 @@
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 
+#include <QPushButton>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -156,8 +157,8 @@ private:
     std::array<std::map<int, QString>, 8> decidedBy_;
     bool lastFileLoad_ = false; // the last line run was File > Load
     bool calibrating_ = false;  // a calibration started and not yet ended and written
-    bool acted_ = false;        // a line of the installer's ran since the last look
-    bool lineRan_ = false;      // the same, for the choices' vehicle
+    bool acted_ = false;        // a line of the installer's runs or ran since the last look
+    bool lineRan_ = false;      // a line of the installer's ran, for the choices' vehicle
     bool offLine_ = false;      // OFFLINE taken or asked for, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
@@ -409,8 +410,11 @@ void Run::TakeAct(const QString& record) {
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
+        // The calibration's own buttons choose nothing: what they store or put back is the
+        // calibration's.
+        const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
         calibrating_ = calibrating_ || record.contains(QLatin1String("click CmdCalStart"));
-        acted_ = true;
+        acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
 }
@@ -439,7 +443,13 @@ void Run::TakeVehicle() {
 
 void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
-    const bool lineRan = std::exchange(lineRan_, false);
+    // An installer's line makes its edits as it runs, also inside waits it pumps, and the
+    // runner records a line before it runs it: the looks take them as the installer's
+    // until the lines fed have all ended.
+    const bool acted = acted_;
+    acted_ = acted_ && !driver_.ScriptIdle();
+    const bool lineRan = lineRan_;
+    lineRan_ = lineRan_ && !driver_.ScriptIdle();
     EditInputs inputs(ctx);
     if (editInputs_ && *editInputs_ == inputs) {
         return;
@@ -450,7 +460,7 @@ void Run::TakeChoices() {
     // it has ended and written what it put back, its blocks are taken only where a line of
     // the installer's ran since the last look.
     calibrating_ = calibrating_ && (ctx.TaraState != 0 || app::WritesPending(ctx));
-    const bool calibrationOnly = calibrating_ && !std::exchange(acted_, false);
+    const bool calibrationOnly = calibrating_ && !acted;
     const Blocks edited = EditedBytes(ctx);
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
@@ -605,15 +615,23 @@ void Run::EndPhase() {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
     }
-    // A calibration still under way is stopped as the installer stops it: Cancel, then
-    // Cancel again to abort it.
+    // A calibration still under way is stopped as the installer stops it, once its Cancel
+    // is offered: Cancel, then Cancel again to abort it. One that ends by itself meanwhile
+    // (its not-ready countdown) needs neither.
+    const double boundUsec = driver_.NowUsec() + PendingBoundUsec;
+    const QPushButton* cancel = driver_.Window().findChild<QPushButton*>("CmdCalCancel");
     if (ctx.TaraState != 0) {
-        const QStringList stop = {"tab SstMain 2", "until CmdCalCancel enabled 1 30000",
-                                  "click CmdCalCancel", "click CmdCalCancel"};
+        driver_.RunUntil(
+            [&] { return ctx.TaraState == 0 || Closing() || (cancel && cancel->isEnabled()); },
+            PendingBoundUsec);
+    }
+    if (ctx.TaraState != 0 && !Closing()) {
+        const QStringList stop = {"tab SstMain 2", "click CmdCalCancel", "click CmdCalCancel"};
         driver_.Feed(stop);
         Trace("end: feed " + stop.join(" | "));
     }
-    if (!driver_.RunUntil([this] { return Quiescent() || Closing(); }, PendingBoundUsec)) {
+    if (!driver_.RunUntil([this] { return Quiescent() || Closing(); },
+                          std::max(0.0, boundUsec - driver_.NowUsec()))) {
         Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
                                        .arg(PendingBoundUsec / 1e6));
         return;

@@ -56,6 +56,61 @@ QStringList Threshold(Prng& r) {
             QStringLiteral("key %1 Return").arg(box)};
 }
 
+// Presses on one scroll bar of a settings dialog, opened by its button and closed after.
+QStringList DialogBars(Prng& r, const char* button, const char* dialog, const char* bar, int bars) {
+    static const char* const keys[] = {"Right", "Left", "PageUp", "PageDown"};
+    const QString target = QStringLiteral("%1.%2(%3)")
+                               .arg(QLatin1String(dialog), QLatin1String(bar))
+                               .arg(r.Range(0, bars - 1));
+    QStringList lines{QStringLiteral("click %1").arg(QLatin1String(button))};
+    const char* key = keys[r.Range(0, 3)];
+    for (int n = r.Range(1, 3); n > 0; --n) {
+        lines << QStringLiteral("key %1 %2").arg(target, QLatin1String(key));
+    }
+    return lines << QStringLiteral("close %1").arg(QLatin1String(dialog));
+}
+
+QStringList InjectorDialog(Prng& r) {
+    QStringList lines = DialogBars(r, "CmdTpyInj", "FrmInjSet", "HScrTime", 4);
+    if (r.Percent(50)) {
+        lines.insert(lines.size() - 1, r.Percent(50) ? "key FrmInjSet.SldBadBit Right"
+                                                     : "click FrmInjSet.CmdDefaultTime(1)");
+    }
+    return lines;
+}
+
+QStringList LevelDialog(Prng& r) {
+    QStringList lines = DialogBars(r, "CmdTpyGLS", "FrmLevelSetting", "HScrLevel", 4);
+    if (r.Percent(25)) {
+        lines.insert(lines.size() - 1, "click FrmLevelSetting.CmdDefaultLevel");
+    }
+    return lines;
+}
+
+// The expert dialog behind its password: one of its boxes ticked or cleared.
+QStringList ExpertDialog(Prng& r) {
+    static const char* const boxes[] = {"ChkAbilDiag", "CHK_FiloRPM", "CHK_RPMx1x2",
+                                        "ChkMinRpmAbil"};
+    return {"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+E", "click CmdExpert(0)",
+            QStringLiteral("click FrmSetExpert.%1").arg(QLatin1String(boxes[r.Range(0, 3)])),
+            "close FrmSetExpert"};
+}
+
+// A model point or the whole line stepped on the Modeling page.
+QStringList ModelStep(Prng& r) {
+    QStringList lines;
+    const bool offset = r.Percent(30);
+    if (!offset) {
+        lines << QStringLiteral("click LblPntMod(%1)").arg(r.Range(0, 8));
+    }
+    const char* button = offset ? (r.Percent(50) ? "CmdOffsetUp" : "CmdOffsetDown")
+                                : (r.Percent(50) ? "CmdUp" : "CmdDown");
+    for (int n = r.Range(1, 3); n > 0; --n) {
+        lines << QStringLiteral("click %1").arg(QLatin1String(button));
+    }
+    return lines;
+}
+
 } // namespace
 
 const std::vector<ActionRow>& ActionTable() {
@@ -109,6 +164,22 @@ const std::vector<ActionRow>& ActionTable() {
          [](Prng&) { return QStringList{"click MnuDevCom(1)"}; }},
         {"port.search", AnyPage, AllBlocks, false,
          [](Prng&) { return QStringList{"click MnuSearcCom"}; }},
+        {"dialog.injector", 1, Mem3, false, InjectorDialog},
+        {"dialog.level", 1, Mem3, false, LevelDialog},
+        {"dialog.expert", 1, Mem2 | Mem3, false, ExpertDialog},
+        {"modeling.model", 3, Correction, false, ModelStep},
+        {"calibration", 2, Mem2 | Mem3 | Correction, false,
+         [](Prng& r) {
+             QStringList lines{"click CmdCalStart", "click CmdCalCancel"};
+             if (r.Percent(70)) {
+                 lines << "click CmdCalCancel";
+             }
+             return lines;
+         }},
+        {"viewer", AnyPage, NoBlock, false,
+         [](Prng& r) {
+             return QStringList{Answer(r), "click CmdView", "close FrmView"};
+         }},
         {"hours.reset", 0, Mem2, false,
          [](Prng& r) {
              return QStringList{"click CmdService", Answer(r), "click FrmService.CmdErase",

@@ -96,21 +96,36 @@ TEST_F(PollScheduler, DeferredWritesTurnIntoReadAndWriteRequests) {
         {"emulation block, next 8th-tick expiry", [](auto& q) { q.EmulaWriteCountdown = 1; },
          [](const auto& q) { return q.ReqWriteEmus && q.ReqReadEmus; }, 8},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MonitorRig fresh;
-        fresh.timer1Running = fresh.timer2Running = false;
-        ecudata::EcuRequests& q = fresh.ctx.Requests;
-        q = {};
-        q.FirmwareOk = true;
-        q.PollCountdown = {3, 7, 17, 23, 53, 101};
-        c.arm(q);
-        for (int t = 1; t < c.atTick; ++t) {
+    // An edit made after choosing a parameter file waits while the file is queued (here
+    // each try of it fails), so that it goes after the file.
+    for (const bool fileQueued : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + std::string(fileQueued ? ", file queued" : ""));
+            MonitorRig fresh;
+            fresh.timer1Running = fresh.timer2Running = false;
+            fresh.monitor.hooks.FileParametriInvia = [](const QString&) { return false; };
+            ecudata::EcuRequests& q = fresh.ctx.Requests;
+            q = {};
+            q.FirmwareOk = true;
+            q.PollCountdown = {3, 7, 17, 23, 53, 101};
+            c.arm(q);
+            if (fileQueued) {
+                fresh.ctx.ParamFilePending = "/tmp/set.var";
+            }
+            for (int t = 1; t < c.atTick; ++t) {
+                fresh.Tick2();
+            }
+            EXPECT_FALSE(c.raised(q));
             fresh.Tick2();
+            EXPECT_EQ(c.raised(q), !fileQueued);
+            if (fileQueued) {
+                fresh.ctx.ParamFilePending.clear();
+                for (int t = 0; t < c.atTick; ++t) {
+                    fresh.Tick2();
+                }
+                EXPECT_TRUE(c.raised(q)) << "written once the file is done with";
+            }
         }
-        EXPECT_FALSE(c.raised(q));
-        fresh.Tick2();
-        EXPECT_TRUE(c.raised(q));
     }
 }
 
