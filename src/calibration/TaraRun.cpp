@@ -281,6 +281,7 @@ void TaraRun::TaraInizio() {
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
+        backupEcu_ = img.Break.otherEcus;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;

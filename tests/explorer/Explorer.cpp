@@ -176,6 +176,7 @@ private:
     std::array<std::array<std::map<int, std::set<quint8>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
     bool askedSinceMove_ = false;
+    bool calibratedSinceMove_ = false;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
@@ -268,6 +269,7 @@ void Run::MoveCable(bool vanish) {
         ExcuseBlock(b);
     }
     askedSinceMove_ = false;
+    calibratedSinceMove_ = calibrating_;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
     // answers where it was chosen with none read (off-line, or before the first read).
     const app::ProgramContext& ctx = driver_.Context();
@@ -289,6 +291,10 @@ void Run::CheckNotCarried(const QString& when) {
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < ram[b].size() && i < moveBase_[b].size(); ++i) {
             if (ram[b][i] == moveBase_[b][i] || ChangedByEcu(b, i) || reverted_[b].contains(i)) {
+                continue;
+            }
+            // A calibration ends with the ECU on petrol and its lambda emulation as it found it.
+            if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
                 continue;
             }
             // Worked out with a count chosen since (a count that was carried is told itself).
@@ -460,6 +466,7 @@ void Run::TakeChoices() {
     // it has ended and written what it put back, its blocks are taken only where a line of
     // the installer's ran since the last look.
     calibrating_ = calibrating_ && (ctx.TaraState != 0 || app::WritesPending(ctx));
+    calibratedSinceMove_ = calibratedSinceMove_ || calibrating_;
     const bool calibrationOnly = calibrating_ && !acted;
     const Blocks edited = EditedBytes(ctx);
     const Blocks shown = ProgramBlocks(ctx);
