@@ -281,7 +281,6 @@ void TaraRun::TaraInizio() {
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
-        backupEcu_ = img.Break.otherEcus;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;

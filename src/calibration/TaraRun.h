@@ -67,7 +67,6 @@ public:
     int TaraZeroCount = 0;
     int TaraError = 0;
     bool TaraBackupTaken = false;
-    quint64 backupEcu_ = 0; // ecudata::BreakCheck::otherEcus when the backup was taken
     double TaraRefRpm = 0;
     double TaraMaxRefRpm = 0;
     double TaraCycRpm = 0;

@@ -83,14 +83,6 @@ bool TaraRun::Ticking() const {
 // ---- One tick
 
 void TaraRun::Tick() {
-    // Another ECU answers since the backup was taken (the cable moved): what goes back at
-    // the end is its settings as read, never the first one's.
-    ecudata::EcuImages& images = ctx_.Images;
-    if (TaraBackupTaken && images.Break.otherEcus != backupEcu_ && !images.Break.checking) {
-        backupEcu_ = images.Break.otherEcus;
-        Mem2TaraBackup = images.Mem2Data;
-        std::copy(images.TblCorRead.begin(), images.TblCorRead.end() - 1, TblCorTaraCopy.begin());
-    }
     const bool modelWriteDue = ctx_.Requests.ModWriteCountdown > 0;
     // A reference: it counts on as the reads are answered.
     const quint32& liveReplies = ctx_.Images.AcceptedReplies[comm::CMD_READ_MEM1];

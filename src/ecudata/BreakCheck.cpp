@@ -261,7 +261,6 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
         return;
     }
     const BreakVerdict verdict = CompareAfterBreak(m, testRecord, file);
-    check.otherEcus += quint64(verdict.Any());
     if (!verdict.Any() || verdict.pending == 0) {
         check.otherEcuShown = verdict.Any();
         EndBreakCheck(check);

@@ -71,9 +71,6 @@ struct BreakCheck {
     BreakVerdict question;
     // Something differed with nothing pending: the title drops the file name.
     bool otherEcuShown = false;
-    // Comparisons that found other settings: what was kept of the ECU before is not this
-    // one's (a calibration's backup is taken again).
-    quint64 otherEcus = 0;
 
     // The blocks read from an ECU (a file loaded off-line is no earlier read).
     std::array<bool, EditBlockCount> fromEcu{};
