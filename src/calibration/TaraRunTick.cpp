@@ -108,6 +108,10 @@ void TaraRun::Tick() {
     } else if (TaraNotReadyCounts(*notReady, readiness)) {
         RunTaraNotReady(*notReady);
     }
+    // A run waiting for the ECU (its link, its first reads) can be stopped meanwhile.
+    if (notReady && TaraAbortFlag == 0) {
+        page_.EnableCancel(true);
+    }
     if (abortRequested_) {
         if (State() == TaraState::Idle) {
             abortRequested_ = false;

@@ -423,6 +423,7 @@ TEST_F(TaraRunTest, StartBeforeTheFirstZone3ReadWaitsForItInsteadOfAborting) {
     RunFor(5s); // twenty ticks: twice the not-ready countdown
     EXPECT_EQ(State(), S::Start);
     EXPECT_NE(Message(), Msg(19)) << "told as a stopped engine";
+    EXPECT_TRUE(Widget("CmdCalCancel").isEnabled()) << "the wait cannot be stopped";
     EXPECT_EQ(CountOf(sim::CMD_WRT_MEM3), 0) << "an abort wrote the start back";
 
     ecu.ClearFaults();

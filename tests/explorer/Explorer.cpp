@@ -69,9 +69,17 @@ constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
 struct Chosen {
     quint8 value;
     bool excused;
-    QString control; // the combo whose choice decided it, if one did
-    int vehicle = 0; // whose read the pages held when it was chosen (the moves' parity)
+    QString control;    // the combo whose choice decided it, if one did
+    quint8 bits = 0xFF; // the bits chosen: a byte of option flags is chosen bit by bit
+    int vehicle = 0;    // whose read the pages held when it was chosen (the moves' parity)
+    bool In(quint8 byte) const { return (byte & bits) == (value & bits); }
 };
+
+// The bits of a byte a pending edit decides: zone 2's option flags are edited bit by bit,
+// and a file sent meanwhile decides the others.
+quint8 EditedBits(const app::ProgramContext& ctx, int block, int byte) {
+    return block == 0 && byte == sim::kZ2Flags ? ctx.Images.Mem2Write.FlagsMask : 0xFF;
+}
 
 // Everything the edited bytes and their encoding are made of. The bytes are worked out
 // again only when one of these moved, not at every simulated millisecond.
@@ -200,7 +208,7 @@ void Run::Trace(const QString& text) {
 void Run::Apply(const Step& step, int depth) {
     RowCount& count = result_.rows[step.row];
     ++count.ran;
-    count.inWait += depth > 0 ? 1 : 0;
+    count.inWait += depth > 1 ? 1 : 0; // 1: only the explorer's own wait
     if (!step.IsFault()) {
         Trace("feed " + step.lines.join(" | "));
         driver_.Feed(step.lines);
@@ -361,7 +369,7 @@ void Run::TakeOffLine() {
         QStringList waiting;
         for (int b = 0; b < 8; ++b) {
             for (auto& [i, chosen] : chosen_[b]) {
-                if (!chosen.excused && (i >= ram[b].size() || quint8(ram[b][i]) != chosen.value)) {
+                if (!chosen.excused && (i >= ram[b].size() || !chosen.In(quint8(ram[b][i])))) {
                     chosen.excused = true;
                     waiting << QStringLiteral("%1 byte %2").arg(QLatin1String(BlockName(b))).arg(i);
                 }
@@ -478,17 +486,26 @@ void Run::TakeChoices() {
                 continue;
             }
             const quint8 value = quint8(shown[b][i]);
+            const quint8 bits = EditedBits(ctx, b, i);
             auto found = chosen_[b].find(i);
+            const bool known = found != chosen_[b].end();
             // The same value chosen again for the vehicle the pages show now.
-            const bool again =
-                lineRan && found != chosen_[b].end() && found->second.vehicle != shownVehicle_;
-            if (found == chosen_[b].end() || found->second.value != value || again) {
+            const bool again = lineRan && known && found->second.vehicle != shownVehicle_;
+            if (bits != 0 && (!known || (found->second.bits & bits) != bits ||
+                              ((found->second.value ^ value) & bits) != 0 || again)) {
                 reverted_[b].erase(i);
                 // Worked out on a count a power cycle put back: the program writes it as
                 // the ECU's counts give it.
                 QString& control = decidedBy_[b][i];
                 control = lastCombo_.isEmpty() ? control : lastCombo_;
-                chosen_[b][i] = {value, offLine || Reverted(b, i), control, shownVehicle_};
+                Chosen chosen{value, offLine || Reverted(b, i), control, bits, shownVehicle_};
+                // Flags chosen before and still standing stay chosen beside these.
+                if (known && !found->second.excused && !chosen.excused) {
+                    const quint8 kept = found->second.bits & quint8(~bits);
+                    chosen.value = quint8((found->second.value & kept) | (value & bits));
+                    chosen.bits = quint8(kept | bits);
+                }
+                chosen_[b][i] = chosen;
                 chosenFor_[shownVehicle_][b][i].insert(value);
             }
         }
@@ -588,7 +605,7 @@ void Run::CheckChosen(const QString& when) {
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     for (int b = 0; b < 8; ++b) {
         for (const auto& [i, chosen] : chosen_[b]) {
-            if (!chosen.excused && i < ram[b].size() && quint8(ram[b][i]) != chosen.value) {
+            if (!chosen.excused && i < ram[b].size() && !chosen.In(quint8(ram[b][i]))) {
                 Violation("chosen-in-ecu", QStringLiteral("%1 byte %2: chosen %3, ECU %4 (%5)")
                                                .arg(QLatin1String(BlockName(b)))
                                                .arg(i)
