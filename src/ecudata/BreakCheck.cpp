@@ -261,6 +261,9 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
         return;
     }
     const BreakVerdict verdict = CompareAfterBreak(m, testRecord, file);
+    if (verdict.Any()) {
+        check.otherEcuSerial = check.serial;
+    }
     if (!verdict.Any() || verdict.pending == 0) {
         check.otherEcuShown = verdict.Any();
         EndBreakCheck(check);

@@ -71,6 +71,9 @@ struct BreakCheck {
     BreakVerdict question;
     // Something differed with nothing pending: the title drops the file name.
     bool otherEcuShown = false;
+    // The last break whose comparison found other settings (0: none): what a procedure
+    // backed up before it belongs to the ECU read before.
+    quint64 otherEcuSerial = 0;
 
     // The blocks read from an ECU (a file loaded off-line is no earlier read).
     std::array<bool, EditBlockCount> fromEcu{};
