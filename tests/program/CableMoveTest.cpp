@@ -307,6 +307,25 @@ TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
     EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
 }
 
+// A calibration under way when the cable moves ends, and puts none of the first ECU's
+// backup (its correction table) into the second.
+TEST_P(CableMove, ACalibrationAcrossTheMovePutsNothingOfTheFirstEcuBack) {
+    rig.Feed("answer No");
+    Do({"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart",
+        "until CmdCalCancel enabled 1 60000"});
+    ASSERT_NE(rig.context->TaraState, 0);
+    MoveCable(OtherVehicle);
+    Do({"click CmdCalCancel", "click CmdCalCancel"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->TaraState == 0 && Settled(); }, 120s))
+        << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
+              ramAfterMove.correction.toHex().toStdString())
+        << MoveName(GetParam());
+    EXPECT_EQ(rig.ecu.Saved().correction.toHex().toStdString(),
+              savedAfterMove.correction.toHex().toStdString());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,
                          ::testing::Values(Move::PortVanishes, Move::SilenceOnce),
                          [](const auto& info) {
