@@ -206,12 +206,17 @@ QByteArray BlockHead(int block) {
 } // namespace
 
 bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
+    // Blocks read on both sides of a break may be two ECUs' halves: the read is made again.
+    const quint64 breaks = model.images.Break.serial;
     for (int b = 0; b < TblCorBlocks; ++b) {
         const auto data = SendQueuedRead(link, comm::CMD_READ_TBL_COR, BlockHead(b));
         if (!data || !DecodeTblCorBlock(support::ByteStrToHex(*data), b, model.images.TblCorRead,
                                         model.scale)) {
             return false;
         }
+    }
+    if (model.images.Break.serial != breaks) {
+        return false;
     }
     EcuImages& img = model.images;
     // At the first read the table to send becomes the ECU's at once: a save made before

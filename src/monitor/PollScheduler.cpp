@@ -79,7 +79,12 @@ bool CompleteReadDone(const EcuRequests& r) {
 
 void RefreshAfterCompleteRead(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
+    const quint64 breaks = m.ctx.Images.Break.serial;
     support::PauseUsec(1e6);
+    // A break heard in the pause raised every read again: the pages wait for those.
+    if (m.ctx.Images.Break.serial != breaks) {
+        return;
+    }
     m.pages.RefreshParamPages();
     if (!m.hooks.ModButtonHeld()) {
         m.hooks.UpdateCorTable(true);
