@@ -261,7 +261,7 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
         return;
     }
     const BreakVerdict verdict = CompareAfterBreak(m, testRecord, file);
-    if (verdict.Any()) {
+    if (verdict.Any() || !check.compare) {
         check.otherEcuSerial = check.serial;
     }
     if (!verdict.Any() || verdict.pending == 0) {

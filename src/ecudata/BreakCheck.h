@@ -71,8 +71,8 @@ struct BreakCheck {
     BreakVerdict question;
     // Something differed with nothing pending: the title drops the file name.
     bool otherEcuShown = false;
-    // The last break whose comparison found other settings (0: none): what a procedure
-    // backed up before it belongs to the ECU read before.
+    // The last break whose comparison found other settings, or that had nothing to compare
+    // with (0: none): what a procedure backed up before it may be another ECU's.
     quint64 otherEcuSerial = 0;
 
     // The blocks read from an ECU (a file loaded off-line is no earlier read).

@@ -464,6 +464,15 @@ void Run::TakeChoices() {
     acted_ = acted_ && !driver_.ScriptIdle();
     const bool lineRan = lineRan_;
     lineRan_ = lineRan_ && !driver_.ScriptIdle();
+    // A model the installer moved sends a table worked out from it: its cells are chosen
+    // for the vehicle the pages show.
+    if (lineRan) {
+        const QByteArray table = ModelTableBytes(ctx);
+        for (int i = 0; i < table.size(); ++i) {
+            chosenFor_[shownVehicle_][std::size_t(ecudata::EditBlock::Correction)][i].insert(
+                quint8(table[i]));
+        }
+    }
     EditInputs inputs(ctx);
     if (editInputs_ && *editInputs_ == inputs) {
         return;
