@@ -52,7 +52,7 @@ constexpr int Injectors = 8;
 const QString DictionaryError = QStringLiteral("Dictionary error: ");
 
 void PumpEvents() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
 }
 
 QAction* AddItem(QMenu& menu, const QString& name, const QString& caption, bool checkable = false) {
@@ -155,6 +155,7 @@ FrmLX735::FrmLX735(ProgramContext& context, PageServices& services)
 
 FrmLX735::~FrmLX735() {
     ctx_.Comm().OnWork(nullptr);
+    ctx_.Comm().OnLiveLost(nullptr);
 }
 
 void FrmLX735::BindControls(QWidget& client) {
@@ -242,6 +243,9 @@ void FrmLX735::EnableTimers() {
         return;
     }
     ctx_.Comm().OnWork([this] { WakeTimer1(); });
+    // Emptied the moment the live record is lost, not at the next poll tick: the tick
+    // may stand behind the exchange that found the ECU silent for its every resend.
+    ctx_.Comm().OnLiveLost([this] { services_.LiveLost(); });
     timer1_.start();
     timer2_.start();
 }
@@ -469,14 +473,16 @@ void FrmLX735::closeEvent(QCloseEvent* event) {
     RequestQuit();
 }
 
-void FrmLX735::QueryUnloadFromWindow() {
-    support::CursorOverride hourglass(Qt::WaitCursor);
-    // The close is decided: until the unload, which may wait for a tick under way, the
-    // window and the windows it owns take nothing more that the end would drop.
+void FrmLX735::TakeNoMoreInput() {
     setEnabled(false);
     for (QAction* item : findChildren<QAction*>()) {
         item->setEnabled(false);
     }
+}
+
+void FrmLX735::QueryUnloadFromWindow() {
+    support::CursorOverride hourglass(Qt::WaitCursor);
+    TakeNoMoreInput();
     ctx_.Comm().ComState(COM_STOP);
     ctx_.Comm().CloseComPort();
     ctx_.QuitRequest = true;
@@ -488,6 +494,8 @@ void FrmLX735::Unload() {
         return;
     }
     unloaded_ = true;
+    // Also where the close was decided elsewhere (the identification, the update window).
+    TakeNoMoreInput();
     support::CursorOverride hourglass(Qt::WaitCursor);
     PumpEvents();
     ctx_.Comm().ComState(COM_STOP);
@@ -572,7 +580,11 @@ void FrmLX735::Timer2_Timer() {
     services_.Timer2Tick();
     WatchQuitLink();
     Timer2Busy.End();
-    StepQuit(); // after the tick: a box it opens leaves the polls running
+    // After the tick, and never inside another one's wait: a box it opens leaves every
+    // tick running.
+    if (!support::InputHeld()) {
+        StepQuit();
+    }
     if (ctx_.QuitRequest) {
         Unload();
     }

@@ -52,6 +52,10 @@ public:
     void Form_Activate();
     void OnActivationChanged(bool active);
     void Unload();
+    // The close is decided: until the unload has ended, which may wait for a tick under
+    // way and pumps events, the window and the windows it owns take nothing more that the
+    // end would drop.
+    void TakeNoMoreInput();
     bool IsUnloaded() const { return unloaded_; }
     // Called at the end of the unload (main ends the event loop there).
     std::function<void()> OnUnloaded;

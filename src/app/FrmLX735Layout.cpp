@@ -6,6 +6,7 @@
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
 #include "ecudata/CorrectionTable.h"
+#include "support/Clock.h"
 #include "support/Cursor.h"
 #include "ui/ControlBuilder.h"
 #include "ui/TabStrip.h"
@@ -223,7 +224,7 @@ void FrmLX735::CheckTab() {
 }
 
 void FrmLX735::MnuViewTab_Click(int index) {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     settingTab_ = true;
     sstMain_->setCurrentIndex(index);
     settingTab_ = false;

@@ -70,7 +70,7 @@ void FrmLX735::MnuFileLoadConf_Click() {
 }
 
 void FrmLX735::MnuFileSaveConf_Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     // After a break a file is never a mix of the blocks read before it and after it.
     if (ctx_.Images.Break.checking && ctx_.Images.Break.AnyStale()) {
         support::MsgBox(SaveBeforeRereadText(ctx_, ctx_.Images.Break), support::vbExclamation,
@@ -109,7 +109,7 @@ void FrmLX735::MnuFileSaveConf_Click() {
 }
 
 void FrmLX735::MnuInfoHelp_Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     const QString help = ctx_.AppFolder + "/LNG/help.pdf";
     // Told on every press: the installer may have installed a viewer since the last one.
     const auto tell = [this, help](HelpText text) {
@@ -128,7 +128,7 @@ void FrmLX735::MnuInfoHelp_Click() {
 }
 
 void FrmLX735::MnuInfoAbout_Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(support::PassFlags());
     support::WinVerInfo os;
     support::GetWindowsVersion(os);
     ClsComm& comm = ctx_.Comm();

@@ -239,15 +239,13 @@ namespace app {
 
 namespace {
 
-// The box waits for the tick to end: no installer input inside a tick.
-void TellAfterTick(QObject* window, ProgramContext& ctx, const QString& text) {
-    QMetaObject::invokeMethod(
-        window,
-        [&ctx, text] {
-            support::MsgBox(text, support::vbExclamation, ctx.Texts.AppTitle);
-            ctx.Comm().LoadWDogSend();
-        },
-        Qt::QueuedConnection);
+// The box waits for every tick to end (a posted call would run in a tick's waits): the
+// ticks go on beneath it.
+void TellAfterTick(QObject& window, ProgramContext& ctx, const QString& text) {
+    LinkStepGate(ctx).RunWhenOpen(window, [&ctx, text] {
+        support::MsgBox(text, support::vbExclamation, ctx.Texts.AppTitle);
+        ctx.Comm().LoadWDogSend();
+    });
 }
 
 } // namespace
@@ -280,12 +278,12 @@ void FrmLX735::FollowEdits() {
         ctx_.OffLineFileUnsent = false;
         setWindowTitle(ctx_.Texts.AppTitle + " - " + ReleaseText);
         if (unsent) {
-            TellAfterTick(this, ctx_, LoadedOffLineText(ctx_, path));
+            TellAfterTick(*this, ctx_, LoadedOffLineText(ctx_, path));
         }
     }
     if (ctx_.OffLineEditsUnsent) {
         ctx_.OffLineEditsUnsent = false;
-        TellAfterTick(this, ctx_, OffLineEditsText(ctx_));
+        TellAfterTick(*this, ctx_, OffLineEditsText(ctx_));
     }
 }
 

@@ -151,8 +151,8 @@ void FrmStartUp::Command1_Click() {
     close();
 }
 
+// The update starts once the ECU holds every edit (the poll scheduler's tick).
 void FrmStartUp::CmdUpdateFrm_Click() {
-    ctx_.Requests.FirmwareOk = false;
     ctx_.UpdateRequest = true;
     close();
 }

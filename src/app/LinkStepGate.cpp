@@ -1,6 +1,7 @@
 #include "app/LinkStepGate.h"
 
 #include "app/ProgramContext.h"
+#include "support/Clock.h"
 #include "support/Timer.h"
 
 #include <QThread>
@@ -31,7 +32,7 @@ bool TickMark::BusyInThisLoop() const {
 bool LinkStepGate::Open() const {
     const ClsComm& link = ctx_.Comm();
     return !ctx_.Ticks.Timer1.BusyInThisLoop() && !ctx_.Ticks.Timer2.BusyInThisLoop() &&
-           !link.Stepping() && link.ComState() != COM_SENDING;
+           !support::InputHeld() && !link.Stepping() && link.ComState() != COM_SENDING;
 }
 
 void LinkStepGate::RunWhenOpen(QObject& owner, std::function<void()> work,

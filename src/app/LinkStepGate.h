@@ -47,8 +47,9 @@ public:
     // the context may make a new one.
     explicit LinkStepGate(ProgramContext& context) : ctx_(context) {}
 
-    // Neither main tick of this loop, nor a link step, nor a frame being sent is under
-    // way. A link step or a send on an outer frame (one showing a box) holds the gate
+    // Neither main tick of this loop, nor any tick that holds the installer's input back
+    // (the calibration's too, support::InputHeld), nor a link step, nor a frame being
+    // sent is under way. A link step or a send on an outer frame (one showing a box) holds the gate
     // shut: nothing could use the link before it has ended anyway.
     bool Open() const;
 

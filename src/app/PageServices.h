@@ -19,6 +19,8 @@ struct PageServices : SlotTable {
     // re-entry guards and the quit test), the injector bars and the live frames.
     APP_SLOT(Timer1Tick, void());
     APP_SLOT(Timer2Tick, void());
+    // The live record has just stopped being current (wired to ClsComm::OnLiveLost).
+    APP_SLOT(LiveLost, void());
     // A port chosen after off-line work: the images stop counting as this ECU's.
     APP_SLOT(EndOffLine, void());
     APP_SLOT(IstanzaInj, void(int& cilindri));

@@ -83,6 +83,9 @@ public:
         *this = [](Args...) { return R(); };
     }
 
+    // What the slot calls, for a test rig that wraps it to watch the calls.
+    const Function& Target() const { return function_; }
+
 private:
     Function function_;
 };

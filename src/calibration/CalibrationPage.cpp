@@ -161,7 +161,7 @@ void CalibrationPage::AnimateTaraProgress() {
     SetBar(barWidth_, true);
     const int full = window_.CalBarFullWidth;
     while (barWidth_ + 30 <= full) {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(support::PassFlags());
         SetBar(barWidth_ + 60, true);
     }
 }

@@ -43,7 +43,7 @@ void TaraRun::RunTaraWaitTemp() {
         samples_.ModelWriteArmed();
     }
     for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(support::PassFlags());
         support::PauseUsec(20000);
     }
     if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol && !SetSupplyMode(SupplyPetrol)) {

@@ -68,7 +68,10 @@ void TaraRun::Timer3_Timer() {
     }
     busy_ = true;
     Arm(dueUsec_ + TickUsec);
-    Tick();
+    {
+        const support::InputHold hold;
+        Tick();
+    }
     busy_ = false;
     if (window_.Timer3().isActive()) {
         dueUsec_ = std::max(dueUsec_ + TickUsec, support::GetTimeUsec());

@@ -103,8 +103,9 @@ bool CalcTblCor(TblCor& table, const ModRec& model, const ConfigScale& scale) {
         t[FirstPointCell + i] = R3(model.X[i] / CellMs);
     }
     if (!TblCorFitsWire(t, scale)) {
-        support::MsgBox(support::Text(support::ProgramText::ModelNotFitting),
-                        support::vbExclamation, support::ProgramTitle());
+        // Found by the link tick, the poll tick or the calibration's: told once at a time.
+        support::MsgBoxOnce(support::Text(support::ProgramText::ModelNotFitting),
+                            support::vbExclamation, support::ProgramTitle());
         return false;
     }
     table = t;

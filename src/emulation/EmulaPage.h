@@ -138,6 +138,7 @@ private:
     HoldRepeat hold_;
     double emulaLevEntryValue_ = 0;
     bool emulaRepainting_ = false;
+    bool returnPressed_ = false; // a Return went down on the emulation grid
     int lambdaIndexShown_ = -1;
 };
 

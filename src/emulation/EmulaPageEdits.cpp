@@ -5,6 +5,7 @@
 #include "app/FrmLX735.h"
 #include "app/ProgramContext.h"
 #include "emulation/EmulaPage.h"
+#include "emulation/FrmEnterValueLambda.h"
 #include "emulation/GridCells.h"
 #include "emulation/StepKeys.h"
 #include "platform/Sound.h"
@@ -19,10 +20,15 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace emulation {
 
 namespace {
+
+bool IsReturn(const QKeyEvent& key) {
+    return !key.isAutoRepeat() && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+}
 
 constexpr int AxisPaceMs = 250;
 constexpr int TablePaceMs = 150;
@@ -297,17 +303,23 @@ void EmulaPage::EnterOnGrdEmul() {
         const QScopedValueRollback filling(window_.PageFilling, true);
         ShowEnterValue(result, oper);
     }
-    if (oper != OperCancelled) {
-        const CellMode mode = Mode();
-        const QTableWidgetSelectionRange acted = ActedBlock(*grdEmul_);
-        RewriteBlock(*grdEmul_, acted, [&](const QString& text) {
-            return ApplyEnterValueCell(text, result, oper, mode, ctx_.DecimalSep);
-        });
-        StoreTable(acted, ecudata::ArmEmula);
-    } else {
+    if (oper == OperCancelled) {
         platform::Beep(600, 100);
+        grdEmul_->setFocus();
+        return;
     }
+    const CellMode mode = Mode();
+    const QTableWidgetSelectionRange acted = ActedBlock(*grdEmul_);
+    RewriteBlock(*grdEmul_, acted, [&](const QString& text) {
+        return ApplyEnterValueCell(text, result, oper, mode, ctx_.DecimalSep);
+    });
+    StoreTable(acted, ecudata::ArmEmula);
     grdEmul_->setFocus();
+    if (oper == OperAbsolute) {
+        // Over the cells that show the value taken; the grid keeps its selection.
+        const QScopedValueRollback filling(window_.PageFilling, true);
+        TellValueLimited(ctx_, result, mode);
+    }
 }
 
 bool EmulaPage::GridEvent(QTableWidget& grid, QEvent* event) {
@@ -319,12 +331,16 @@ bool EmulaPage::GridEvent(QTableWidget& grid, QEvent* event) {
         }
         break;
     case QEvent::FocusOut:
+        returnPressed_ = false;
         if (!window_.PageFilling) {
             DeselectEmulaCell(grid, true);
         }
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (isEmul && IsReturn(*key)) {
+            returnPressed_ = true;
+        }
         const StepKey step = ClassifyStepKey(key->key(), key->modifiers());
         const bool handled = isEmul ? (step == KeyPadPlus || step == KeyPadMinus)
                                     : (step == KeyPadPlus || step == KeyPadMinus ||
@@ -344,8 +360,9 @@ bool EmulaPage::GridEvent(QTableWidget& grid, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (isEmul && !key->isAutoRepeat() &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        // Only a Return pressed on the grid opens the dialog: the release of one that
+        // closed a box or the dialog itself reaches the grid alone.
+        if (isEmul && IsReturn(*key) && std::exchange(returnPressed_, false)) {
             EnterOnGrdEmul();
             return true;
         }

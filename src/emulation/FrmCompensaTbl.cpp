@@ -371,6 +371,14 @@ void FrmCompensaTbl::Timer1_Timer() {
     if (shownReads_ != ctx_.Images.CompTblReads && !hold_.Active()) {
         ShowCompTables();
     }
+    // No working point is current while the live record is stale.
+    const bool current = !ctx_.Comm().LiveStale();
+    for (Table& t : tables_) {
+        t.marker->setVisible(current);
+    }
+    if (!current) {
+        return;
+    }
     const ecudata::Mem1Rec& live = ctx_.Images.Mem1Data;
     const double values[3] = {live.Temp1, live.Temp, live.PressGas};
     for (int t = 0; t < 3; ++t) {

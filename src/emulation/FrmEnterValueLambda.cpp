@@ -82,25 +82,22 @@ void FrmEnterValueLambda::CmdRet_Click() {
     }
     Oper = CheckedOper(Oper);
     Result = support::LocaleNumber(txtValue_->text(), ctx_.DecimalSep).value_or(0.0);
-    confirmed_ = true; // before the box: a key released on it must not confirm again
-    if (Oper == OperAbsolute) {
-        TellLimited();
-    }
+    confirmed_ = true;
     accept();
 }
 
-void FrmEnterValueLambda::TellLimited() const {
-    const std::optional<double> taken = ClampedAbsoluteVolts(Result, mode_);
+void TellValueLimited(const app::ProgramContext& ctx, double value, CellMode mode) {
+    const std::optional<double> taken = ClampedAbsoluteVolts(value, mode);
     if (!taken) {
         return;
     }
-    const auto [low, high] = CellVoltRange(mode_.lambdaIndex);
-    const QString& sep = ctx_.DecimalSep;
-    support::MsgBox(app::TextOf(ctx_, app::CalibrationText::ValueLimited)
+    const auto [low, high] = CellVoltRange(mode.lambdaIndex);
+    const QString& sep = ctx.DecimalSep;
+    support::MsgBox(app::TextOf(ctx, app::CalibrationText::ValueLimited)
                         .arg(support::GeneralNumberText(low, sep),
                              support::GeneralNumberText(high, sep),
                              support::GeneralNumberText(*taken, sep)),
-                    support::vbInformation, ctx_.Texts.AppTitle);
+                    support::vbInformation, ctx.Texts.AppTitle);
 }
 
 void FrmEnterValueLambda::reject() {

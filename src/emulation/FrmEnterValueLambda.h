@@ -4,7 +4,8 @@
 // selected cells (added, as a percentage, or written). Modal; every opening starts with
 // "0" selected and the absolute operation. Its result stays in Result and Oper after it
 // has closed: Oper 0 when cancelled (Esc, the close button). An absolute value beyond
-// what the cells of the table's mode hold is taken, and the installer told its limit.
+// what the cells of the table's mode hold is taken; the page tells its limit once the
+// cells show it (TellValueLimited).
 
 #include "emulation/EmulaMath.h"
 
@@ -36,7 +37,6 @@ private:
     // The operation of the option chosen (1 to 3); otherwise when none is.
     int CheckedOper(int otherwise) const;
     bool ValidateValueText();
-    void TellLimited() const;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,5 +48,9 @@ private:
     QPushButton* cmdRet_ = nullptr;
     bool confirmed_ = false;
 };
+
+// The box that tells the installer an absolute value was taken at the cells' limit; none
+// when the value fits.
+void TellValueLimited(const app::ProgramContext& ctx, double value, CellMode mode);
 
 } // namespace emulation

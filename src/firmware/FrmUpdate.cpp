@@ -30,8 +30,8 @@ constexpr int BlinkMs = 200;
 
 } // namespace
 
-FrmUpdate::FrmUpdate(app::ProgramContext& context, QWidget* parent)
-    : QDialog(parent), ctx_(context), link_(context.Comm()) {
+FrmUpdate::FrmUpdate(app::ProgramContext& context, std::function<void()> ending, QWidget* parent)
+    : QDialog(parent), ctx_(context), ending_(std::move(ending)), link_(context.Comm()) {
     setObjectName("FrmUpdate");
     setWindowTitle(FrmUpdateTitle);
     setModal(true);
@@ -131,6 +131,9 @@ void FrmUpdate::ShowLinkDown(bool down) {
 
 void FrmUpdate::Leave(bool firmwareOk) {
     ctx_.Requests.FirmwareOk = firmwareOk;
+    if (!firmwareOk && ending_) {
+        ending_();
+    }
     timer1_.stop();
     done(firmwareOk ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -183,8 +186,8 @@ void FrmUpdate::ShowStrip(bool shown) {
     shpBarUpDate_->setVisible(shown);
 }
 
-void ShowFrmUpdate(app::ProgramContext& context) {
-    FrmUpdate window(context);
+void ShowFrmUpdate(app::ProgramContext& context, std::function<void()> ending) {
+    FrmUpdate window(context, std::move(ending));
     window.exec();
 }
 

@@ -34,6 +34,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -50,7 +51,10 @@ namespace firmware {
 
 class FrmUpdate : public QDialog {
 public:
-    explicit FrmUpdate(app::ProgramContext& context, QWidget* parent = nullptr);
+    // ending: called as the window is left without an update (the program then ends), so
+    // that nothing more is taken from the installer that the end would drop.
+    explicit FrmUpdate(app::ProgramContext& context, std::function<void()> ending = {},
+                       QWidget* parent = nullptr);
     // While the window holds the link its breaks are its own: the program compares no
     // read after it with one before (it reads the ECU whole again once the window closes).
     ~FrmUpdate() override;
@@ -116,6 +120,7 @@ private:
     void Failed(Resume resume);
 
     app::ProgramContext& ctx_;
+    std::function<void()> ending_;
     comm::ClsComm& link_;
     int updateState_ = 0;
     bool busy_ = false;
@@ -161,7 +166,8 @@ private:
     QFrame* shpBarUpDate_;
 };
 
-// Shows the window modally for the identification; FirmwareOk holds its result.
-void ShowFrmUpdate(app::ProgramContext& context);
+// Shows the window modally for the identification; FirmwareOk holds its result. ending
+// as for the window.
+void ShowFrmUpdate(app::ProgramContext& context, std::function<void()> ending = {});
 
 } // namespace firmware

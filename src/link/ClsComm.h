@@ -286,7 +286,7 @@ public:
     bool NoReply() const { return noReply_; }
     void NoReply(bool v) {
         noReply_ = v;
-        liveStale_ = liveStale_ || v;
+        LiveStale(liveStale_ || v);
     }
     void TryUnanswered() {
         NoReply(noReply_ || heard_ || flagRicercaCom_ == NoSearch);
@@ -294,7 +294,16 @@ public:
     }
     void Heard(bool v) { heard_ = v; }
     bool LiveStale() const { return liveStale_; }
-    void LiveStale(bool v) { liveStale_ = v; }
+    void LiveStale(bool v) {
+        const bool lost = v && !liveStale_;
+        liveStale_ = v;
+        if (lost && onLiveLost_) {
+            onLiveLost_();
+        }
+    }
+    // Called the moment the live record stops being current, inside whatever step or
+    // wait is under way, so that no display shows it as live a moment longer.
+    void OnLiveLost(std::function<void()> lost) { onLiveLost_ = std::move(lost); }
     // A break in the replies: a try left unanswered (the moment NoReply is set) or a
     // restart of the link. Another ECU may answer after it, so the first good reply after
     // one is told to the host (BreakHeard) before it is dispatched.
@@ -440,6 +449,7 @@ private:
     ReplyQueue replyQueue_;
     RxTxLogBound rxTxLog_;
     std::function<void()> onWork_;
+    std::function<void()> onLiveLost_;
 };
 
 // Write frames of the installer's settings sent while it lives are not resent after a

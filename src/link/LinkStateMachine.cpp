@@ -35,7 +35,7 @@ bool DeveloperView(const ClsComm& link) {
 
 void ShowLinkError(const ClsComm& link, const QString& text) {
     if (DeveloperView(link)) {
-        support::MsgBox(text, support::vbCritical | support::vbOKOnly, LinkBoxTitle);
+        support::MsgBoxOnce(text, support::vbCritical | support::vbOKOnly, LinkBoxTitle);
     }
 }
 

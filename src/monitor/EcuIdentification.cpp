@@ -1,6 +1,7 @@
 #include "monitor/EcuIdentification.h"
 
 #include "app/ProgramContext.h"
+#include "app/QuitGuard.h"
 #include "ecudata/BreakCheck.h"
 #include "ecudata/EcuModel.h"
 #include "ecudata/FirmwareImage.h"
@@ -25,7 +26,7 @@ constexpr quint8 SilentMismatches = 20;
 constexpr double FirmwareRecheckUsec = 1e6;
 
 void FirmwareBox(const QString& text) {
-    support::MsgBox(text, support::vbCritical, FirmwareTitle);
+    support::MsgBoxOnce(text, support::vbCritical, FirmwareTitle);
 }
 
 void Quit(Monitor& m) {
@@ -162,7 +163,9 @@ void CompareEcuFirmware(Monitor& m) {
         RejectForeignProject(m);
         return;
     }
-    if (ctx.UpdateRequest || ErasedIdentity(link)) {
+    // An update asked for waits while edits are pending (a restart on the way): the ECU
+    // takes them first.
+    if ((ctx.UpdateRequest && !app::WritesPending(ctx)) || ErasedIdentity(link)) {
         ctx.UpdateRequest = false;
         OpenUpdateWindow(m);
     } else {

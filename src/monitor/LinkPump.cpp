@@ -8,6 +8,7 @@
 #include "ecudata/ParamRecords.h"
 #include "link/LinkStateMachine.h"
 #include "monitor/Monitor.h"
+#include "support/Clock.h"
 
 namespace monitor {
 
@@ -135,6 +136,7 @@ void EndOffLine(Monitor& m) {
 }
 
 void LinkPumpTick(Monitor& m) {
+    const support::InputHold hold;
     comm::ClsComm& link = m.ctx.Comm();
     if (link.ComState() == comm::COM_RESTART || link.ComState() == comm::COM_STOP) {
         RaisePeriodicReads(m.ctx.Requests);

@@ -21,6 +21,7 @@ Monitor::~Monitor() = default;
 void InstallMonitor(Monitor& monitor, app::FrmLX735& window) {
     monitor.pages.Timer1Tick = [&monitor] { LinkPumpTick(monitor); };
     monitor.pages.Timer2Tick = [&monitor] { PollSchedulerTick(monitor); };
+    monitor.pages.LiveLost = [&monitor] { BlankLive(monitor); };
     monitor.pages.EndOffLine = [&monitor] { EndOffLine(monitor); };
 
     MonitorHooks& hooks = monitor.hooks;

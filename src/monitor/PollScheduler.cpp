@@ -2,6 +2,7 @@
 
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
+#include "app/QuitGuard.h"
 #include "ecudata/BreakCheck.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
@@ -131,25 +132,6 @@ void SendQueuedParamFile(Monitor& m) {
     }
 }
 
-// The live record is not current: its displays are emptied, and the live marker of the
-// tab shown hides itself.
-void BlankLive(Monitor& m) {
-    m.displays.BlankLive();
-    switch (m.hooks.CurrentTab()) {
-    case TabLambda:
-        m.hooks.MoveEmulaMarker();
-        break;
-    case TabModeling:
-        m.hooks.VisualizzaPuntoInjTimeMod();
-        break;
-    case TabMap:
-        m.hooks.VisualizzaPuntoInjTimeMap();
-        break;
-    default:
-        break;
-    }
-}
-
 void Every4thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     ecudata::EcuModel model = m.ctx.Model();
@@ -266,6 +248,23 @@ void Every504thTick(Monitor& m) {
 
 } // namespace
 
+void BlankLive(Monitor& m) {
+    m.displays.BlankLive();
+    switch (m.hooks.CurrentTab()) {
+    case TabLambda:
+        m.hooks.MoveEmulaMarker();
+        break;
+    case TabModeling:
+        m.hooks.VisualizzaPuntoInjTimeMod();
+        break;
+    case TabMap:
+        m.hooks.VisualizzaPuntoInjTimeMap();
+        break;
+    default:
+        break;
+    }
+}
+
 void CaricaErroriEcu(Monitor& m) {
     ecudata::SendRequest(m.ctx.Comm(), comm::CMD_READ_ERR);
     m.displays.ShowErrorButton();
@@ -287,7 +286,7 @@ void FixInjectorEnables(ecudata::EcuModel& model) {
 }
 
 void PollSchedulerTick(Monitor& m) {
-    support::CurrentTimeSource().PumpEvents();
+    const support::InputHold hold;
     m.hooks.ElaboraMsgCom();
     if (m.ctx.Comm().LiveStale()) {
         BlankLive(m); // also under the search splash, with no ECU identified
@@ -296,6 +295,12 @@ void PollSchedulerTick(Monitor& m) {
     // Inside the calibration's tick (its waits let this timer in) the countdowns and the
     // displays go on, but what would use the link or wait waits: the tick goes first.
     const bool held = m.hooks.CalibrationTickUnderWay();
+    // An update asked for from the About box starts once the ECU holds every edit: the
+    // update carries the ECU's parameters over, and leaving it ends the program, so
+    // nothing the installer chose may still be waiting by then.
+    if (m.ctx.UpdateRequest && r.FirmwareOk && !held && !app::WritesPending(m.ctx)) {
+        r.FirmwareOk = false;
+    }
     if (!r.FirmwareOk) {
         if (!held) {
             CompareEcuFirmware(m);

@@ -18,6 +18,10 @@ struct Monitor;
 
 void PollSchedulerTick(Monitor& monitor);
 
+// The live record is not current: its displays are emptied, and the live marker of the
+// tab shown hides itself.
+void BlankLive(Monitor& monitor);
+
 // After a complete read: injectors beyond the cylinder count are switched off and
 // injector 1 on, as zone-3 edits with their deferred write (none before zone 3 is read).
 void FixInjectorEnables(ecudata::EcuModel& model);

@@ -26,7 +26,9 @@ Program::Program(app::ProgramContext& context)
     hooks.OpenViewer = [this, &context] {
         viewer::OpenViewer(context, window, liveMonitor.hooks, &channelLabels);
     };
-    hooks.ShowFrmUpdate = [&context] { firmware::ShowFrmUpdate(context); };
+    hooks.ShowFrmUpdate = [this, &context] {
+        firmware::ShowFrmUpdate(context, [this] { window.TakeNoMoreInput(); });
+    };
 }
 
 Program::~Program() = default;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QWidget>
+#include <utility>
 
 namespace script {
 
@@ -34,6 +35,14 @@ QList<QPair<QString, int>> BoxButtons(int style) {
 }
 
 } // namespace
+
+bool ActsAsInput(const QString& line) {
+    static const QStringList verbs = {"click",  "dblclick", "rclick", "press",   "drag",
+                                      "choose", "type",     "key",    "keydown", "keyup",
+                                      "hold",   "slide",    "wheel",  "tab",     "close"};
+    const std::optional<Words> words = script::Split(line);
+    return words && !words->text.isEmpty() && verbs.contains(words->text[0]);
+}
 
 TestScript::Runner::Runner(QWidget& window, Recorder recorder)
     : mainWindow(window), record(std::move(recorder)),
@@ -91,6 +100,20 @@ void TestScript::Runner::Schedule(bool fresh) {
 }
 
 void TestScript::Runner::Step() {
+    const QString next = pending ? pending->line : queue.value(0);
+    if (support::InputHeld() && ActsAsInput(next)) {
+        // The line waits for the tick to end, as a key or a click does, and runs right
+        // after it, before the timers due then start another tick.
+        stepTimer.stop();
+        if (!std::exchange(awaitingRelease, true)) {
+            support::AfterInputHold(releaseOwner, [this] {
+                awaitingRelease = false;
+                Schedule(false);
+                Step();
+            });
+        }
+        return;
+    }
     if (!deliveries.isEmpty() && Nesting() <= deliveries.back()) {
         return; // the line before is still in its handler at this level
     }

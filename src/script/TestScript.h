@@ -11,7 +11,10 @@
 // elsewhere and renames it into place). Without the variable nothing of this exists.
 //
 // Order. The queue carries out one line per turn of the event loop, also inside nested
-// loops (a modal dialog's, a handler's wait), and never re-enters itself: the next line
+// loops (a modal dialog's, a handler's wait); a line that acts as the keys and the mouse
+// do waits, as the installer's input does, while a tick of the program's timers is
+// under way (support::InputHeld), and readings do not. It never re-enters itself: the
+// next line
 // starts once the previous line's handler has returned, or has entered a modal loop or
 // a wait (support::WaitUsec), as a user's next action would. A handler that only pumps
 // events (processEvents) does not let the next line in. A line that opens a modal
@@ -120,6 +123,10 @@ private:
     struct Runner;
     std::unique_ptr<Runner> runner_;
 };
+
+// The line acts as the installer's keys and mouse do (it waits while a tick is under
+// way); the others read the screen, wait or give a box its answer.
+bool ActsAsInput(const QString& line);
 
 // The script of LX735_TEST_COMMANDS, watching its file; nothing without the variable.
 std::unique_ptr<TestScript> TestScriptFromEnvironment(QWidget& mainWindow,

@@ -4,6 +4,7 @@
 #include "ecudata/Edits.h"
 #include "settings/DialogDesigns.h"
 #include "settings/ZoneReads.h"
+#include "support/Clock.h"
 #include "support/Conversions.h"
 #include "support/Cursor.h"
 #include "support/Lingue.h"
@@ -233,9 +234,9 @@ void FrmInjSet::HScrTime_Change(int index) {
     offsetBusy_[row] = true;
     do {
         offsetMovedAgain_[row] = false;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(support::PassFlags());
         StoreOffset(index);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(support::PassFlags());
     } while (offsetMovedAgain_[row]);
     offsetBusy_[row] = false;
 }

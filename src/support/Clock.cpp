@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace support {
 
@@ -20,7 +23,7 @@ public:
     double NowUsec() override { return platform::SteadyNowUsec(); }
     void PumpEvents() override {
         if (QCoreApplication::instance()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            QCoreApplication::processEvents(PassFlags());
         }
     }
     // Sleeps until the next event (a due timer, input, a socket) or the time's end,
@@ -37,13 +40,27 @@ public:
             wake_->setTimerType(Qt::PreciseTimer);
         }
         wake_->start(static_cast<int>(std::min(maxUsec / TimerResolutionUsec, 1e9)));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(PassFlags() | QEventLoop::WaitForMoreEvents);
     }
     void IdleUntilEvent(double maxUsec) override { Idle(maxUsec); }
 
 private:
     QPointer<QTimer> wake_;
 };
+
+int LoopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
+
+// The event-loop level each tick under way began in, innermost last.
+std::vector<int> holds;
+
+// Work waiting for the input a tick holds back to be free again.
+struct AfterHold {
+    QPointer<QObject> owner;
+    std::function<void()> work;
+};
+std::vector<AfterHold> afterHolds;
 
 RealTimeSource realSource;
 TimeSource* current = &realSource;
@@ -91,6 +108,38 @@ ScopedTimeSource::ScopedTimeSource(TimeSource& source) : previous_(current) {
 
 ScopedTimeSource::~ScopedTimeSource() {
     current = previous_;
+}
+
+InputHold::InputHold() {
+    holds.push_back(LoopLevel());
+}
+
+InputHold::~InputHold() {
+    holds.pop_back();
+    if (InputHeld()) {
+        return;
+    }
+    for (AfterHold& after : std::exchange(afterHolds, {})) {
+        if (after.owner) {
+            RunLater(*after.owner, 0, std::move(after.work));
+        }
+    }
+}
+
+void AfterInputHold(QObject& owner, std::function<void()> work) {
+    if (!InputHeld()) {
+        RunLater(owner, 0, std::move(work));
+        return;
+    }
+    afterHolds.push_back({&owner, std::move(work)});
+}
+
+bool InputHeld() {
+    return !holds.empty() && holds.back() >= LoopLevel();
+}
+
+QEventLoop::ProcessEventsFlags PassFlags() {
+    return InputHeld() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
 }
 
 int WaitDepth() {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QSet>
 #include <cstdio>
 
 namespace support {
@@ -114,6 +115,17 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
     // A copy: the handler may be replaced while the box is open.
     const MsgBoxHandler handler = Handler();
     return handler(prompt, style, title);
+}
+
+void MsgBoxOnce(const QString& prompt, int style, const QString& title) {
+    static QSet<QString> standing;
+    const QString cause = title + QChar(0) + prompt;
+    if (standing.contains(cause)) {
+        return;
+    }
+    standing.insert(cause);
+    MsgBox(prompt, style, title);
+    standing.remove(cause);
 }
 
 ScopedMsgBoxHandler::ScopedMsgBoxHandler(MsgBoxHandler handler) : previous_(Handler()) {

@@ -37,6 +37,11 @@ using MsgBoxHandler = std::function<int(const QString& prompt, int style, const 
 // Shows a modal box (buttons and icon from style) and returns the answer.
 int MsgBox(const QString& prompt, int style, const QString& title);
 
+// A box a tick of the program raises on its own: while a box of the same text and title
+// raised here still stands (a tick running beneath it finds the same cause again),
+// nothing more is shown. Its answer is not asked for.
+void MsgBoxOnce(const QString& prompt, int style, const QString& title);
+
 // The captions a box of this style shows on its buttons, in the program's language
 // (mnemonic marks left out); empty without a graphical application.
 QStringList ButtonTexts(int style);

@@ -120,7 +120,7 @@ TEST_F(AboutTest, LaterImageOffersABlinkingUpdate) {
     EXPECT_EQ(update.palette().color(QPalette::Button), plain);
 
     update.click();
-    EXPECT_FALSE(context->Requests.FirmwareOk);
+    EXPECT_TRUE(context->Requests.FirmwareOk) << "the poll tick starts the update";
     EXPECT_TRUE(context->UpdateRequest);
     EXPECT_FALSE(box.isVisible());
 }

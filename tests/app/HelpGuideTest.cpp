@@ -3,6 +3,7 @@
 
 #include "HelpPdf.h"
 #include "common/BuildTools.h"
+#include "common/ShippedDictionary.h"
 #include "common/TempTree.h"
 #include "support/Lingue.h"
 
@@ -191,13 +192,8 @@ namespace {
 
 // The captions of the shipped dictionary's language, mnemonic marks left out.
 QSet<QString> Captions(qint16 language) {
-    testing_support::TempTree tree;
-    tree.Write("LNG/M3.diz", testing_support::ReadFixture(LX735_DATA_DIR "/LNG/M3.diz"));
-    tree.Write("LNG/M3.con", "0\r\n");
     support::ClsLingue lingue;
-    lingue.PathDizionario(tree.Path("LNG/M3.diz"));
-    lingue.PathAttualeLingua(tree.Path("LNG/M3.con"));
-    EXPECT_TRUE(lingue.LoadDizionario().dictionaryWhole);
+    EXPECT_TRUE(testing_support::LoadShippedDictionary(lingue));
     QSet<QString> captions;
     for (int entry = 0; entry <= lingue.UboundVoci(); ++entry) {
         captions.insert(lingue.VoceDizionario(language, qint16(entry)).remove('&').trimmed());

@@ -1,18 +1,21 @@
-// The link-step gate: work runs once neither main tick of the loop running now, nor a
-// link step, nor a frame being sent is under way; it runs once, and a tick left under way
-// below a modal loop (the poll tick that opened the update window) does not hold it.
+// The link-step gate: work runs once neither main tick of the loop running now, nor any
+// tick holding input back, nor a link step, nor a frame being sent is under way; it runs once, and
+// a tick left under way below a modal loop (the poll tick that opened the update window) does not
+// hold it.
 
 #include "app/LinkStepGate.h"
 #include "app/ProgramContext.h"
 #include "common/Wait.h"
 #include "platform/FtdiFake.h"
 #include "platform/SerialPosix.h"
+#include "support/Clock.h"
 
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -51,7 +54,10 @@ TEST_F(LinkStepGateTest, WaitsThroughATickOrALinkExchangeThenRunsOnce) {
         std::function<void(app::ProgramContext&)> begin;
         std::function<void(app::ProgramContext&)> end;
     };
+    std::optional<support::InputHold> calibrationTick;
     const Hold holds[] = {
+        {"the calibration tick", [&](app::ProgramContext&) { calibrationTick.emplace(); },
+         [&](app::ProgramContext&) { calibrationTick.reset(); }},
         {"the link tick", [](app::ProgramContext& c) { c.Ticks.Timer1.Begin(); },
          [](app::ProgramContext& c) { c.Ticks.Timer1.End(); }},
         {"the poll tick", [](app::ProgramContext& c) { c.Ticks.Timer2.Begin(); },

@@ -5,7 +5,9 @@
 #include "AppFixture.h"
 
 #include "common/FakeTime.h"
+#include "common/Wait.h"
 #include "sim/PseudoTerminal.h"
+#include "support/Clock.h"
 #include "support/Colors.h"
 #include "ui/Controls.h"
 #include "ui/TextCell.h"
@@ -237,9 +239,13 @@ TEST_F(StatusBarTest, EditsLeftOffLineAreToldOnceTheEcuIsReadAgain) {
         r.FirmwareOk = s.identified;
         r.FirstReadPending = s.firstReadPending;
         const std::size_t before = boxes.boxes.size();
-        Tick();
+        {
+            const support::InputHold linkTick; // the status is followed inside it
+            Tick();
+            testing_support::RunFor(std::chrono::milliseconds(5)); // the tick's own waits
+        }
         EXPECT_EQ(boxes.boxes.size(), before) << "not inside the tick";
-        QCoreApplication::processEvents();
+        testing_support::RunFor(std::chrono::milliseconds(5));
         ASSERT_EQ(boxes.boxes.size(), s.boxes);
     }
     EXPECT_EQ(boxes.boxes[0].prompt, "The changes made or waiting off-line have not been written "

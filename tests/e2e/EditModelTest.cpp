@@ -259,7 +259,8 @@ TEST_F(EndToEndEditModel, ASaveBeforeTheFirstReadIsRefused) {
 // ---- While the blocks are read
 
 // A link restart has the tables read again; the first table's read is lost twice, and
-// the edit of the second lands while its read waits.
+// the edit of the second is made while its read waits: handled once the reading tick has
+// ended, it is neither lost to the read nor left unwritten.
 TEST_F(EndToEndEditModel, ACompensationEditDuringTheTablesReadIsWritten) {
     StartOnConfiguration();
     ASSERT_TRUE(staged.Run(
@@ -273,12 +274,15 @@ TEST_F(EndToEndEditModel, ACompensationEditDuringTheTablesReadIsWritten) {
     const qint64 restart = Now();
     ASSERT_TRUE(staged.SimControl(Sim, "silence cmd=12 count=3\nsilence cmd=54 count=2"));
     ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_COMP_RID_TEMP", restart, 1, LongMs));
-    const QString plus = "key FrmCompensaTbl.GrdTemp KP_Add";
-    ASSERT_TRUE(staged.Run({"click FrmCompensaTbl.GrdTemp 1 3", plus}));
+    // The reading is carried out at once, inside the tick; it marks when the click and
+    // the key were given.
+    const QString given = "read TxtStatusBar(1)";
+    ASSERT_TRUE(staged.Run(
+        {given, "click FrmCompensaTbl.GrdTemp 1 3", "key FrmCompensaTbl.GrdTemp KP_Add"}));
     ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_COMP_GAS_TEMP", restart, 1, LongMs));
-    ASSERT_LT(staged.CommandMs(plus),
+    ASSERT_LT(staged.CommandMs(given),
               RequestsAfter(staged, "CMD_READ_COMP_GAS_TEMP", restart).first().ms)
-        << "the edit came before its table's read";
+        << "the edit was given after its table's read";
 
     const std::string edited = Hex(QByteArray(1, char(percent + 1)));
     EXPECT_TRUE(ZoneBecomes("compGasTemp", 5, edited)) << Zone("compGasTemp", 0, 32);
@@ -549,7 +553,10 @@ TEST_P(EndToEndHeldWrite, ACloseWhileTheWriteWaitsForItsReplyWaitsForIt) {
     ASSERT_TRUE(staged.SimControl(Sim, h.fault));
     ASSERT_TRUE(staged.Run(h.edit));
     ASSERT_TRUE(WaitForRequestsAfter(staged, h.write, from, 1, LongMs));
-    ASSERT_TRUE(staged.SendScript({"close"}));
+    // The reading is carried out at once, inside the tick whose write waits; the close
+    // is handled once that tick has ended.
+    const QString given = "read TxtStatusBar(1)";
+    ASSERT_TRUE(staged.SendScript({given, "close"}));
     ASSERT_TRUE(staged.WaitForProgramEnd(LongMs));
 
     for (const auto& [image, offset, bytes] : h.lands) {
@@ -558,7 +565,7 @@ TEST_P(EndToEndHeldWrite, ACloseWhileTheWriteWaitsForItsReplyWaitsForIt) {
     EXPECT_TRUE(staged.MessageBoxes().isEmpty()) << staged.MessageBoxes().join('\n').toStdString();
     const QList<LoggedExchange> good = GoodExchangesAfter(staged, h.write, from);
     ASSERT_FALSE(good.isEmpty()) << "the resend was never answered";
-    EXPECT_LT(staged.CommandMs("close"), good.first().ms) << "the close came after the write";
+    EXPECT_LT(staged.CommandMs(given), good.first().ms) << "the close came after the write";
 }
 
 INSTANTIATE_TEST_SUITE_P(

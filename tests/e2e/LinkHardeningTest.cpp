@@ -1,6 +1,6 @@
 // The link against lines that misbehave, end to end: OFFLINE clicked while a slow send
-// is under way stays off-line; a device that streams bytes which never frame keeps the
-// link log bounded while the search goes on; a port that is missing or held by another
+// of a button's own is under way stays off-line; a device that streams bytes which never frame
+// keeps the link log bounded while the search goes on; a port that is missing or held by another
 // program is told in the link log and the status bar.
 
 #include "StagedProgram.h"
@@ -47,14 +47,17 @@ TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
     ASSERT_TRUE(staged.Valid());
     staged.MapCom(1, staged.StartSim("com1"));
     ASSERT_TRUE(WriteFile(staged.Path("BIN/SetCom.ini"), SlowSendSetCom()));
+    ASSERT_TRUE(staged.SimControl("com1", "error 3 1"));
     ASSERT_TRUE(staged.StartProgram());
-    ASSERT_TRUE(WaitFor([&] { return staged.Requests("CMD_READ_MEM1").size() >= 2; }, LongMs * 1ms))
-        << staged.Read("BIN/RxTx.TXT").right(3000).constData();
+    ASSERT_TRUE(staged.Run({"until CmdErrInj visible 1 " + QString::number(LongMs),
+                            "click CmdErrInj", "until FrmErrEcu visible 1 60000"}));
 
-    // Most of the time a frame is going out; the log tells whether the stop came in one
-    // (else the port is chosen again and OFFLINE clicked once more). A send sees the stop
-    // at its next byte and logs the frame it cut: that line is awaited, for a while far
-    // above a byte's time; after a stop between frames nothing follows.
+    // A click is never handled inside a tick, so the stop comes during a send of the
+    // installer's own: the error list's clear, whose frame goes out from its handler. It
+    // goes out once the poll's frame has ended; the stop is clicked a while after, and the
+    // log tells whether it came in the clear's frame (else the port is chosen again and
+    // both clicked once more). A send sees the stop at its next byte and logs the frame
+    // it cut: that line is awaited, for a while far above a byte's time.
     const auto stoppedDuringASend = [&staged] {
         QString next;
         WaitFor(
@@ -80,15 +83,8 @@ TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
                 WaitFor([&] { return staged.Requests("CMD_READ_MEM1").size() >= reads + 2; },
                         LongMs * 1ms));
         }
-        // The link logs "C 2" when its timer finds a frame going out.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                const QList<LogLine> lines = staged.LogLines();
-                return !lines.isEmpty() && lines.last().text == "C 2";
-            },
-            LongMs * 1ms));
-        ASSERT_TRUE(
-            staged.Run({"click MnuOffLine", "until TxtStatusBar(1) text \"COM STOP\" 60000"}));
+        ASSERT_TRUE(staged.Run({"click FrmErrEcu.CmdErrInjCanc", "wait 200", "click MnuOffLine",
+                                "until TxtStatusBar(1) text \"COM STOP\" 60000"}));
         duringASend = stoppedDuringASend();
     }
     ASSERT_TRUE(duringASend) << "the stop never came during a send\n"

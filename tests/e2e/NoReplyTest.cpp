@@ -15,10 +15,18 @@ namespace {
 
 constexpr int LongMs = 90000; // the lost link is searched for again after its resends
 
+// The live values that a silent ECU must not leave on screen.
+const char* const LiveBoxes[] = {"TxtRpm(0)",    "TxtRpm(1)",    "TxtTmpVap(0)",
+                                 "TxtTmpGas(0)", "TxtLambda(0)", "TxtSupply"};
+
 class EndToEndNoReply : public ::testing::Test {
 protected:
+    // The program's own reply wait and resends, or the quick ones of the other tests.
+    virtual bool ShippedTimings() const { return false; }
+
     void SetUp() override {
         ASSERT_TRUE(staged.Valid());
+        staged.WriteSetCom(1, false, ShippedTimings());
         staged.MapCom(1, staged.StartSim("com1"));
         ASSERT_TRUE(staged.SimControl("com1", "set key 1\nset rpm 2500\nset supply 13.6"));
         ASSERT_TRUE(staged.StartProgram());
@@ -40,6 +48,16 @@ protected:
             },
             LongMs * 1ms);
     }
+    // Every live box empty under "NO REPLY"; otherwise what still shows.
+    QString StillShown() {
+        QString shown;
+        for (const char* live : LiveBoxes) {
+            const QString text = Field(live, "text");
+            shown += text.isEmpty() ? QString() : QString(" %1=\"%2\"").arg(live, text);
+        }
+        const QString status = Field("TxtStatusBar(1)", "text");
+        return status == "NO REPLY" ? shown : shown + " status=" + status;
+    }
 
     StagedProgram staged;
 };
@@ -59,6 +77,31 @@ TEST_F(EndToEndNoReply, ASilentEcuShowsNoReplyAndNoLiveValueUntilItAnswersAgain)
     ASSERT_TRUE(staged.SimControl("com1", "clear"));
     EXPECT_TRUE(ShowsLive()) << Field("TxtStatusBar(1)", "text").toStdString() << " / "
                              << Field("TxtRpm(0)", "text").toStdString();
+}
+
+class EndToEndNoReplyShipped : public EndToEndNoReply {
+protected:
+    bool ShippedTimings() const override { return true; }
+};
+
+// With a 4 s reply wait and ten resends the lost link is given up only after some 44 s;
+// the values go with the first try left unanswered, long before the first resend ends.
+TEST_F(EndToEndNoReplyShipped, TheLiveValuesGoAtTheFirstUnansweredTryAndComeBack) {
+    for (const char* live : LiveBoxes) {
+        ASSERT_TRUE(WaitFor([&] { return !Field(live, "text").isEmpty(); }, LongMs * 1ms))
+            << live << " shows nothing before the ECU falls silent";
+    }
+    constexpr auto replyWait = 4s;
+    QString shown;
+    ASSERT_TRUE(staged.SimControl("com1", "silence count=forever"));
+    EXPECT_TRUE(WaitFor([&] { return (shown = StillShown()).isEmpty(); }, 2 * replyWait))
+        << "still shown when the first resend ended:" << shown.toStdString();
+
+    ASSERT_TRUE(staged.SimControl("com1", "clear"));
+    for (const char* live : LiveBoxes) {
+        EXPECT_TRUE(WaitFor([&] { return !Field(live, "text").isEmpty(); }, LongMs * 1ms))
+            << live << " stays empty once the ECU answers again";
+    }
 }
 
 } // namespace

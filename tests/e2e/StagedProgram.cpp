@@ -27,19 +27,21 @@ StagedProgram::StagedProgram()
     WriteComPorts();
 }
 
-void StagedProgram::WriteSetCom(int comPort, bool search) {
-    // Short reply waits and few resends, so that a failed exchange ends quickly, and a
-    // quick pace (the simulator's link is a pseudo-terminal: bytes 100 us apart, the
-    // reply looked for 5 ms after the request).
+void StagedProgram::WriteSetCom(int comPort, bool search, bool shippedTimings) {
     staging::PortSettings settings;
     settings.comPort = comPort;
     settings.title = "End-to-end";
-    settings.attesaByteTxUsec = 100;
-    settings.attesaGlobaleUsec = 500000;
-    settings.molAttesaGlobale = 500;
-    settings.idleUsec = 5000;
-    settings.numResend = 2;
     settings.search = search;
+    if (!shippedTimings) {
+        // Short reply waits and few resends, so that a failed exchange ends quickly, and
+        // a quick pace (the simulator's link is a pseudo-terminal: bytes 100 us apart,
+        // the reply looked for 5 ms after the request).
+        settings.attesaByteTxUsec = 100;
+        settings.attesaGlobaleUsec = 500000;
+        settings.molAttesaGlobale = 500;
+        settings.idleUsec = 5000;
+        settings.numResend = 2;
+    }
     tree_.WriteSetCom(settings);
 }
 

@@ -75,8 +75,9 @@ public:
     QString Path(const QString& relative) const { return tree_.Path(relative); }
     bool Valid() const { return tree_.Valid(); }
 
-    // The port settings: the configured COM port, and a search from COM1 or none.
-    void WriteSetCom(int comPort, bool search);
+    // The port settings: the configured COM port, and a search from COM1 or none; the
+    // quick test timings, or the reply wait and resends the program ships with.
+    void WriteSetCom(int comPort, bool search, bool shippedTimings = false);
     // COM n to the path (every port not mapped leads nowhere).
     void MapCom(int n, const QString& path);
     // The firmware image with this identity ("" project: no project code).

@@ -35,6 +35,11 @@ void Key(QWidget& widget, QEvent::Type type, int key, Qt::KeyboardModifiers mods
     QCoreApplication::sendEvent(&widget, &event);
 }
 
+void PressReturn(QWidget& widget) {
+    Key(widget, QEvent::KeyPress, Qt::Key_Return);
+    Key(widget, QEvent::KeyRelease, Qt::Key_Return);
+}
+
 constexpr quint8 CmdWritEmus = 0x42;
 
 class LambdaPage : public EmulaRig {
@@ -167,7 +172,7 @@ TEST_F(LambdaPage, TheValueEntryActsOnTheSelectedBlockAndACancelBeeps) {
         result = 0.45;
         oper = emulation::OperAbsolute;
     };
-    Key(grid, QEvent::KeyRelease, Qt::Key_Return);
+    PressReturn(grid);
     EXPECT_EQ(context->Requests.EmulaWriteCountdown, 1);
     ASSERT_TRUE(WaitFor([&] { return SimEmula(emulation::TableByte(1, 2)) == 23; }, 60s));
     for (int c = 0; c < 12; ++c) {
@@ -183,7 +188,7 @@ TEST_F(LambdaPage, TheValueEntryActsOnTheSelectedBlockAndACancelBeeps) {
         oper = emulation::OperCancelled;
     };
     ASSERT_TRUE(WaitFor([&] { return context->Requests.EmulaWriteCountdown == 0; }, 60s));
-    Key(grid, QEvent::KeyRelease, Qt::Key_Return);
+    PressReturn(grid);
     platform::SetBeepObserver({});
     EXPECT_EQ(beeps, (std::vector<std::pair<int, int>>{{600, 100}}));
     EXPECT_EQ(context->Requests.EmulaWriteCountdown, 0);
@@ -216,10 +221,38 @@ TEST_F(LambdaPage, TheValueEntryTellsTheLimitAnAbsoluteValueIsTakenAt) {
         dialog.CmdRet_Click();
         EXPECT_EQ(dialog.Oper, emulation::OperAbsolute) << c.text;
         EXPECT_EQ(dialog.Result, QString(c.text).toDouble()) << c.text;
+        EXPECT_TRUE(boxes.isEmpty()) << "told by the page once the dialog has closed";
+        emulation::TellValueLimited(*context, dialog.Result, c.mode);
         EXPECT_EQ(boxes,
                   c.told ? QStringList{context->Texts.AppTitle + "|" + c.told} : QStringList())
             << c.text;
     }
+}
+
+// The limit message comes after the dialog, over cells that already show the value
+// taken. The Return that closes it reaches the grid as a release alone (its press went
+// to the box), and a release alone opens no dialog.
+TEST_F(LambdaPage, TheLimitMessageStandsOverTheCellsAndItsReturnOpensNothing) {
+    Connect();
+    auto& grid = Grid("GrdEmul");
+    grid.setCurrentCell(0, 0);
+    int opened = 0;
+    page->ShowEnterValue = [&opened](double& result, int& oper) {
+        ++opened;
+        result = 9;
+        oper = emulation::OperAbsolute;
+    };
+    QStringList shownUnderBox;
+    const support::ScopedMsgBoxHandler capture([&](const QString&, int, const QString&) {
+        shownUnderBox << CellText("GrdEmul", 0, 0); // the box takes the Return's press
+        return support::vbOK;
+    });
+    PressReturn(grid);
+    Key(grid, QEvent::KeyRelease, Qt::Key_Return); // and comes up on the grid
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(shownUnderBox.size(), 1);
+    EXPECT_NE(shownUnderBox[0], "9");
+    EXPECT_EQ(shownUnderBox[0], CellText("GrdEmul", 0, 0));
 }
 
 TEST_F(LambdaPage, AHeldKeyStepsTheBlockAndWritesOnceAfterTheRelease) {

@@ -4,6 +4,7 @@
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/EmulaBlock.h"
+#include "ecudata/ParamFile.h"
 #include "ecudata/ParamRecords.h"
 #include "sim/Ecu.h"
 #include "sim/Frame.h"
@@ -207,6 +208,30 @@ QByteArray ModelTableBytes(const app::ProgramContext& ctx) {
 Blocks MemoryBlocks(const sim::Memory& memory) {
     return {memory.zone2,       memory.zone3,     memory.emulation, memory.compGasTemp,
             memory.compRidTemp, memory.compPress, memory.compSmag,  memory.correction};
+}
+
+Blocks FileBlocks(const QString& path, const app::ProgramContext& ctx, bool correctionOnly) {
+    QString error;
+    const std::optional<ecudata::ParamFileData> data =
+        ecudata::ReadParamFile(path, ctx.Scale, error);
+    Blocks out;
+    if (!data) {
+        return out;
+    }
+    ecudata::EcuImages consistent;
+    consistent.TblCorEdit = data->cor;
+    ecudata::FixTblCor(consistent);
+    out[Correction] = CorrectionBytes(consistent.TblCorEdit, ctx.Scale);
+    if (correctionOnly) {
+        return out;
+    }
+    out[0] = data->mem2;
+    out[1] = data->mem3;
+    out[2] = data->emula;
+    for (std::size_t t = 0; t < ecudata::CompTables.size(); ++t) {
+        out[std::size_t(2 + ecudata::CompTables[t].id)] = data->comp[t];
+    }
+    return out;
 }
 
 } // namespace explorer

@@ -5,6 +5,7 @@
 // fields the ECU changes by itself, which no check compares.
 
 #include <QByteArray>
+#include <QString>
 #include <array>
 #include <vector>
 
@@ -44,5 +45,10 @@ Blocks MemoryBlocks(const sim::Memory& memory);
 // The correction table a pending model write sends: every cell worked out from the model
 // (empty: none pending, or none the wire takes).
 QByteArray ModelTableBytes(const app::ProgramContext& ctx);
+
+// The blocks a load of the file sends, as the file holds them (the correction table made
+// consistent as a load makes it); with correctionOnly (a model's table queued with the
+// file) the correction table alone. All empty for a file that cannot be read.
+Blocks FileBlocks(const QString& path, const app::ProgramContext& ctx, bool correctionOnly);
 
 } // namespace explorer

@@ -32,30 +32,79 @@ constexpr double SettleUsec = 3e6;        // the periodic reads come round at qu
 constexpr double CloseBoundUsec = 20e6;   // a close with the link good and nothing pending
 constexpr double AfterLastStepUsec = 120e6;
 
-// The excuses, the only ones: a value chosen and not in the ECU is forgiven when
-//  - it was chosen off-line (OFFLINE taken or asked for, the box that says a file was
-//    loaded off-line only, or the box that tells the edits made or waiting off-line as
-//    replaced by the ECU's values once back), or was still waiting for its write when
-//    OFFLINE was asked for (the off-line images take it; it is off-line work from then);
-//  - a box of this list named its block: the refusal box (and its give-up question),
-//    the "not loaded completely" box, the close question (answered Yes or not, a close
-//    that asks is not one "allowed without a question");
-//  - an ECU power cycle reverted it before a flash save, or reverted a byte it is worked
-//    out with (the program then writes the rpm chosen as a period of the ECU's counts).
-//  - the cable moved to another ECU and the installer was asked whether to write it there.
+// The excuses, the only ones. A value chosen and not in the ECU, or a load told as done
+// whose blocks the ECU does not hold, is forgiven for one of these and for nothing else:
+enum class Excuse {
+    // Off-line work: chosen off-line (OFFLINE taken or asked for), or still waiting for
+    // its write when OFFLINE was asked for (the off-line images take it), or told by the
+    // box that says a file was loaded off-line only or that the edits made or waiting
+    // off-line were replaced by the ECU's values once back.
+    OffLine,
+    // A box of the fixed list below named its block: the refusal box, the "not loaded
+    // completely" box, the close question (answered Yes or not, a close that asks is not
+    // one "allowed without a question").
+    NamedByBox,
+    // Given up by the installer: the refusal box's give-up question.
+    GivenUp,
+    // RAM an ECU power cycle reverted before a flash save, or a byte worked out with one
+    // it reverted (the program then writes the rpm chosen as a period of the ECU's counts).
+    PowerCycle,
+    // Chosen for the ECU before a cable move: the ECU answering since may be another, and
+    // the program asks before writing a pending change into one that holds other settings.
+    Moved,
+};
+constexpr const char* ExcuseNames[] = {"off-line work", "named by a box", "given up",
+                                       "reverted by a power cycle", "the cable moved"};
+
+// The boxes that excuse: their texts are the program's, fixed.
 struct ExcusingBox {
     const char* text; // a part of the box's prompt
     bool allBlocks;   // the box names no block: every value is excused
+    Excuse excuse;
 };
 constexpr ExcusingBox ExcusingBoxes[] = {
-    {"The ECU refuses the new values of", false},
-    {"Give these changes up", false},
-    {"was not loaded completely", false},
-    {"Close the program without writing them", true},
-    {"was loaded off-line only", true},
-    {"have not been written to the ECU: the screen now shows the ECU's values", true},
-    {"holds other settings than the one read before", true},
+    {"The ECU refuses the new values of", false, Excuse::NamedByBox},
+    {"Give these changes up", false, Excuse::GivenUp},
+    {"was not loaded completely", false, Excuse::NamedByBox},
+    {"Close the program without writing them", true, Excuse::NamedByBox},
+    {"was loaded off-line only", true, Excuse::OffLine},
+    {"have not been written to the ECU: the screen now shows the ECU's values", true,
+     Excuse::OffLine},
+    {"holds other settings than the one read before", true, Excuse::Moved},
 };
+QString NameOf(Excuse excuse) {
+    return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
+}
+
+// What a box says when it tells an act as done: a load or an update "loaded" or
+// "completed". A box that says so names something the ECU must then hold; one that
+// negates it ("not loaded", "loaded off-line only", "incomplete") tells no success.
+bool ClaimsDone(const QString& prompt) {
+    static const QStringList claims = {"loaded", "completed", "caricat", "completat"};
+    static const QStringList negations = {"not ", "non ", "only", "incomplete"};
+    const auto any = [&](const QStringList& words) {
+        return std::any_of(words.begin(), words.end(), [&](const QString& w) {
+            return prompt.contains(w, Qt::CaseInsensitive);
+        });
+    };
+    return any(claims) && !any(negations);
+}
+
+// Zone 2's fuel state while the ECU changes over.
+constexpr int FuelChangingOver = 3;
+
+// A parameter file's load under way: the boxes before it, and what it may be excused by.
+struct Load {
+    QString path;
+    std::size_t boxes = 0;
+    bool correctionOnly = false; // a model's table queued with the file: it alone is sent
+    bool claimed = false;        // a box during the load said it was done
+    // The load switches the fuel around its send (the ECU was changing over, or an earlier
+    // try switched it): after its save it asks for the fuel again, in zone 2's mode request.
+    bool switchesFuel = false;
+    std::optional<Excuse> excuse;
+};
+
 // The block names the boxes use, in the order of Blocks.
 constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
                                          "Parameters, zone 3",
@@ -68,7 +117,7 @@ constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
 
 struct Chosen {
     quint8 value;
-    bool excused;
+    std::optional<Excuse> excuse;
     QString control;    // the combo whose choice decided it, if one did
     quint8 bits = 0xFF; // the bits chosen: a byte of option flags is chosen bit by bit
     int vehicle = 0;    // whose read the pages held when it was chosen (the moves' parity)
@@ -123,6 +172,11 @@ public:
 
 private:
     void OnPump(int depth);
+    void LoadStarted(const QString& path);
+    void LoadEnded(const QString& path, bool done);
+    bool ToldLoaded(const Load& load);
+    void CheckLoadHeld(const Load& load);
+    void CheckCaption(const QString& when);
     void Apply(const Step& step, int depth);
     void PowerCycle();
     void MoveCable(bool vanish);
@@ -136,7 +190,7 @@ private:
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
-    void ExcuseBlock(int block);
+    void ExcuseBlock(int block, Excuse excuse);
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -157,6 +211,7 @@ private:
     bool started_ = false;
     std::size_t next_ = 0;
     qsizetype records_ = 0;
+    qsizetype actsInTick_ = 0;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
     QString lastCombo_; // the combo of the last line run, if it chose on one
@@ -188,6 +243,7 @@ private:
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
+    std::vector<Load> loads_; // under way, the innermost last
 };
 
 std::uint64_t HashOf(const Blocks& blocks, std::uint64_t h = 0xcbf29ce484222325ull) {
@@ -246,10 +302,15 @@ void Run::PowerCycle() {
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
-            chosen.excused = chosen.excused || Reverted(b, i);
+            if (!chosen.excuse && Reverted(b, i)) {
+                chosen.excuse = Excuse::PowerCycle;
+            }
         }
     }
     ecu.Ram() = ecu.Saved();
+    for (Load& load : loads_) {
+        load.excuse = Excuse::PowerCycle;
+    }
 }
 
 // The other vehicle differs from this one in the change-over temperature, a compensation
@@ -274,7 +335,7 @@ void Run::MoveCable(bool vanish) {
     moveBase_ = MemoryBlocks(ecu.Ram());
     // What was chosen for the ECU before is not this one's to hold.
     for (int b = 0; b < 8; ++b) {
-        ExcuseBlock(b);
+        ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
@@ -341,7 +402,121 @@ void Run::OnPump(int depth) {
     while (next_ < plan_.steps.size() && plan_.steps[next_].atUsec <= at) {
         Apply(plan_.steps[next_++], depth);
     }
+    // Once the schedule has run out, an update window still open (it opens once the ECU
+    // holds every edit, maybe after its row's lines) is left as the installer leaves it:
+    // Esc, asked, Esc. Its modal loop lets time pass; nothing else would end it.
+    if (next_ >= plan_.steps.size() && driver_.ScriptIdle() && driver_.UpdateWindow()) {
+        const QStringList leave = {"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"};
+        driver_.Feed(leave);
+        Trace("end: feed " + leave.join(" | "));
+    }
     Observe();
+}
+
+void Run::LoadStarted(const QString& path) {
+    TakeBoxes();
+    Trace("load start " + path);
+    Load load;
+    load.path = path;
+    load.boxes = driver_.Boxes().size();
+    const app::ProgramContext& ctx = driver_.Context();
+    load.correctionOnly = ctx.ParamNoSend != 0;
+    load.switchesFuel =
+        ctx.Images.Mem2Data.FuelState == FuelChangingOver || ctx.ParamFileSwitchedFuel;
+    loads_.push_back(load);
+}
+
+void Run::LoadEnded(const QString& path, bool done) {
+    TakeBoxes();
+    if (loads_.empty() || loads_.back().path != path) {
+        Violation("load-trace", "a load ended that did not start: " + path);
+        return;
+    }
+    const Load load = loads_.back();
+    loads_.pop_back();
+    const bool told = ToldLoaded(load);
+    Trace(QStringLiteral("load end %1 %2, %3")
+              .arg(path, done ? "done with" : "kept queued",
+                   told ? "told loaded" : "not told loaded"));
+    if (!told) {
+        return;
+    }
+    if (load.excuse) {
+        Trace("load told loaded, excused: " + NameOf(*load.excuse));
+        return;
+    }
+    CheckLoadHeld(load);
+}
+
+// A load is told as done by a box that says so, or by the caption that names the file
+// on line (only a file the program and the ECU both hold whole is named), unless a box
+// of the load said it was not loaded.
+bool Run::ToldLoaded(const Load& load) {
+    const auto& boxes = driver_.Boxes();
+    for (std::size_t b = load.boxes; b < boxes.size(); ++b) {
+        if (boxes[b].prompt.contains(QLatin1String("not loaded"))) {
+            return false;
+        }
+    }
+    const app::ProgramContext& ctx = driver_.Context();
+    const bool named = driver_.Window().windowTitle().endsWith("[" + load.path + "]") &&
+                       ctx.OffLineFile.isEmpty() && !ctx.OffLineMode;
+    return load.claimed || named;
+}
+
+// A load told as done has the file's blocks in the ECU's RAM, and its flash save, told as
+// good with it, left flash equal to RAM for what it saved.
+void Run::CheckLoadHeld(const Load& load) {
+    const Blocks file = FileBlocks(load.path, driver_.Context(), load.correctionOnly);
+    const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+    const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
+    const auto differs = [&load](const QByteArray& a, const QByteArray& b, int block) {
+        for (int i = 0; i < a.size(); ++i) {
+            const bool fuelAsked = load.switchesFuel && block == 0 && i == sim::kZ2ModeReq;
+            if (!ChangedByEcu(block, i) && !fuelAsked && (i >= b.size() || a[i] != b[i])) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    for (int b = 0; b < 8; ++b) {
+        if (const int i = differs(file[b], ram[b], b); i >= 0) {
+            Violation("load-in-ecu",
+                      QStringLiteral("%1 told loaded, %2 byte %3: file %4, ECU %5")
+                          .arg(load.path, QLatin1String(BlockName(b)))
+                          .arg(i)
+                          .arg(quint8(file[b][i]))
+                          .arg(i < ram[b].size() ? QString::number(quint8(ram[b][i])) : "none"));
+        }
+        if (file[b].isEmpty()) {
+            continue;
+        }
+        if (const int i = differs(ram[b], saved[b], b); i >= 0) {
+            Violation(
+                "flash-saved",
+                QStringLiteral("%1 told loaded, %2 byte %3: RAM %4, flash %5")
+                    .arg(load.path, QLatin1String(BlockName(b)))
+                    .arg(i)
+                    .arg(quint8(ram[b][i]))
+                    .arg(i < saved[b].size() ? QString::number(quint8(saved[b][i])) : "none"));
+        }
+    }
+}
+
+// The caption names a file only where that file holds a parameter set: a save that
+// failed, or a load that did not read, leaves no name of it.
+void Run::CheckCaption(const QString& when) {
+    const QString title = driver_.Window().windowTitle();
+    const qsizetype open = title.lastIndexOf(" - [");
+    if (open < 0 || !title.endsWith(']')) {
+        return;
+    }
+    const QString path = title.mid(open + 4).chopped(1);
+    if (FileBlocks(path, driver_.Context(), false)[0].isEmpty()) {
+        Violation("told-held",
+                  QStringLiteral("the caption names %1, which holds no parameter set (%2)")
+                      .arg(path, when));
+    }
 }
 
 // What the installer chose: every byte a pending edit decides, as it stands; later
@@ -351,6 +526,10 @@ void Run::Observe() {
     for (; records_ < records.size(); ++records_) {
         Trace(records[records_]);
         TakeAct(records[records_]);
+    }
+    // The installer's keys and clicks wait for a tick to end, as the program holds them.
+    for (; actsInTick_ < driver_.ActsInTick().size(); ++actsInTick_) {
+        Violation("input-in-tick", driver_.ActsInTick()[actsInTick_]);
     }
     TakeBoxes();
     TakeOffLine();
@@ -369,8 +548,8 @@ void Run::TakeOffLine() {
         QStringList waiting;
         for (int b = 0; b < 8; ++b) {
             for (auto& [i, chosen] : chosen_[b]) {
-                if (!chosen.excused && (i >= ram[b].size() || !chosen.In(quint8(ram[b][i])))) {
-                    chosen.excused = true;
+                if (!chosen.excuse && (i >= ram[b].size() || !chosen.In(quint8(ram[b][i])))) {
+                    chosen.excuse = Excuse::OffLine;
                     waiting << QStringLiteral("%1 byte %2").arg(QLatin1String(BlockName(b))).arg(i);
                 }
             }
@@ -489,8 +668,11 @@ void Run::TakeChoices() {
     const Blocks shown = ProgramBlocks(ctx);
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < edited[b].size() && i < shown[b].size(); ++i) {
+            // An rpm chosen and still pending is worked out again on counts a file sent
+            // meanwhile brought: the same choice, also while a calibration runs.
+            const bool reworked = !WorkedOutWith(b, i).empty() && chosen_[b].contains(i);
             if (edited[b][i] == 0 || ChangedByEcu(b, i) ||
-                (calibrationOnly && CalibrationBlock(b)) ||
+                (calibrationOnly && CalibrationBlock(b) && !reworked) ||
                 (!WorkedOutWith(b, i).empty() && !RpmEdited(ctx, b))) {
                 continue;
             }
@@ -507,9 +689,15 @@ void Run::TakeChoices() {
                 // the ECU's counts give it.
                 QString& control = decidedBy_[b][i];
                 control = lastCombo_.isEmpty() ? control : lastCombo_;
-                Chosen chosen{value, offLine || Reverted(b, i), control, bits, shownVehicle_};
+                std::optional<Excuse> excuse;
+                if (offLine) {
+                    excuse = Excuse::OffLine;
+                } else if (Reverted(b, i)) {
+                    excuse = Excuse::PowerCycle;
+                }
+                Chosen chosen{value, excuse, control, bits, shownVehicle_};
                 // Flags chosen before and still standing stay chosen beside these.
-                if (known && !found->second.excused && !chosen.excused) {
+                if (known && !found->second.excuse && !chosen.excuse) {
                     const quint8 kept = found->second.bits & quint8(~bits);
                     chosen.value = quint8((found->second.value & kept) | (value & bits));
                     chosen.bits = quint8(kept | bits);
@@ -533,9 +721,9 @@ void Run::TraceEcu() {
     Trace(QStringLiteral("ecu %1").arg(hash, 16, 16, QChar('0')));
 }
 
-void Run::ExcuseBlock(int block) {
+void Run::ExcuseBlock(int block, Excuse excuse) {
     for (auto& [byte, chosen] : chosen_[block]) {
-        chosen.excused = true;
+        chosen.excuse = chosen.excuse ? chosen.excuse : excuse;
     }
 }
 
@@ -547,6 +735,14 @@ void Run::TakeBoxes() {
         if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
             askedSinceMove_ = true;
         }
+        if (ClaimsDone(prompt)) {
+            if (loads_.empty()) {
+                Violation("told-held", "a box tells an act as done that no load made: " +
+                                           QString(prompt).replace('\n', ' '));
+            } else {
+                loads_.back().claimed = true;
+            }
+        }
         for (const ExcusingBox& excusing : ExcusingBoxes) {
             if (!prompt.contains(QLatin1String(excusing.text))) {
                 continue;
@@ -554,13 +750,13 @@ void Run::TakeBoxes() {
             bool named = false;
             for (int b = 0; b < 8; ++b) {
                 if (excusing.allBlocks || prompt.contains(QLatin1String(BoxBlockNames[b]))) {
-                    ExcuseBlock(b);
+                    ExcuseBlock(b, excusing.excuse);
                     named = true;
                 }
             }
             if (!named) { // a box that names its blocks elsewhere: every block
                 for (int b = 0; b < 8; ++b) {
-                    ExcuseBlock(b);
+                    ExcuseBlock(b, excusing.excuse);
                 }
             }
         }
@@ -614,7 +810,7 @@ void Run::CheckChosen(const QString& when) {
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     for (int b = 0; b < 8; ++b) {
         for (const auto& [i, chosen] : chosen_[b]) {
-            if (!chosen.excused && i < ram[b].size() && !chosen.In(quint8(ram[b][i]))) {
+            if (!chosen.excuse && i < ram[b].size() && !chosen.In(quint8(ram[b][i]))) {
                 Violation("chosen-in-ecu", QStringLiteral("%1 byte %2: chosen %3, ECU %4 (%5)")
                                                .arg(QLatin1String(BlockName(b)))
                                                .arg(i)
@@ -683,6 +879,7 @@ void Run::EndPhase() {
     CheckShown("at quiescence");
     CheckChosen("at quiescence");
     CheckNotCarried("at quiescence");
+    CheckCaption("at quiescence");
     const std::size_t boxes = driver_.Boxes().size();
     driver_.Feed({"close"});
     if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); }, CloseBoundUsec)) {
@@ -697,6 +894,8 @@ void Run::EndPhase() {
 
 RunResult Run::Play() {
     driver_.onPump = [this](int depth) { OnPump(depth); };
+    driver_.onLoadStart = [this](const QString& path) { LoadStarted(path); };
+    driver_.onLoadEnd = [this](const QString& path, bool done) { LoadEnded(path, done); };
     startUsec_ = driver_.NowUsec();
     if (!driver_.Start(StartBoundUsec)) {
         Violation("start", "the first read of every block did not come in");
@@ -715,6 +914,8 @@ RunResult Run::Play() {
         }
     }
     driver_.onPump = nullptr;
+    driver_.onLoadStart = nullptr;
+    driver_.onLoadEnd = nullptr;
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     result_.dumpHash = HashOf(saved, HashOf(ram));

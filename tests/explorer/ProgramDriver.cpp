@@ -2,12 +2,18 @@
 
 #include "support/Clock.h"
 
+#include <QApplication>
+#include <QDir>
+
 namespace explorer {
 
 namespace {
 
+// The ECU runs the image's version of a day before the image's: the About box offers the
+// update, so that the update window can be opened as an installer opens it.
 sim::EcuConfig EcuAt(bool wirePace) {
-    sim::EcuConfig config = testing_support::SimRig::Quiet();
+    sim::EcuConfig config =
+        testing_support::SimRig::WithIdentity("01.12 13/04/2011 LX735 SEQGAS T468");
     config.fast = !wirePace;
     return config;
 }
@@ -16,6 +22,7 @@ sim::EcuConfig EcuAt(bool wirePace) {
 
 ProgramDriver::ProgramDriver(bool wirePace)
     : rig_(std::make_unique<testing_support::SimProgram>(EcuAt(wirePace))),
+      fullDisk_(rig_->tree.Path("full")),
       noFile_([](QWidget*, const ui::FileDialogRequest&) { return QString(); }),
       noInput_([](const QString&, const QString&, const QString&) { return QString(); }) {}
 
@@ -28,11 +35,19 @@ ProgramDriver::~ProgramDriver() {
 bool ProgramDriver::Start(double boundUsec) {
     rig_->StageProgram();
     rig_->Stage({"LNG/Default.Xar", "LNG/DefaultCng.Xar"});
+    QDir().mkpath(rig_->tree.Path("full"));
     rig_->Prepare();
     rig_->BuildProgram();
+    WatchLoads();
     app::FrmLX735& window = rig_->Window();
-    script_ = std::make_unique<script::TestScript>(
-        window, [this](const QString& text) { records_ << text; });
+    script_ = std::make_unique<script::TestScript>(window, [this](const QString& text) {
+        static const QString ran = QStringLiteral("command: ");
+        if (text.startsWith(ran) && support::InputHeld() &&
+            script::ActsAsInput(text.mid(ran.size()))) {
+            actsInTick_ << text;
+        }
+        records_ << text;
+    });
     rigPump_ = rig_->time.onPump;
     rig_->time.onPump = [this] { Pump(); };
     window.Show();
@@ -43,6 +58,20 @@ bool ProgramDriver::Start(double boundUsec) {
                    Context().Images.Blocks.Read(ecudata::EditBlock::Emula);
         },
         boundUsec);
+}
+
+void ProgramDriver::WatchLoads() {
+    auto& load = rig_->program->liveMonitor.hooks.FileParametriInvia;
+    load = [this, send = load.Target()](const QString& path) {
+        if (onLoadStart) {
+            onLoadStart(path);
+        }
+        const bool done = send(path);
+        if (onLoadEnd) {
+            onLoadEnd(path, done);
+        }
+        return done;
+    };
 }
 
 void ProgramDriver::Pump() {
@@ -71,6 +100,15 @@ bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boun
         support::WaitUsec(1000);
     }
     return true;
+}
+
+QWidget* ProgramDriver::UpdateWindow() const {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("FrmUpdate") && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 double ProgramDriver::NowUsec() const {

@@ -6,6 +6,7 @@
 // and every posted event run on the rig's simulated clock, so a seed runs the same way
 // whenever it runs.
 
+#include "common/FileFaults.h"
 #include "common/SimProgram.h"
 #include "script/TestScript.h"
 #include "ui/CommonDialog.h"
@@ -36,6 +37,11 @@ public:
     // depth of waits under way (1: none of the program's).
     std::function<void(int depth)> onPump;
 
+    // Called as a parameter file's load (File > Load's send, or the off-line take) starts
+    // and as it ends, with what the load gave (True: the file is done with).
+    std::function<void(const QString& path)> onLoadStart;
+    std::function<void(const QString& path, bool done)> onLoadEnd;
+
     // Lets simulated time pass in 1 ms steps until the condition holds (True) or the
     // bound has passed.
     bool RunUntil(const std::function<bool()>& condition, double boundUsec);
@@ -48,21 +54,30 @@ public:
     app::ProgramContext& Context() { return *rig_->context; }
     app::FrmLX735& Window() { return rig_->Window(); }
     QString Tree() const { return rig_->tree.Path("").chopped(1); }
+    // The firmware update window, while it is open.
+    QWidget* UpdateWindow() const;
     // Every box shown so far (the rig answers those the script does not).
     const std::vector<testing_support::MsgBoxCapture::Box>& Boxes() const {
         return rig_->boxes.boxes;
     }
     // What the script recorded: lines run or refused, answers given.
     const QStringList& Records() const { return records_; }
+    // The lines acting as the installer's input that ran inside a tick of the program's
+    // timers: none may.
+    const QStringList& ActsInTick() const { return actsInTick_; }
 
 private:
     void Pump();
+    void WatchLoads();
 
     std::unique_ptr<testing_support::SimProgram> rig_;
+    // The folder "full" of the run's tree: every write below it fails as on a full disk.
+    testing_support::FailWritesBelow fullDisk_;
     ui::ScopedFileDialogHandler noFile_;
     ui::ScopedInputBoxHandler noInput_;
     std::unique_ptr<script::TestScript> script_;
     QStringList records_;
+    QStringList actsInTick_;
     std::function<void()> rigPump_;
 };
 

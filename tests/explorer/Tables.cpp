@@ -185,6 +185,29 @@ const std::vector<ActionRow>& ActionTable() {
              return QStringList{"click CmdService", Answer(r), "click FrmService.CmdErase",
                                 "close FrmService"};
          }},
+        // File > Save onto a disk with no room left: the failing-writes switch covers the
+        // tree's folder "full".
+        {"file.save-full-disk", AnyPage, NoBlock, false,
+         [](Prng& r) {
+             return QStringList{r.Percent(50) ? "file \"$TREE/full/P1.var\""
+                                              : "file \"$TREE/full/P2.var\"",
+                                "click MnuFileSaveConf"};
+         }},
+        // The update window from the About box up to its first Next, then left with Esc
+        // (asked, then confirmed): the program ends without an updated ECU. The waits are
+        // short, so that the lines of a window that did not open (the update not offered
+        // off line) hold the script no longer than the program would take.
+        {"update.first-next", AnyPage, AllBlocks, false,
+         [](Prng&) {
+             return QStringList{"click MnuInfoAbout",
+                                "until FrmStartUp.CmdUpdateFrm visible 1 2000",
+                                "click FrmStartUp.CmdUpdateFrm",
+                                "until FrmUpdate exists 1 5000",
+                                "click FrmUpdate.CmdUpdate",
+                                "until FrmUpdate.CmdUpdate enabled 1 5000",
+                                "click FrmUpdate.CmdEsc",
+                                "click FrmUpdate.CmdEsc"};
+         }},
         {"page", AnyPage, NoBlock, false,
          [](Prng& r) { return QStringList{QStringLiteral("tab SstMain %1").arg(r.Range(0, 5))}; }},
     };

@@ -2,6 +2,7 @@
 // program on simulated time, invariants checked at quiescence.
 //
 //   lx735-explorer --seeds FIRST:COUNT [--steps N] [--jobs J] [--plans DIR]
+//   lx735-explorer --keyed BLOCK:COUNT [...]   the commit-keyed block of CI (seeds printed)
 //   lx735-explorer --replay PLAN
 //   lx735-explorer --shrink PLAN
 
@@ -34,6 +35,7 @@ struct Options {
     QString replay;
     QString shrink;
     bool child = false;
+    int keyedBlock = 0; // --keyed: the block of COUNT seeds keyed on the commit, from 1
 };
 
 void Print(const QString& text) {
@@ -54,6 +56,11 @@ std::optional<Options> Parse(const QStringList& args) {
         if (a == "--seeds") {
             o.first = value.section(':', 0, 0).toULongLong(&ok);
             o.count = ok ? value.section(':', 1, 1).toULongLong(&ok) : 0;
+            ++i;
+        } else if (a == "--keyed") {
+            o.keyedBlock = value.section(':', 0, 0).toInt(&ok);
+            o.count = ok ? value.section(':', 1, 1).toULongLong(&ok) : 0;
+            ok = ok && o.keyedBlock > 0;
             ++i;
         } else if (a == "--steps") {
             o.steps = value.toInt(&ok);
@@ -83,6 +90,43 @@ std::optional<Options> Parse(const QStringList& args) {
         return std::nullopt;
     }
     return o;
+}
+
+// The commit the sources are at: asked of git at run time, so that each commit tries seeds
+// of its own; a clean clone in CI has its history. Without git (an exported tree, or a
+// checkout git will not read) the commit CI names, else none.
+QString Commit() {
+    QProcess git;
+    git.start("git", {"-C", QStringLiteral(LX735_SOURCE_DIR), "rev-parse", "--short=8", "HEAD"});
+    if (git.waitForFinished(10000) && git.exitStatus() == QProcess::NormalExit &&
+        git.exitCode() == 0) {
+        const QString commit = QString::fromLatin1(git.readAllStandardOutput()).trimmed();
+        if (!commit.isEmpty()) {
+            return commit;
+        }
+    }
+    for (const char* name : {"LX735_COMMIT", "GITHUB_SHA", "CI_COMMIT_SHA"}) {
+        const QString commit = qEnvironmentVariable(name).left(8);
+        if (!commit.isEmpty()) {
+            return commit;
+        }
+    }
+    return {};
+}
+
+// The first seed of a commit-keyed block: a range of its own above the fixed seeds for
+// every commit; without a commit, one fixed range (said so).
+quint64 KeyedFirst(int block, quint64 count) {
+    const QString commit = Commit();
+    bool ok = false;
+    const quint64 key = commit.toULongLong(&ok, 16);
+    const quint64 base = 1000000 + (ok ? key % 1000000 : 0) * 100;
+    const quint64 first = base + quint64(block - 1) * count;
+    Print(QStringLiteral("keyed on commit %1: seeds %2:%3")
+              .arg(ok ? commit : QStringLiteral("unknown (no git, no LX735_COMMIT)"))
+              .arg(first)
+              .arg(count));
+    return first;
 }
 
 QString Verdict(const RunResult& r) {
@@ -251,6 +295,7 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = Parse(application.arguments());
     if (!options) {
         Print("usage: lx735-explorer --seeds FIRST:COUNT [--steps N] [--jobs J] [--plans DIR]\n"
+              "       lx735-explorer --keyed BLOCK:COUNT [--steps N] [--jobs J] [--plans DIR]\n"
               "       lx735-explorer --replay PLAN | --shrink PLAN");
         return 2;
     }
@@ -260,16 +305,19 @@ int main(int argc, char** argv) {
     if (!options->shrink.isEmpty()) {
         return Shrink(options->shrink);
     }
-    Totals totals;
-    const int jobs = options->jobs > 0 ? options->jobs : QThread::idealThreadCount();
-    if (!options->child && jobs > 1 && options->count > 1) {
-        Options split = *options;
-        split.jobs = jobs;
-        RunJobs(split, totals);
-    } else {
-        RunSeeds(*options, totals);
+    Options run = *options;
+    if (run.keyedBlock > 0) {
+        run.first = KeyedFirst(run.keyedBlock, run.count);
     }
-    if (options->child) {
+    Totals totals;
+    const int jobs = run.jobs > 0 ? run.jobs : QThread::idealThreadCount();
+    if (!run.child && jobs > 1 && run.count > 1) {
+        run.jobs = jobs;
+        RunJobs(run, totals);
+    } else {
+        RunSeeds(run, totals);
+    }
+    if (run.child) {
         for (const auto& [name, count] : totals.rows) {
             Print(QStringLiteral("row x %1 ran %2 in-wait %3")
                       .arg(name)

@@ -166,6 +166,19 @@ TEST(UpdateProcedure, EscTwiceOnTheFirstScreenLeavesWithoutProgramming) {
     EXPECT_TRUE(t.rig.Commands().isEmpty());
 }
 
+// Leaving without an update ends the program: the program is told at the second Esc, so
+// that its window takes nothing more, and only then.
+TEST(UpdateProcedure, LeavingWithoutAnUpdateTellsTheProgramItEnds) {
+    UpdateRig t;
+    int endings = 0;
+    t.window = std::make_unique<firmware::FrmUpdate>(t.rig.ctx, [&endings] { ++endings; });
+    t.Esc();
+    EXPECT_EQ(endings, 0) << "only asked";
+    t.Esc();
+    EXPECT_EQ(endings, 1);
+    EXPECT_FALSE(t.rig.ctx.Requests.FirmwareOk);
+}
+
 // The title bar's close box does what Esc does; the Esc key does nothing.
 TEST(UpdateProcedure, CloseBoxActsAsEsc) {
     UpdateRig t;

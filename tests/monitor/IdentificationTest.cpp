@@ -4,7 +4,10 @@
 #include "MonitorRig.h"
 #include "common/Wait.h"
 
+#include "app/QuitGuard.h"
+#include "ecudata/Edits.h"
 #include "link/Frames.h"
+#include "sim/Memory.h"
 
 #include <QFile>
 #include <functional>
@@ -132,6 +135,30 @@ TEST(Identification, AskedUpdateThatCompletesKeepsTheProgramWithTimer2Paused) {
     EXPECT_TRUE(rig.timer2Running);
     EXPECT_FALSE(rig.ctx.UpdateRequest);
     EXPECT_FALSE(rig.ctx.QuitRequest);
+}
+
+// Leaving the update window ends the program, and the update carries the ECU's set
+// over: an update asked for while a choice waits for its write opens once the ECU holds it.
+TEST(Identification, AskedUpdateOpensOnceTheEcuHoldsThePendingEdit) {
+    MonitorRig rig;
+    ASSERT_TRUE(
+        WaitFor([&rig] { return rig.ctx.Images.Blocks.Read(ecudata::EditBlock::Mem3); }, 60s));
+    const quint8 before = quint8(rig.ecu.Ram().zone3[sim::kZ3SwitchTemp]);
+    ecudata::EcuModel model = rig.ctx.Model();
+    const double chosen = rig.ctx.Images.Mem3Data.SwitchTemp + 10.0;
+    ASSERT_TRUE(ecudata::EditMem3(model, &ecudata::Mem3Rec::SwitchTemp, chosen));
+    // Asked for with the ECU to identify again (a restart on the way).
+    rig.ctx.UpdateRequest = true;
+    rig.ctx.Requests.FirmwareOk = false;
+    std::optional<quint8> atOpen;
+    bool pendingAtOpen = true;
+    rig.monitor.hooks.ShowFrmUpdate = [&] {
+        atOpen = quint8(rig.ecu.Ram().zone3[sim::kZ3SwitchTemp]);
+        pendingAtOpen = app::WritesPending(rig.ctx);
+    };
+    ASSERT_TRUE(WaitFor([&atOpen] { return atOpen.has_value(); }, 60s));
+    EXPECT_NE(*atOpen, before) << "the choice reached the ECU before the window opened";
+    EXPECT_FALSE(pendingAtOpen);
 }
 
 // An update left unfinished erased the ECU's identity: it is no foreign ECU, it needs

@@ -3,7 +3,7 @@
 // in both, entry for entry, so that an edit cannot change one language's copy alone.
 
 #include "support/OwnTexts.h"
-#include "common/TempTree.h"
+#include "common/ShippedDictionary.h"
 #include "program/Program.h"
 #include "support/Lingue.h"
 
@@ -13,13 +13,8 @@
 namespace {
 
 TEST(OwnTexts, EverySectionReadsTheSameInTheShippedDictionary) {
-    testing_support::TempTree tree;
-    tree.Write("LNG/M3.diz", testing_support::ReadFixture(LX735_SOURCE_DATA_DIR "/LNG/M3.diz"));
-    tree.Write("LNG/M3.con", "0\r\n");
     support::ClsLingue lingue;
-    lingue.PathDizionario(tree.Path("LNG/M3.diz"));
-    lingue.PathAttualeLingua(tree.Path("LNG/M3.con"));
-    ASSERT_TRUE(lingue.LoadDizionario().dictionaryWhole);
+    ASSERT_TRUE(testing_support::LoadShippedDictionary(lingue));
 
     QSet<QString> markers;
     for (const support::OwnSection* section : support::OwnSection::All()) {

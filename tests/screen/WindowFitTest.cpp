@@ -149,7 +149,7 @@ protected:
         return viewer;
     }
     QWidget* OpenUpdate() {
-        auto* update = Own(std::make_unique<firmware::FrmUpdate>(*context, &Window()));
+        auto* update = Own(std::make_unique<firmware::FrmUpdate>(*context, nullptr, &Window()));
         update->Form_Load();
         update->show();
         return update;

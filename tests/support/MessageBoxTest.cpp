@@ -1,4 +1,5 @@
-// The real box: which answer Enter gives, the first button's or, asked for, the second's.
+// The real box: which answer Enter gives, the first button's or, asked for, the second's;
+// and a box raised once per cause.
 
 #include "support/MessageBox.h"
 
@@ -30,3 +31,21 @@ TEST(MessageBox, EnterTakesTheDefaultButton) {
 }
 
 } // namespace
+
+// A tick running beneath a box it raised finds the same cause again: no second box of
+// that text stands over the first, while a box of another cause still shows, and the
+// same box shows again once the first has closed.
+TEST(MessageBox, ABoxRaisedOnceStandsAloneUntilItCloses) {
+    QStringList shown;
+    support::ScopedMsgBoxHandler boxes([&shown](const QString& prompt, int, const QString& title) {
+        shown << title + ": " + prompt;
+        if (shown.size() == 1) {
+            support::MsgBoxOnce("ECU silent", support::vbCritical, "Link");
+            support::MsgBoxOnce("ECU silent", support::vbCritical, "Firmware");
+        }
+        return int(support::vbOK);
+    });
+    support::MsgBoxOnce("ECU silent", support::vbCritical, "Link");
+    support::MsgBoxOnce("ECU silent", support::vbCritical, "Link");
+    EXPECT_EQ(shown, QStringList({"Link: ECU silent", "Firmware: ECU silent", "Link: ECU silent"}));
+}
