@@ -96,13 +96,28 @@ void FailExchange(ClsComm& link) {
     link.ComState(COM_ERROR);
 }
 
+// A write of the installer's settings whose try went unanswered is not sent again: a
+// resend answered by another ECU would write into it what was meant for this one. The
+// exchange fails; the link stays up, and the reply to its next request ends the break
+// (the ECU is identified and read again before anything is written).
+void DropUnansweredWrite(ClsComm& link) {
+    link.ExchangeTryEnded(false);
+    link.CleanInputCom();
+    link.InBuffer({});
+    link.CleanOutputCom();
+    link.OutBuffer({});
+    link.NumReSendState(0);
+    link.ComState(COM_READY);
+}
+
 void StepWaitReply(ClsComm& link) {
     if (!link.CkWDogSend()) {
         link.TryUnanswered();
-        if (!link.ResendUnanswered()) {
-            link.NumReSendState(link.NumReSend()); // no resend: fails as after the last
+        if (link.ResendUnanswered() || link.FlagRicercaCom() < NoSearch) {
+            FailExchange(link);
+        } else {
+            DropUnansweredWrite(link);
         }
-        FailExchange(link);
         return;
     }
     link.ReciveMsg();
