@@ -103,6 +103,9 @@ struct Load {
     // try switched it): after its save it asks for the fuel again, in zone 2's mode request.
     bool switchesFuel = false;
     std::optional<Excuse> excuse;
+    // Bytes a cable move under the load changed: the file went to the ECU before the move,
+    // and the one answering after it keeps its own value there unless asked.
+    std::array<std::set<int>, 8> moved;
 };
 
 // The block names the boxes use, in the order of Blocks.
@@ -240,6 +243,9 @@ private:
     Blocks moveBase_;
     bool askedSinceMove_ = false;
     bool calibratedSinceMove_ = false;
+    // A calibration started since the last move works on the ECU answering: the correction
+    // table it works out from that ECU's model is its own.
+    bool calibrationStartedSinceMove_ = false;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
@@ -324,6 +330,7 @@ void Run::MoveCable(bool vanish) {
         m.SetCorrectionCell(20, m.CorrectionCell(20) + step);
     };
     sim::Ecu& ecu = driver_.Ecu();
+    const Blocks before = MemoryBlocks(ecu.Ram());
     change(ecu.Ram());
     change(ecu.Saved());
     sim::Fault fault;
@@ -333,12 +340,22 @@ void Run::MoveCable(bool vanish) {
     moveFault_ = fault;
     ++moves_;
     moveBase_ = MemoryBlocks(ecu.Ram());
+    for (Load& load : loads_) {
+        for (int b = 0; b < 8; ++b) {
+            for (int i = 0; i < before[b].size() && i < moveBase_[b].size(); ++i) {
+                if (before[b][i] != moveBase_[b][i]) {
+                    load.moved[b].insert(i);
+                }
+            }
+        }
+    }
     // What was chosen for the ECU before is not this one's to hold.
     for (int b = 0; b < 8; ++b) {
         ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
+    calibrationStartedSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
     // answers where it was chosen with none read (off-line, or before the first read).
     const app::ProgramContext& ctx = driver_.Context();
@@ -364,6 +381,9 @@ void Run::CheckNotCarried(const QString& when) {
             }
             // A calibration ends with the ECU on petrol and its lambda emulation as it found it.
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
+                continue;
+            }
+            if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
                 continue;
             }
             // Worked out with a count chosen since (a count that was carried is told itself).
@@ -470,17 +490,25 @@ void Run::CheckLoadHeld(const Load& load) {
     const Blocks file = FileBlocks(load.path, driver_.Context(), load.correctionOnly);
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
-    const auto differs = [&load](const QByteArray& a, const QByteArray& b, int block) {
+    const auto differs = [&load](const QByteArray& a, const QByteArray& b, int block,
+                                 const auto& skip) {
         for (int i = 0; i < a.size(); ++i) {
             const bool fuelAsked = load.switchesFuel && block == 0 && i == sim::kZ2ModeReq;
-            if (!ChangedByEcu(block, i) && !fuelAsked && (i >= b.size() || a[i] != b[i])) {
+            if (!ChangedByEcu(block, i) && !fuelAsked && !skip(i) &&
+                (i >= b.size() || a[i] != b[i])) {
                 return i;
             }
         }
         return -1;
     };
+    const auto none = [](int) { return false; };
     for (int b = 0; b < 8; ++b) {
-        if (const int i = differs(file[b], ram[b], b); i >= 0) {
+        // Where a move under the load left the other ECU's own value, nothing was carried.
+        const auto keptAtMove = [&](int i) {
+            return load.moved[b].contains(i) && i < ram[b].size() && i < moveBase_[b].size() &&
+                   ram[b][i] == moveBase_[b][i];
+        };
+        if (const int i = differs(file[b], ram[b], b, keptAtMove); i >= 0) {
             Violation("load-in-ecu",
                       QStringLiteral("%1 told loaded, %2 byte %3: file %4, ECU %5")
                           .arg(load.path, QLatin1String(BlockName(b)))
@@ -491,7 +519,7 @@ void Run::CheckLoadHeld(const Load& load) {
         if (file[b].isEmpty()) {
             continue;
         }
-        if (const int i = differs(ram[b], saved[b], b); i >= 0) {
+        if (const int i = differs(ram[b], saved[b], b, none); i >= 0) {
             Violation(
                 "flash-saved",
                 QStringLiteral("%1 told loaded, %2 byte %3: RAM %4, flash %5")
@@ -606,7 +634,9 @@ void Run::TakeAct(const QString& record) {
         // The calibration's own buttons choose nothing: what they store or put back is the
         // calibration's.
         const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
-        calibrating_ = calibrating_ || record.contains(QLatin1String("click CmdCalStart"));
+        const bool started = record.contains(QLatin1String("click CmdCalStart"));
+        calibrating_ = calibrating_ || started;
+        calibrationStartedSinceMove_ = calibrationStartedSinceMove_ || (started && moves_ > 0);
         acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
