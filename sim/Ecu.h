@@ -89,6 +89,7 @@ public:
     void AddFault(const Fault& fault) { faults_.Add(fault); }
     void ClearFaults() { faults_.Clear(); }
     int PendingFaults() const { return faults_.Size(); }
+    const QList<Fault>& PendingFaultList() const { return faults_.Pending(); }
 
     // ---- State, for tests and the control file.
     // Moves the model (change-over, cylinder states, samples, hours) on to nowUsec;

@@ -56,6 +56,7 @@ public:
     void Add(const Fault& fault) { faults_.append(fault); }
     void Clear() { faults_.clear(); }
     int Size() const { return static_cast<int>(faults_.size()); }
+    const QList<Fault>& Pending() const { return faults_; }
 
     // The fault for a request with this command, with its value filled in; one use of
     // it is consumed.

@@ -44,8 +44,27 @@ const support::OwnSection EditOwn{
             "no other change is written to the ECU."),
         QStringLiteral("The changes made or waiting off-line have not been written to the ECU: "
                        "the screen now shows the ECU's values."),
+        QStringLiteral("The ECU answering now holds other settings than the one read before "
+                       "(another vehicle, or changes the ECU lost?)"),
+        QStringLiteral("Write your %1 pending changes into it?"),
+        QStringLiteral("Test record"),
+        QStringLiteral("The file %1 waits to be sent."),
+        QStringLiteral("The ECU's replies broke off: its settings are being read again. Nothing "
+                       "was saved. Still to be read:"),
     }};
-enum EditText { SaveNotRead, Refuses, GiveUp, LoadedOffLine, HoldsOthers, OffLineEdits };
+enum EditText {
+    SaveNotRead,
+    Refuses,
+    GiveUp,
+    LoadedOffLine,
+    HoldsOthers,
+    OffLineEdits,
+    OtherSettings,
+    WritePending,
+    TestRecord,
+    FileWaits,
+    SaveBeforeReread,
+};
 
 QString Edit(const ProgramContext& ctx, EditText entry) {
     return EditOwn.Text(ctx.ObjLingue, entry);
@@ -103,6 +122,35 @@ QString LoadedOffLineText(const ProgramContext& ctx, const QString& path) {
 
 QString OffLineEditsText(const ProgramContext& ctx) {
     return Edit(ctx, OffLineEdits);
+}
+
+QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict& verdict) {
+    QString message = Edit(ctx, OtherSettings);
+    for (std::size_t b = 0; b < verdict.differs.size(); ++b) {
+        if (verdict.differs[b]) {
+            message += "\r\n- " + BlockName(ctx, ecudata::EditBlock(b));
+        }
+    }
+    if (verdict.testRecord) {
+        message += "\r\n- " + Edit(ctx, TestRecord);
+    }
+    if (!verdict.file.isEmpty()) {
+        message += "\r\n\r\n" + Edit(ctx, FileWaits).arg(QDir::toNativeSeparators(verdict.file));
+    }
+    return message + "\r\n\r\n" + Edit(ctx, WritePending).arg(verdict.pending);
+}
+
+QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check) {
+    QString message = Edit(ctx, SaveBeforeReread);
+    for (std::size_t b = 0; b < check.stale.size(); ++b) {
+        if (check.stale[b]) {
+            message += "\r\n- " + BlockName(ctx, ecudata::EditBlock(b));
+        }
+    }
+    if (check.testRecordStale) {
+        message += "\r\n- " + Edit(ctx, TestRecord);
+    }
+    return message;
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 // images took. The texts come from the dictionary's section in the current language,
 // these where it has none.
 
+#include "ecudata/BreakCheck.h"
 #include "ecudata/Edits.h"
 #include "ecudata/ParamFile.h"
 
@@ -30,5 +31,10 @@ QString RefusedText(const ProgramContext& ctx,
 QString LoadedOffLineText(const ProgramContext& ctx, const QString& path);
 // Edits the off-line images took, replaced by the ECU's reads once back on line.
 QString OffLineEditsText(const ProgramContext& ctx);
+// After a break another ECU's settings (or lost ones): what differs, the file waiting and
+// the question whether to write the pending changes into it.
+QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict& verdict);
+// A save refused after a break until every block is read again, naming those still to read.
+QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check);
 
 } // namespace app

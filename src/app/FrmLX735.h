@@ -190,6 +190,11 @@ private:
     // The installer's answer to the refusal: the blocks' edits dropped, the pages showing
     // the ECU's values.
     void GiveUpRefusedEdits(const std::array<bool, ecudata::EditBlockCount>& blocks);
+    // After a break another ECU's settings were found: nothing waiting, the title drops the
+    // file name; edits or a file waiting, the installer is asked whether to write them.
+    void FollowBreakCheck();
+    void AskAfterBreak();
+    void DropEverythingPending();
 
     // The quit's phases (FrmLX735Quit.cpp).
     QuitView SeeQuit() const;
@@ -252,6 +257,7 @@ private:
     bool quitLinkFailed_ = false;
     bool quitAsking_ = false;
     bool editTellQueued_ = false;
+    bool questionOpen_ = false; // one program question at a time
     std::unique_ptr<support::CursorOverride> quitCursor_;
     QString closingText_; // the status bar's text while the last writes go out
 };

@@ -71,6 +71,13 @@ void FrmLX735::MnuFileLoadConf_Click() {
 
 void FrmLX735::MnuFileSaveConf_Click() {
     QCoreApplication::processEvents(support::PassFlags());
+    // After a break a file is never a mix of the blocks read before it and after it.
+    if (ctx_.Images.Break.checking && ctx_.Images.Break.AnyStale()) {
+        support::MsgBox(SaveBeforeRereadText(ctx_, ctx_.Images.Break), support::vbExclamation,
+                        ctx_.Texts.AppTitle);
+        ctx_.Comm().LoadWDogSend();
+        return;
+    }
     // Before the ECU's blocks are read the images hold placeholders, not settings.
     if (!ctx_.Images.Blocks.SettingsRead()) {
         support::MsgBox(SaveNotReadText(ctx_), support::vbExclamation, ctx_.Texts.AppTitle);

@@ -261,8 +261,10 @@ void FrmLX735::FollowEdits() {
         // no write on the wire that could raise it again.
         editTellQueued_ = true;
         LinkStepGate(ctx_).RunWhenOpen(
-            *this, [this] { TellRefusedWrites(); }, [this] { return !quitAsking_; });
+            *this, [this] { TellRefusedWrites(); },
+            [this] { return !quitAsking_ && !questionOpen_; });
     }
+    FollowBreakCheck();
     // Back on line with the ECU's blocks read: the caption no longer names a file the
     // ECU may not hold, and what the off-line images took is told as not written.
     const ecudata::EcuRequests& r = ctx_.Requests;
@@ -294,9 +296,11 @@ void FrmLX735::TellRefusedWrites() {
     if (std::none_of(untold.begin(), untold.end(), [](bool b) { return b; })) {
         return;
     }
+    questionOpen_ = true;
     const int answer = support::MsgBox(
         RefusedText(ctx_, untold),
         support::vbYesNo | support::vbExclamation | support::vbDefaultButton2, ctx_.Texts.AppTitle);
+    questionOpen_ = false;
     ctx_.Comm().LoadWDogSend();
     if (answer == support::vbYes) {
         GiveUpRefusedEdits(untold);
@@ -319,6 +323,60 @@ void FrmLX735::GiveUpRefusedEdits(const std::array<bool, ecudata::EditBlockCount
     if (dropped) {
         services_.RefreshParamPages();
     }
+}
+
+void FrmLX735::FollowBreakCheck() {
+    ecudata::BreakCheck& check = ctx_.Images.Break;
+    if (check.otherEcuShown) {
+        check.otherEcuShown = false;
+        setWindowTitle(ctx_.Texts.AppTitle + " - " + ReleaseText);
+    }
+    if (check.asking && !check.askQueued) {
+        check.askQueued = true;
+        LinkStepGate(ctx_).RunWhenOpen(
+            *this, [this] { AskAfterBreak(); }, [this] { return !quitAsking_ && !questionOpen_; });
+    }
+}
+
+void FrmLX735::AskAfterBreak() {
+    ecudata::BreakCheck& check = ctx_.Images.Break;
+    if (ctx_.QuitRequest || !check.asking) {
+        return;
+    }
+    const quint64 serial = check.serial;
+    questionOpen_ = true;
+    const int answer = support::MsgBox(
+        OtherSettingsText(ctx_, check.question),
+        support::vbYesNo | support::vbExclamation | support::vbDefaultButton2, ctx_.Texts.AppTitle);
+    questionOpen_ = false;
+    ctx_.Comm().LoadWDogSend();
+    if (check.serial != serial) {
+        return; // a break while it stood: the newest read is compared and asked about anew
+    }
+    ecudata::EcuModel model = ctx_.Model();
+    if (answer == support::vbYes) {
+        ecudata::AcceptAfterBreak(model);
+    } else {
+        DropEverythingPending();
+        ecudata::EndBreakCheck(check);
+        setWindowTitle(ctx_.Texts.AppTitle + " - " + ReleaseText);
+    }
+    services_.RefreshParamPages();
+}
+
+void FrmLX735::DropEverythingPending() {
+    ecudata::EcuModel model = ctx_.Model();
+    for (std::size_t b = 0; b < ecudata::EditBlockCount; ++b) {
+        ecudata::DropEdits(model, ecudata::EditBlock(b));
+    }
+    ecudata::EcuRequests& r = ctx_.Requests;
+    r.ReqSaveFlash = false;
+    r.ReqSwitchFuelMode = 0;
+    r.InjSetMode = 0;
+    r.InjSetState = -1;
+    ctx_.ParamFilePending.clear();
+    ctx_.ParamNoSend = 0;
+    ctx_.ParamFileSending = false;
 }
 
 } // namespace app

@@ -12,7 +12,8 @@ bool WritesPending(const ProgramContext& ctx) {
 
 bool LinkUp(const ProgramContext& ctx) {
     const quint8 state = ctx.ObjComm ? ctx.ObjComm->ComState() : quint8(COM_STOP);
-    return comm::HoldsPort(state) && ctx.Requests.FirmwareOk;
+    // Identifying the ECU again after a break in its replies is no lost link.
+    return comm::HoldsPort(state) && (ctx.Requests.FirmwareOk || ctx.Images.Break.checking);
 }
 
 namespace {

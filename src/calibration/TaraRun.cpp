@@ -182,6 +182,13 @@ void TaraRun::RunTaraAbort() {
         EndRun(RunEnd::Restored); // nothing was changed
         return;
     }
+    // After a break nothing goes out before the ECU answering is identified and compared:
+    // the next tick tries again.
+    if (ecudata::WritesHeld(ctx_.Model())) {
+        return;
+    }
+    // Another ECU answering gets back its own fuel and run mode, none of the backup.
+    const bool otherEcu = BackupFromOtherEcu();
     if (img.Mem2Data.EcuRunState != 1) {
         ecudata::ToggleEcuMode(link, img);
         support::PauseUsec(250000);
@@ -192,10 +199,10 @@ void TaraRun::RunTaraAbort() {
     // emulation. The run changes nothing else in the zones, so a setting the installer
     // chose meanwhile, written or still waiting, is kept. A write that fails leaves the
     // images as read, and the next tick of the abort tries again.
-    if (!RestoreCorrectionTable()) {
+    if (!otherEcu && !RestoreCorrectionTable()) {
         return;
     }
-    if (!RestoreMem2()) {
+    if (!RestoreMem2(!otherEcu)) {
         return;
     }
     if (img.Mem2Data.EcuRunState != 0) {
@@ -206,10 +213,14 @@ void TaraRun::RunTaraAbort() {
     EndRun(RunEnd::Restored);
 }
 
-// Zone 2 back on petrol, with the lambda emulation the start switched off on again unless
-// the installer's own choice of it waits to be written.
-bool TaraRun::RestoreMem2() {
-    const bool emulationWasOn = (Mem2TaraBackup.Flags & EmulationFlag) != 0;
+bool TaraRun::BackupFromOtherEcu() const {
+    return ctx_.Images.Break.otherEcuSerial > TaraBackupBreak;
+}
+
+// Zone 2 back on petrol, with the lambda emulation the start switched off on again (when
+// emulationBack) unless the installer's own choice of it waits to be written.
+bool TaraRun::RestoreMem2(bool emulationBack) {
+    const bool emulationWasOn = emulationBack && (Mem2TaraBackup.Flags & EmulationFlag) != 0;
     const bool emulationChosen = (ctx_.Images.Mem2Write.FlagsMask & EmulationFlag) != 0;
     return WriteMem2Own([&](ecudata::Mem2Rec& own) {
         own.ModeReq = SupplyPetrol;
@@ -281,6 +292,9 @@ void TaraRun::TaraInizio() {
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
+        // Taken during a check, it holds the blocks read before that break.
+        const ecudata::BreakCheck& check = img.Break;
+        TaraBackupBreak = check.checking ? check.serial - 1 : check.serial;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;

@@ -74,6 +74,9 @@ public:
     double TaraLimHigh = 0;
     ecudata::Mem2Rec Mem2TaraBackup;
     TblCor TblCorTaraCopy{};
+    // The break the backup was taken after: a later one that found other settings makes
+    // it another ECU's.
+    quint64 TaraBackupBreak = 0;
 
     // The time limits of the ECU's injector type (kept when no type is configured).
     void RefreshTaraLimits();
@@ -144,7 +147,10 @@ private:
     bool SetSupplyMode(quint8 mode);
     // The records as they were at the start of the run, stored as edits over any pending
     // ones, for the abort to send.
-    bool RestoreMem2();
+    bool RestoreMem2(bool emulationBack);
+    // A break since the backup found other settings: the ECU answering is not the one
+    // the backup was taken from.
+    bool BackupFromOtherEcu() const;
     bool WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set);
     // Writes back the correction table read at the start, words 0..190 as read, with the
     // table write's retries and read-back; the model shown becomes the one they give.

@@ -102,6 +102,11 @@ void TaraRun::Tick() {
     samples_.AfterReads(ctx_.Images.Mem2Data.FuelState, liveReplies);
     freshSample_ = samples_.Sample(liveRead, liveReplies);
     // Reads held back for a write judge the engine by the values last read.
+    // A run that finds another ECU answering after a break measured the engine before it:
+    // it ends, and puts back none of the backup into this one.
+    if (TaraBackupTaken && BackupFromOtherEcu() && State() != TaraState::Abort) {
+        EnterAbort();
+    }
     const TaraReadiness readiness = Readiness(!reading || liveRead, rpmScaled);
     const std::optional<TaraNotReady> notReady = TaraNotReadyWhy(readiness);
     if (TaraAbortFlag != 0 || !notReady) {

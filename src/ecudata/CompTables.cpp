@@ -160,6 +160,7 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
             return false;
         }
         images.Blocks.SetRead(CompBlock(info.id));
+        images.Break.Fresh(CompBlock(info.id));
         ++images.CompTblReads;
         return true;
     };
@@ -167,6 +168,7 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     if (!EcuHasSmagTable(link)) {
         LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
         images.Blocks.SetRead(CompBlock(4));
+        images.Break.Fresh(CompBlock(4)); // this ECU has none to read
         ++images.CompTblReads;
         return ok;
     }

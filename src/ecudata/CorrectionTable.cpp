@@ -207,12 +207,19 @@ QByteArray BlockHead(int block) {
 } // namespace
 
 bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
+    // Blocks read on both sides of a break may be two ECUs' halves: the read is made again.
+    // A break heard at the first block's reply (one the read waited behind) leaves them whole.
+    quint64 breaks = 0;
     for (int b = 0; b < TblCorBlocks; ++b) {
         const auto data = SendQueuedRead(link, comm::CMD_READ_TBL_COR, BlockHead(b));
         if (!data || !DecodeTblCorBlock(support::ByteStrToHex(*data), b, model.images.TblCorRead,
                                         model.scale)) {
             return false;
         }
+        breaks = b == 0 ? model.images.Break.serial : breaks;
+    }
+    if (model.images.Break.serial != breaks) {
+        return false;
     }
     EcuImages& img = model.images;
     // At the first read the table to send becomes the ECU's at once: a save made before
@@ -223,6 +230,7 @@ bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
         FixTblCor(img);
     }
     img.Blocks.SetRead(EditBlock::Correction);
+    img.Break.Fresh(EditBlock::Correction);
     return true;
 }
 

@@ -8,6 +8,7 @@
 // CompEdit; pages show the merge and edit only the edits.
 
 #include "ecudata/BlockEdits.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/EmulaBlock.h"
@@ -62,6 +63,7 @@ struct EcuImages {
     bool MapChanged = false;
 
     BlockStates Blocks;
+    BreakCheck Break; // after a break in the replies: the earlier read and the check
 
     // Replies accepted by the parsers, counted by command byte, so that a requester can
     // tell a reply that was stored from one that was refused (a short zone reply).

@@ -1,5 +1,6 @@
 #include "ecudata/EcuLinkHost.h"
 
+#include "ecudata/BreakCheck.h"
 #include "ecudata/EcuImages.h"
 #include "link/ClsComm.h"
 
@@ -13,11 +14,19 @@ void EcuLinkHost::ParseMem1(const QByteArray& frame) {
 }
 
 void EcuLinkHost::ParseMem2(const QByteArray& frame) {
-    ecudata::ParseMem2(frame, model_.images, model_.scale);
+    if (ecudata::ParseMem2(frame, model_.images, model_.scale)) {
+        model_.images.Break.Fresh(EditBlock::Mem2);
+    }
 }
 
 void EcuLinkHost::ParseMem3(const QByteArray& frame) {
-    ecudata::ParseMem3(frame, model_.images, model_.requests, model_.scale);
+    if (ecudata::ParseMem3(frame, model_.images, model_.requests, model_.scale)) {
+        model_.images.Break.Fresh(EditBlock::Mem3);
+    }
+}
+
+void EcuLinkHost::BreakHeard() {
+    HearBreak(model_, link_.MemoDataCollaudo());
 }
 
 void EcuLinkHost::ParseSmplBnz(const QByteArray& frame, int part) {
@@ -37,7 +46,9 @@ void EcuLinkHost::ClearSmplGas() {
 }
 
 void EcuLinkHost::StoreEmulaBlock(const QByteArray& frame) {
-    StoreEmulaReply(frame, model_.images);
+    if (StoreEmulaReply(frame, model_.images)) {
+        model_.images.Break.Fresh(EditBlock::Emula);
+    }
 }
 
 } // namespace ecudata

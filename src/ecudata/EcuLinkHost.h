@@ -37,6 +37,7 @@ public:
     void ClearSmplBnz() override;
     void ClearSmplGas() override;
     void StoreEmulaBlock(const QByteArray& frame) override;
+    void BreakHeard() override;
 
 private:
     comm::ClsComm& link_;

@@ -346,6 +346,7 @@ bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArra
         return false;
     }
     img.Blocks.SetRead(CompBlock(info.id));
+    img.Break.Fresh(CompBlock(info.id));
     ++img.CompTblReads;
     return true;
 }
@@ -412,10 +413,25 @@ bool EcuRequests::*ReadFlag(ParamBlock block) {
     }
 }
 
+EditBlock EditBlockOf(ParamBlock block) {
+    switch (block) {
+    case ParamBlock::Mem2:
+        return EditBlock::Mem2;
+    case ParamBlock::Mem3:
+        return EditBlock::Mem3;
+    case ParamBlock::Emulation:
+        return EditBlock::Emula;
+    case ParamBlock::Correction:
+        return EditBlock::Correction;
+    default:
+        return CompBlock(int(block) - int(ParamBlock::CompGasTemp) + 1);
+    }
+}
+
 // As the request server: the ECU is written only once it has been identified on a
 // running link.
-bool CanSend(const comm::ClsComm& link, const EcuRequests& requests) {
-    return requests.FirmwareOk && link.ComState() != comm::COM_STOP;
+bool CanSend(const comm::ClsComm& link, const EcuModel& model) {
+    return !WritesHeld(model) && !link.BreakPending() && link.ComState() != comm::COM_STOP;
 }
 
 QString CleanPath(const QString& path) {
@@ -559,8 +575,13 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
 
     ParamFileLoad load{true, {}};
     for (const ParamBlock block : BlocksToSend(*data, ParamNoSend, link)) {
-        if (!load.notWritten.isEmpty() || !CanSend(link, model.requests) ||
-            !SendBlock(block, *data, link, model)) {
+        const bool sendable = load.notWritten.isEmpty() && CanSend(link, model);
+        if (sendable) {
+            // Until read back, the ECU may hold the file's block: a break meanwhile takes it
+            // as the same as the earlier read.
+            model.images.Break.fileSent[std::size_t(EditBlockOf(block))] = true;
+        }
+        if (!sendable || !SendBlock(block, *data, link, model)) {
             load.notWritten << block;
             model.requests.*ReadFlag(block) = true;
         }
@@ -574,10 +595,17 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
 bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep) {
     EcuImages& img = model.images;
     const TblCor copy = img.TblCorEdit;
-    const auto tries = [](const auto& exchange) {
+    const TblCor read = img.TblCorRead;
+    // A break stops the tries of a table the installer edited (sent with no resend):
+    // another ECU may answer the next one, and the table goes out again only once the ECU
+    // answering is identified and read again. A calibration's own tries go on.
+    const auto tries = [&](const auto& exchange) {
         for (int t = 1; t <= TblCorRetries; ++t) {
             if (exchange()) {
                 return true;
+            }
+            if (!link.ResendUnanswered() && (link.BreakPending() || WritesHeld(model))) {
+                return false;
             }
             if (t < TblCorRetries) {
                 support::WaitUsec(TblCorRetryWaitUsec);
@@ -585,11 +613,12 @@ bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep)
         }
         return false;
     };
-    const bool ok = tries([&] { return WriteTblCor(link, model); }) &&
-                    tries([&] { return ReadTblCor(link, model); });
+    const bool written = tries([&] { return WriteTblCor(link, model); });
+    const bool ok = written && tries([&] { return ReadTblCor(link, model); });
     if (!ok) {
         img.TblCorEdit = copy;
-        img.TblCorRead = copy;
+        // A write cut part-way leaves the ECU holding neither table whole.
+        img.TblCorRead = written ? copy : read;
     }
     if (link.Host() && link.Host()->DeveloperView()) {
         WriteTempi4(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPI4.TXT"),

@@ -382,6 +382,29 @@ bool ChangedByEcu(int block, int byte) {
     return block == 1 && byte >= Mem3CylStateFirst && byte < Mem3CylStateEnd;
 }
 
+bool SameSetting(int block, int byte, quint8 a, quint8 b) {
+    if (a == b || (block == 0 && ChangedByEcu(block, byte))) {
+        return true;
+    }
+    return ChangedByEcu(block, byte) && (a == 0) == (b == 0);
+}
+
+int Mem2EditCount(const Mem2Rec& copy) {
+    int bits = 0;
+    for (quint8 mask = copy.FlagsMask; mask != 0; mask &= quint8(mask - 1)) {
+        ++bits;
+    }
+    return int(copy.ModeReq < 255) + int(copy.HoursGas != 0 || copy.HoursBenz != 0) + bits +
+           int(copy.SwitchRpmPeriod > -1.0);
+}
+
+int Mem3EditCount(const Mem3Rec& copy) {
+    Mem3Rec c = copy;
+    int count = 0;
+    VisitMem3([&count](const FieldSpec& def, auto& edit) { count += int(Pending(def, edit)); }, c);
+    return count;
+}
+
 double CalcRpmConst(const Mem3Rec& record) {
     const double a = record.Bobine;
     const double b = record.Cilindri;

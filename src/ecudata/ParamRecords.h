@@ -91,13 +91,16 @@ inline constexpr int Mem3WireSize = 74;
 //   it changes over or as the program asks), and the service hours (counted while the
 //   engine runs).
 // - Zone 3, bytes 14..21: the cylinders' states (each goes on, switching, on gas as the
-//   engine changes over).
+//   engine changes over). Whether a cylinder is off (0) is a setting and is compared.
 inline constexpr int Mem2OwnFirst = 1;
 inline constexpr int Mem2OwnEnd = 11;
 inline constexpr int Mem3CylStateFirst = 14;
 inline constexpr int Mem3CylStateEnd = 22;
 // Whether the ECU may change the byte by itself (block as ecudata::EditBlock).
 bool ChangedByEcu(int block, int byte);
+// Whether two readings of a byte hold the same setting: equal, or a byte the ECU changes
+// by itself, of which only a cylinder's being off counts.
+bool SameSetting(int block, int byte, quint8 a, quint8 b);
 inline constexpr double CylTimeNoEdit = 99999999.0;
 
 // Decodes a reply frame to CMD_READ_MEM2 into Mem2Data and sets RpmClock from its flags.
@@ -118,6 +121,9 @@ Mem3Rec ShownMem3(const EcuImages& images);
 // True when a to-write copy holds any pending edit.
 bool Mem2EditsPending(const Mem2Rec& copy);
 bool Mem3EditsPending(const Mem3Rec& copy);
+// How many settings (fields, array elements, option bits) a to-write copy edits.
+int Mem2EditCount(const Mem2Rec& copy);
+int Mem3EditCount(const Mem3Rec& copy);
 
 // True when any field differs (every array element included).
 bool CmpMem3(const Mem3Rec& a, const Mem3Rec& b);

@@ -1,5 +1,6 @@
 #include "ecudata/RequestServer.h"
 
+#include "ecudata/BreakCheck.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/ConfigScale.h"
 #include "ecudata/CorrectionTable.h"
@@ -18,12 +19,29 @@ namespace ecudata {
 namespace {
 
 // One line of the serving order: the flag, the read flag a write waits for (none for
-// the others) and the procedure that serves it.
+// the others), the procedure that serves it, and whether it changes what the ECU holds
+// (those wait while a break is unsettled; reads never do).
 struct Served {
     bool EcuRequests::*flag;
     bool EcuRequests::*readFirst;
     std::function<bool()> serve;
+    bool write = false;
 };
+
+// The installer's settings: a try that gets no reply is not sent again (the resend could
+// reach another ECU).
+bool WriteSettings(comm::ClsComm& link, quint8 zone, EcuModel& model) {
+    const comm::NoResendScope scope(link);
+    return SendWriteZone(link, zone, model);
+}
+
+bool ReadTestRecord(comm::ClsComm& link, EcuModel& model) {
+    if (!SendReadZone(link, ZoneTestRec, model)) {
+        return false;
+    }
+    model.images.Break.testRecordStale = false;
+    return true;
+}
 
 // A write's end as the block's refusal state records it.
 bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
@@ -135,22 +153,25 @@ bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {
     }
 }
 
-void ServeEcuRequest(comm::ClsComm& link, EcuModel& model) {
+void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
     EcuRequests& req = model.requests;
     if (link.ComState() != comm::COM_READY || !req.FirmwareOk) {
         return;
     }
     using R = EcuRequests;
     const Served order[] = {
-        {&R::ReqWriteMem3, &R::ReqReadMem3, [&] { return SendWriteZone(link, ZoneMem3, model); }},
-        {&R::ReqWriteEmus, &R::ReqReadEmus, [&] { return SendWriteZone(link, ZoneEmula, model); }},
-        {&R::ReqWriteMem2, &R::ReqReadMem2, [&] { return SendWriteZone(link, ZoneMem2, model); }},
-        {&R::ReqSaveFlash, nullptr, [&] { return SendSaveFlash(link); }},
-        {&R::ReqEcuMode, nullptr, [&] { return ToggleEcuMode(link, model.images); }},
+        {&R::ReqWriteMem3, &R::ReqReadMem3, [&] { return WriteSettings(link, ZoneMem3, model); },
+         true},
+        {&R::ReqWriteEmus, &R::ReqReadEmus, [&] { return WriteSettings(link, ZoneEmula, model); },
+         true},
+        {&R::ReqWriteMem2, &R::ReqReadMem2, [&] { return WriteSettings(link, ZoneMem2, model); },
+         true},
+        {&R::ReqSaveFlash, nullptr, [&] { return SendSaveFlash(link); }, true},
+        {&R::ReqEcuMode, nullptr, [&] { return ToggleEcuMode(link, model.images); }, true},
         {&R::ReqReadTblCor, nullptr, [&] { return ReadTblCor(link, model); }},
         {&R::ReqReadEmus, nullptr, [&] { return SendReadZone(link, ZoneEmula, model); }},
         {&R::ReqReadMem3, nullptr, [&] { return SendReadZone(link, ZoneMem3, model); }},
-        {&R::ReqReadDcol, nullptr, [&] { return SendReadZone(link, ZoneTestRec, model); }},
+        {&R::ReqReadDcol, nullptr, [&] { return ReadTestRecord(link, model); }},
         {&R::ReqReadMem2, nullptr, [&] { return SendReadZone(link, ZoneMem2, model); }},
         {&R::ReqReadMem1, nullptr, [&] { return SendReadZone(link, ZoneLive, model); }},
         {&R::ReqReadSmplBnz, nullptr, [&] { return ReadSmplBnz(link, model.images); }},
@@ -159,11 +180,17 @@ void ServeEcuRequest(comm::ClsComm& link, EcuModel& model) {
         {&R::ReqCancSmplGas, nullptr, [&] { return CancSmplGas(link); }},
         {&R::ReqReadComp, nullptr, [&] { return ReadCompTbls(link, model.images); }},
     };
+    const bool held = WritesHeld(model);
     for (const Served& s : order) {
-        if (!(req.*s.flag) || (s.readFirst && req.*s.readFirst)) {
+        // Edits made after a file was chosen are written after it, never under it.
+        const bool waits = s.write && (held || (fileQueued && s.readFirst));
+        if (!(req.*s.flag) || (s.readFirst && req.*s.readFirst) || waits) {
             continue;
         }
-        req.*s.flag = !s.serve();
+        const quint64 breaks = model.images.Break.serial;
+        const bool ok = s.serve();
+        // A break heard inside the exchange raised every read again: that stands.
+        req.*s.flag = !ok || (req.*s.flag && model.images.Break.serial != breaks);
         if (s.readFirst) {
             req.*s.readFirst = true; // the read-back, whatever the write gave
         }

@@ -27,8 +27,9 @@ enum ZoneId : quint8 {
     ZoneTestRec = 6, // test-record data, read only
 };
 
-// Serves at most one raised flag.
-void ServeEcuRequest(comm::ClsComm& link, EcuModel& model);
+// Serves at most one raised flag. While a parameter file is queued (fileQueued) the zone
+// writes wait for it: edits made after choosing a file are written after it.
+void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued = false);
 
 // Reads a zone; False without sending for a zone without a read command.
 bool SendReadZone(comm::ClsComm& link, quint8 zone, EcuModel& model);

@@ -41,7 +41,13 @@ FrmUpdate::FrmUpdate(app::ProgramContext& context, std::function<void()> ending,
     timer1_.OnTimeout([this] { Timer1_Timer(); });
     connect(cmdUpdate_, &QPushButton::clicked, this, [this] { CmdUpdate_Click(); });
     connect(cmdEsc_, &QPushButton::clicked, this, [this] { CmdEsc_Click(); });
+    ecudata::EndBreakCheck(ctx_.Images.Break);
+    ctx_.Images.Break.updating = true;
     Form_Load();
+}
+
+FrmUpdate::~FrmUpdate() {
+    ctx_.Images.Break.updating = false;
 }
 
 void FrmUpdate::BindControls() {

@@ -55,6 +55,9 @@ public:
     // that nothing more is taken from the installer that the end would drop.
     explicit FrmUpdate(app::ProgramContext& context, std::function<void()> ending = {},
                        QWidget* parent = nullptr);
+    // While the window holds the link its breaks are its own: the program compares no
+    // read after it with one before (it reads the ECU whole again once the window closes).
+    ~FrmUpdate() override;
 
     void Form_Load();
     void CmdUpdate_Click();

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -287,7 +288,10 @@ public:
         noReply_ = v;
         LiveStale(liveStale_ || v);
     }
-    void TryUnanswered() { NoReply(noReply_ || heard_ || flagRicercaCom_ == NoSearch); }
+    void TryUnanswered() {
+        NoReply(noReply_ || heard_ || flagRicercaCom_ == NoSearch);
+        breakPending_ = breakPending_ || noReply_;
+    }
     void Heard(bool v) { heard_ = v; }
     bool LiveStale() const { return liveStale_; }
     void LiveStale(bool v) {
@@ -300,6 +304,17 @@ public:
     // Called the moment the live record stops being current, inside whatever step or
     // wait is under way, so that no display shows it as live a moment longer.
     void OnLiveLost(std::function<void()> lost) { onLiveLost_ = std::move(lost); }
+    // A break in the replies: a try left unanswered (the moment NoReply is set) or a
+    // restart of the link. Another ECU may answer after it, so the first good reply after
+    // one is told to the host (BreakHeard) before it is dispatched.
+    void BreakBegun() { breakPending_ = true; }
+    bool TakeBreak() { return std::exchange(breakPending_, false); }
+    bool BreakPending() const { return breakPending_; }
+    // Whether a try of the exchange under way that gets no reply is sent again. A write of
+    // the installer's settings is not: a resend answered by another ECU would write into it
+    // what was meant for this one (NoResendScope).
+    bool ResendUnanswered() const { return resendUnanswered_; }
+    void ResendUnanswered(bool v) { resendUnanswered_ = v; }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
@@ -416,6 +431,8 @@ private:
     bool exchangeRefused_ = false;
     bool noReply_ = false;
     bool heard_ = false; // a good reply since the port was opened
+    bool breakPending_ = false;
+    bool resendUnanswered_ = true;
     bool liveStale_ = false;
     std::vector<ExchangeWaiter*> waiters_;
     bool stepping_ = false;
@@ -433,6 +450,22 @@ private:
     RxTxLogBound rxTxLog_;
     std::function<void()> onWork_;
     std::function<void()> onLiveLost_;
+};
+
+// Write frames of the installer's settings sent while it lives are not resent after a
+// try with no reply: the exchange fails as after its last resend.
+class NoResendScope {
+public:
+    explicit NoResendScope(ClsComm& link) : link_(link), was_(link.ResendUnanswered()) {
+        link_.ResendUnanswered(false);
+    }
+    ~NoResendScope() { link_.ResendUnanswered(was_); }
+    NoResendScope(const NoResendScope&) = delete;
+    NoResendScope& operator=(const NoResendScope&) = delete;
+
+private:
+    ClsComm& link_;
+    bool was_;
 };
 
 } // namespace comm

@@ -28,6 +28,9 @@ public:
     virtual void ParseSmplGas(const QByteArray& frame, int part) = 0;
     virtual void ClearSmplBnz() = 0;
     virtual void ClearSmplGas() = 0;
+    // The first good reply after a break in the replies (ClsComm::TakeBreak) has come and
+    // is about to be dispatched: the ECU answering may be another one.
+    virtual void BreakHeard() = 0;
     // A reply frame of the emulation block: its data become EmulaBlkData.
     virtual void StoreEmulaBlock(const QByteArray& frame) = 0;
 };

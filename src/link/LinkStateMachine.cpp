@@ -55,6 +55,7 @@ void SendProbe(ClsComm& link) {
 // A state set while a step waited (a stop, a port choice) stands over the step's own.
 void StepRestart(ClsComm& link) {
     link.CloseComPort();
+    link.BreakBegun();
     // The ECU may have restarted while the link was lost, and a restarted ECU runs: a
     // mode that an earlier reply confirmed no longer holds.
     link.EcuState(ECU_RUN);
@@ -95,10 +96,28 @@ void FailExchange(ClsComm& link) {
     link.ComState(COM_ERROR);
 }
 
+// A write of the installer's settings whose try went unanswered is not sent again: a
+// resend answered by another ECU would write into it what was meant for this one. The
+// exchange fails; the link stays up, and the reply to its next request ends the break
+// (the ECU is identified and read again before anything is written).
+void DropUnansweredWrite(ClsComm& link) {
+    link.ExchangeTryEnded(false);
+    link.CleanInputCom();
+    link.InBuffer({});
+    link.CleanOutputCom();
+    link.OutBuffer({});
+    link.NumReSendState(0);
+    link.ComState(COM_READY);
+}
+
 void StepWaitReply(ClsComm& link) {
     if (!link.CkWDogSend()) {
         link.TryUnanswered();
-        FailExchange(link);
+        if (link.ResendUnanswered() || link.FlagRicercaCom() < NoSearch) {
+            FailExchange(link);
+        } else {
+            DropUnansweredWrite(link);
+        }
         return;
     }
     link.ReciveMsg();
@@ -166,6 +185,7 @@ void StepSearch(ClsComm& link) {
 }
 
 void StepStop(ClsComm& link) {
+    link.BreakBegun(); // the port opened next may have another ECU at its end
     if (!link.CloseComPort()) {
         support::WaitUsec(RestartPauseUsec);
     }
@@ -278,6 +298,9 @@ void CheckReply(ClsComm& link) {
                           failure != ErrEcoCommand);
     if (failure.isEmpty()) {
         const quint64 exchange = link.ExchangeId();
+        if (link.TakeBreak() && link.Host()) {
+            link.Host()->BreakHeard();
+        }
         DispatchReply(link);
         link.NoReply(false);
         link.Heard(true);

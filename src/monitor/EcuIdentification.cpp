@@ -2,6 +2,8 @@
 
 #include "app/ProgramContext.h"
 #include "app/QuitGuard.h"
+#include "ecudata/BreakCheck.h"
+#include "ecudata/EcuModel.h"
 #include "ecudata/FirmwareImage.h"
 #include "monitor/Monitor.h"
 #include "support/Clock.h"
@@ -72,12 +74,16 @@ void RejectForeignProject(Monitor& m) {
 }
 
 // The update window completes the update (FirmwareOk) or the program ends.
+// The window holds the link and rewrites the ECU: its breaks are its own, and afterwards
+// the ECU is read whole again without being compared with what it held before.
 void OpenUpdateWindow(Monitor& m) {
     m.hooks.DefaultPointer();
     {
         const Timer2Pause pause(m.hooks);
         m.hooks.ShowFrmUpdate();
     }
+    ecudata::EcuModel model = m.ctx.Model();
+    ecudata::ReadAllWithoutComparison(model);
     m.ctx.QuitRequest = !m.ctx.Requests.FirmwareOk;
 }
 

@@ -122,7 +122,8 @@ void EndOffLine(Monitor& m) {
     ctx.OffLineMode = false;
     ecudata::EcuImages& images = ctx.Images;
     images.Blocks.MarkAllUnread();
-    ++images.CompTblReads; // the tables' window shows them as not read
+    images.Break.fromEcu.fill(false); // no earlier read to compare the ECU's first with
+    ++images.CompTblReads;            // the tables' window shows them as not read
     // Edits made off-line and not yet taken in are off-line work too: told, never sent.
     ctx.OffLineEditsUnsent = ctx.OffLineEditsUnsent || ecudata::EditsPending(images, ctx.Requests);
     ecudata::EcuModel model = ctx.Model();

@@ -3,6 +3,7 @@
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
 #include "app/QuitGuard.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/Edits.h"
@@ -10,6 +11,7 @@
 #include "ecudata/ParamFile.h"
 #include "ecudata/RequestServer.h"
 #include "ecudata/ZoneExchange.h"
+#include "link/ClsComm.h"
 #include "link/Frames.h"
 #include "monitor/EcuIdentification.h"
 #include "monitor/Monitor.h"
@@ -78,7 +80,12 @@ bool CompleteReadDone(const EcuRequests& r) {
 
 void RefreshAfterCompleteRead(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
+    const quint64 breaks = m.ctx.Images.Break.serial;
     support::PauseUsec(1e6);
+    // A break heard in the pause raised every read again: the pages wait for those.
+    if (m.ctx.Images.Break.serial != breaks) {
+        return;
+    }
     m.pages.RefreshParamPages();
     if (!m.hooks.ModButtonHeld()) {
         m.hooks.UpdateCorTable(true);
@@ -96,6 +103,7 @@ void RefreshAfterCompleteRead(Monitor& m) {
 bool SendModel(Monitor& m) {
     ecudata::EcuImages& images = m.ctx.Images;
     ecudata::EcuModel model = m.ctx.Model();
+    const comm::NoResendScope scope(m.ctx.Comm());
     if (!ecudata::CalcTblCor(images.TblCorEdit, images.ModPoints, m.ctx.Scale)) {
         return true;
     }
@@ -111,6 +119,7 @@ void SendQueuedParamFile(Monitor& m) {
     bool sent = false;
     {
         const Timer2Pause pause(m.hooks);
+        const comm::NoResendScope scope(ctx.Comm());
         sent = m.hooks.FileParametriInvia(path);
     }
     if (sent) {
@@ -127,7 +136,7 @@ void Every4thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     ecudata::EcuModel model = m.ctx.Model();
     if (!linkHeld) {
-        ecudata::ServeEcuRequest(m.ctx.Comm(), model);
+        ecudata::ServeEcuRequest(m.ctx.Comm(), model, !m.ctx.ParamFilePending.isEmpty());
     }
     m.displays.ShowRpm();
     m.displays.ShowInjectionTimes();
@@ -135,11 +144,14 @@ void Every4thTick(Monitor& m, bool linkHeld) {
         m.hooks.MoveEmulaMarker();
     }
     StepZoneWrite(m, r.Mem2WriteCountdown, r.ReqReadMem2, r.ReqWriteMem2);
-    if (linkHeld) {
+    // After a break the countdowns hold until the ECU answering is read and compared, and
+    // while a queued file waits: edits made after it are written after it.
+    if (linkHeld || ecudata::WritesHeld(model) || !m.ctx.ParamFilePending.isEmpty()) {
         return;
     }
     StepDirectWrite(r.ModWriteCountdown, [&m] { return SendModel(m); });
     StepDirectWrite(r.CompWriteCountdown, [&m] {
+        const comm::NoResendScope scope(m.ctx.Comm());
         return ecudata::WriteCompTbl(m.ctx.Comm(), m.ctx.Images, m.ctx.Requests.CompWriteTable);
     });
 }
@@ -151,7 +163,7 @@ void Every8thTick(Monitor& m, bool linkHeld) {
     if (!r.ReqSaveFlash && !m.hooks.CalibrationReadsLive()) {
         r.ReqReadMem1 = true;
     }
-    if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld) {
+    if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld && !ecudata::WritesHeld(m.ctx.Model())) {
         SendQueuedParamFile(m);
     }
     m.displays.ShowLambda();
@@ -166,8 +178,9 @@ void Every8thTick(Monitor& m, bool linkHeld) {
 }
 
 void Every18thTick(Monitor& m) {
-    if (m.ctx.Requests.ReqSwitchFuelMode > 0) {
-        ecudata::EcuModel model = m.ctx.Model();
+    ecudata::EcuModel model = m.ctx.Model();
+    if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(model)) {
+        const comm::NoResendScope scope(m.ctx.Comm());
         ecudata::SwitchFuelMode(m.ctx.Comm(), model);
     }
 }
@@ -296,6 +309,10 @@ void PollSchedulerTick(Monitor& m) {
     }
     if (CompleteReadDone(r) && !held) {
         RefreshAfterCompleteRead(m);
+    }
+    if (!held) {
+        ecudata::EcuModel model = m.ctx.Model();
+        ecudata::SettleAfterBreak(model, m.ctx.Comm().MemoDataCollaudo(), m.ctx.ParamFilePending);
     }
     RunCountdown(r, Every4th, [&m, held] { Every4thTick(m, held); });
     RunCountdown(r, Every8th, [&m, held] { Every8thTick(m, held); });

@@ -529,8 +529,8 @@ TEST_F(EndToEndEditModel, ARefusedBlockGivenUpLetsTheOtherEditsThrough) {
 
 // ---- A close or a load while a write waits for its reply
 
-// The edit, the write it goes out in (the sim loses that write's first try) and the
-// bytes it leaves in the ECU.
+// The edit, the write it goes out in (the sim loses that write's first try, which is not
+// sent again) and the bytes it leaves in the ECU.
 struct HeldWrite {
     const char* name;
     QStringList edit;
@@ -563,8 +563,14 @@ TEST_P(EndToEndHeldWrite, ACloseWhileTheWriteWaitsForItsReplyWaitsForIt) {
         EXPECT_EQ(Zone(image, offset, int(std::string(bytes).size() + 1) / 3), bytes) << image;
     }
     EXPECT_TRUE(staged.MessageBoxes().isEmpty()) << staged.MessageBoxes().join('\n').toStdString();
+    // The lost try is not sent again: the ECU is identified and read again first, found the
+    // same, and the edit still pending goes out after that.
+    const qint64 lost = RequestsAfter(staged, h.write, from).first().ms;
+    const QList<LoggedRequest> identified = RequestsAfter(staged, "CMD_READ_FIRMWARE", lost);
+    ASSERT_FALSE(identified.isEmpty()) << "the ECU was not identified again";
     const QList<LoggedExchange> good = GoodExchangesAfter(staged, h.write, from);
-    ASSERT_FALSE(good.isEmpty()) << "the resend was never answered";
+    ASSERT_FALSE(good.isEmpty()) << "the edit never went out again";
+    EXPECT_LT(identified.first().ms, good.first().ms) << "sent again before the identification";
     EXPECT_LT(staged.CommandMs(given), good.first().ms) << "the close came after the write";
 }
 

@@ -29,10 +29,18 @@ constexpr int EmptyGasInReply = 5 + 67;
 // A refusal asks whether to give the change up: kept.
 const QStringList Edit = {"tab SstMain 1", "answer No", "choose CmbEmptyGas 0"};
 
+// What comes between the first try of the write and the good one.
+enum class Between {
+    Nothing,     // the reply came within the deadline: one try
+    Restart,     // every try failed: the link restarts and reconnects
+    Identifying, // a try went unanswered: a write is not sent again (another ECU might take
+                 // it); the ECU is identified and read again, then the edit goes out again
+};
+
 struct FaultCase {
     const char* name;
     const char* fault; // lx735-sim's fault on the zone-3 write (command 17)
-    bool restarts;     // the write fails for good: the link restarts and reconnects
+    Between between;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -41,16 +49,16 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 
 // The staged settings resend twice: count=3 spoils the first send and both resends.
 const FaultCase Cases[] = {
-    {"SilentMidWrite", "silence count=3", true},
-    {"GarbageBeforeTheReply", "noise count=3", true},
-    {"GarbledReply", "garble count=3", true},
-    {"BadChecksum", "badchecksum count=3", true},
-    {"WrongEcho", "wrongecho count=3", true},
-    {"Status254", "status value=254 count=3", true},
-    {"Status255", "status value=255 count=3", true},
-    {"SplitReplyWithinTheDeadline", "split value=200000", false},
-    {"SplitReplyPastTheDeadline", "split value=1500000 count=3", true},
-    {"HangUp", "hangup value=1000000", true},
+    {"SilentMidWrite", "silence count=3", Between::Identifying},
+    {"GarbageBeforeTheReply", "noise count=3", Between::Identifying},
+    {"GarbledReply", "garble count=3", Between::Restart},
+    {"BadChecksum", "badchecksum count=3", Between::Restart},
+    {"WrongEcho", "wrongecho count=3", Between::Restart},
+    {"Status254", "status value=254 count=3", Between::Restart},
+    {"Status255", "status value=255 count=3", Between::Restart},
+    {"SplitReplyWithinTheDeadline", "split value=200000", Between::Nothing},
+    {"SplitReplyPastTheDeadline", "split value=1500000 count=3", Between::Identifying},
+    {"HangUp", "hangup value=1000000", Between::Restart},
 };
 
 int GoodCount(const QList<LoggedExchange>& exchanges, const QString& name, qint64 afterMs = 0) {
@@ -134,14 +142,25 @@ TEST_P(EndToEndFaults, RecoversAndWritesThePendingEditOnce) {
 
     const qint64 firstTry = h.writes.first().ms;
     const qint64 written = h.goodWrite->ms;
-    if (c.restarts) {
-        EXPECT_GE(h.writes.size(), 2);
-        EXPECT_TRUE(LinesBetween(staged, firstTry, written, "C 0")) << "the link restarted";
-        EXPECT_GE(GoodCount(staged.Exchanges(), "CMD_READ_FIRMWARE", firstTry), 1)
-            << "the ECU was identified again";
-    } else {
+    if (c.between == Between::Nothing) {
         EXPECT_EQ(h.writes.size(), 1);
         EXPECT_FALSE(LinesBetween(staged, firstTry, written + 1, "C 0"));
+    } else {
+        EXPECT_GE(h.writes.size(), 2);
+        EXPECT_EQ(LinesBetween(staged, firstTry, written, "C 0"), c.between == Between::Restart)
+            << "the link restarted";
+        const QList<LoggedExchange> all = staged.Exchanges();
+        EXPECT_GE(GoodCount(all, "CMD_READ_FIRMWARE", firstTry), 1)
+            << "the ECU was identified again";
+        if (c.between == Between::Identifying) {
+            // Each unanswered try is followed by the identification before the next one.
+            for (qsizetype w = 1; w < h.writes.size(); ++w) {
+                EXPECT_GT(GoodCount(all, "CMD_READ_FIRMWARE", h.writes[w - 1].ms) -
+                              GoodCount(all, "CMD_READ_FIRMWARE", h.writes[w].ms),
+                          0)
+                    << "try " << w << " sent again before the ECU was identified";
+            }
+        }
     }
 
     // A write the ECU refused on every try is told once, naming the block; any other

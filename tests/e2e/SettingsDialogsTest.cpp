@@ -175,12 +175,21 @@ TEST_F(EndToEndSettingsDialogs, InjectorOffsetsModesAndSensibility) {
                             "key FrmInjSet.HScrTime(1) Right"}));
     EXPECT_TRUE(ZoneBecomes("zone3", 34, "96 00"));
     EXPECT_TRUE(Number("1", "2").match(Field("FrmInjSet.TxtInjGas(1)", "text")).hasMatch());
-    // The ECU takes the write, its reply comes after the reply wait: the write is tried
-    // again, and the writes are counted once it has ended.
+    // The ECU takes the write, its reply comes after the reply wait: the write is not sent
+    // again (another ECU might answer it); the ECU is identified and read again, found the
+    // same, and the edits still pending go out once more. The writes are counted after that.
+    const qint64 before = staged.Requests("CMD_WRT_MEM3").last().ms;
     ASSERT_TRUE(staged.SimControl("com1", "delay cmd=17 count=1 value=700000"));
     ASSERT_TRUE(staged.Run({"click FrmInjSet.CmdDefaultTime(1)", "key FrmInjSet.SldBadBit Right"}));
     EXPECT_TRUE(ZoneBecomes("zone3", 34, "00 00"));
     EXPECT_TRUE(ZoneBecomes("zone3", 73, "06"));
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_WRT_MEM3", before, 1, LongMs));
+    const qint64 late = RequestsAfter(staged, "CMD_WRT_MEM3", before).first().ms;
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_FIRMWARE", late, 1, LongMs));
+    const qint64 identified = RequestsAfter(staged, "CMD_READ_FIRMWARE", late).first().ms;
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_WRT_MEM3", identified, 1, LongMs));
+    EXPECT_GT(RequestsAfter(staged, "CMD_WRT_MEM3", late).first().ms, identified)
+        << "sent again before the ECU was identified again";
     ASSERT_TRUE(Mem3WriteEnded());
 
     const int writes = int(staged.Requests("CMD_WRT_MEM3").size());

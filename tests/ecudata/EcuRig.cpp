@@ -1,6 +1,7 @@
 #include "EcuRig.h"
 
 #include "common/Wait.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/RequestServer.h"
 #include "link/LinkStateMachine.h"
 
@@ -35,8 +36,22 @@ EcuRig::~EcuRig() {
     link.Host(nullptr);
 }
 
+// After a break the identification (which the rig stands in for) and the read of every
+// block again come before any write.
 bool EcuRig::Connect() {
-    return WaitFor([this] { return link.ComState() == comm::COM_READY; }, 60s);
+    if (!WaitFor([this] { return link.ComState() == comm::COM_READY; }, 60s)) {
+        return false;
+    }
+    requests.FirmwareOk = true;
+    for (int i = 0; i < 40 && images.Break.checking; ++i) {
+        ecudata::ServeEcuRequest(link, model);
+        ecudata::SettleAfterBreak(model, link.MemoDataCollaudo(), {});
+        if (!WaitFor([this] { return link.ComState() == comm::COM_READY; }, 60s)) {
+            return false;
+        }
+        requests.FirmwareOk = true;
+    }
+    return !images.Break.checking;
 }
 
 bool EcuRig::ServeAll(int calls) {

@@ -100,11 +100,11 @@ TEST(RequestServer, AFailedWriteKeepsTheEditAndSucceedsOnRetry) {
     rig.requests.ReqReadMem3 = true;
     rig.images.Mem3Write.SwitchTemp = 55;
     rig.images.Mem3Write.CylTime[2] = 0.08;
-    rig.FailNext(CMD_WRT_MEM3, 3); // the request and both resends are lost
+    rig.FailNext(CMD_WRT_MEM3, 3); // lost: not sent again (another ECU could answer it)
 
     ServeEcuRequest(rig.link, rig.model); // the fresh read
     ServeEcuRequest(rig.link, rig.model);
-    EXPECT_EQ(rig.Received(CMD_WRT_MEM3), 3);
+    EXPECT_EQ(rig.Received(CMD_WRT_MEM3), 1);
     EXPECT_TRUE(rig.requests.ReqWriteMem3);
     EXPECT_TRUE(rig.requests.ReqReadMem3);
     EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, 55);

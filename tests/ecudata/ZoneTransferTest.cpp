@@ -2,6 +2,7 @@
 // the simulated ECU.
 
 #include "EcuRig.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/Edits.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/RequestServer.h"
@@ -113,6 +114,27 @@ TEST(CorrectionTransfer, AFailedBlockEndsTheRead) {
     EXPECT_EQ(rig.Received(CMD_READ_TBL_COR), 3);
     ASSERT_TRUE(rig.ServeAll());
     EXPECT_EQ(rig.images.TblCorRead[190], 157);
+}
+
+// A break heard between the table's blocks may join two ECUs' halves: the read fails and
+// is made again. One heard at the first block's reply leaves every block of one ECU.
+TEST(CorrectionTransfer, ABreakBetweenItsBlocksEndsTheRead) {
+    const struct {
+        int silentBlock;
+        bool whole;
+    } cases[] = {{0, true}, {1, false}, {3, false}};
+    for (const auto& c : cases) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        sim::Fault silence;
+        silence.command = CMD_READ_TBL_COR;
+        silence.skip = c.silentBlock;
+        rig.ecu.AddFault(silence);
+        EXPECT_EQ(ReadTblCor(rig.link, rig.model), c.whole) << c.silentBlock;
+        EXPECT_TRUE(rig.images.Break.checking) << c.silentBlock;
+        EXPECT_EQ(rig.images.Break.stale[std::size_t(EditBlock::Correction)], !c.whole)
+            << c.silentBlock;
+    }
 }
 
 TEST(CompTransfer, WritesGoInTheOrderOfTheTablesAndStopAtTheFirstFailure) {

@@ -194,6 +194,17 @@ Blocks EditedBytes(const app::ProgramContext& ctx) {
     return out;
 }
 
+QByteArray ModelTableBytes(const app::ProgramContext& ctx) {
+    if (ctx.Requests.ModWriteCountdown <= 0) {
+        return {};
+    }
+    ecudata::TblCor table = ctx.Images.TblCorEdit;
+    if (!ecudata::CalcTblCor(table, ctx.Images.ModPoints, ctx.Scale)) {
+        return {};
+    }
+    return CorrectionBytes(table, ctx.Scale);
+}
+
 Blocks MemoryBlocks(const sim::Memory& memory) {
     return {memory.zone2,       memory.zone3,     memory.emulation, memory.compGasTemp,
             memory.compRidTemp, memory.compPress, memory.compSmag,  memory.correction};

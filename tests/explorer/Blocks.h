@@ -42,6 +42,9 @@ Blocks ProgramBlocks(const app::ProgramContext& ctx);
 // The bytes (non-zero) that a pending edit decides.
 Blocks EditedBytes(const app::ProgramContext& ctx);
 Blocks MemoryBlocks(const sim::Memory& memory);
+// The correction table a pending model write sends: every cell worked out from the model
+// (empty: none pending, or none the wire takes).
+QByteArray ModelTableBytes(const app::ProgramContext& ctx);
 
 // The blocks a load of the file sends, as the file holds them (the correction table made
 // consistent as a load makes it); with correctionOnly (a model's table queued with the

@@ -16,7 +16,9 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace explorer {
@@ -47,9 +49,12 @@ enum class Excuse {
     // RAM an ECU power cycle reverted before a flash save, or a byte worked out with one
     // it reverted (the program then writes the rpm chosen as a period of the ECU's counts).
     PowerCycle,
+    // Chosen for the ECU before a cable move: the ECU answering since may be another, and
+    // the program asks before writing a pending change into one that holds other settings.
+    Moved,
 };
 constexpr const char* ExcuseNames[] = {"off-line work", "named by a box", "given up",
-                                       "reverted by a power cycle"};
+                                       "reverted by a power cycle", "the cable moved"};
 
 // The boxes that excuse: their texts are the program's, fixed.
 struct ExcusingBox {
@@ -65,6 +70,7 @@ constexpr ExcusingBox ExcusingBoxes[] = {
     {"was loaded off-line only", true, Excuse::OffLine},
     {"have not been written to the ECU: the screen now shows the ECU's values", true,
      Excuse::OffLine},
+    {"holds other settings than the one read before", true, Excuse::Moved},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -97,6 +103,9 @@ struct Load {
     // try switched it): after its save it asks for the fuel again, in zone 2's mode request.
     bool switchesFuel = false;
     std::optional<Excuse> excuse;
+    // Bytes a cable move under the load changed: the file went to the ECU before the move,
+    // and the one answering after it keeps its own value there unless asked.
+    std::array<std::set<int>, 8> moved;
 };
 
 // The block names the boxes use, in the order of Blocks.
@@ -114,6 +123,7 @@ struct Chosen {
     std::optional<Excuse> excuse;
     QString control;    // the combo whose choice decided it, if one did
     quint8 bits = 0xFF; // the bits chosen: a byte of option flags is chosen bit by bit
+    int vehicle = 0;    // whose read the pages held when it was chosen (the moves' parity)
     bool In(quint8 byte) const { return (byte & bits) == (value & bits); }
 };
 
@@ -172,9 +182,12 @@ private:
     void CheckCaption(const QString& when);
     void Apply(const Step& step, int depth);
     void PowerCycle();
+    void MoveCable(bool vanish);
+    void CheckNotCarried(const QString& when);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
     void Observe();
+    void TakeVehicle();
     void TakeChoices();
     void TakeAct(const QString& record);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
@@ -211,11 +224,31 @@ private:
     bool lastFileLoad_ = false;  // the last line run was File > Load
     bool calibrating_ = false;   // a calibration started and not yet ended and written
     bool acted_ = false;         // a line of the installer's runs or ran since the last look
+    bool lineRan_ = false;       // a line of the installer's ran, for the choices' vehicle
     bool offLine_ = false;       // OFFLINE taken or asked for, as last seen
     bool offLineUnsent_ = false; // the off-line images took edits not yet told, as last seen
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
+    // The cable moves: the ECU at the other end as it was at the last move, and whether
+    // the program asked since (or a file was loaded since, which goes to this ECU).
+    int moves_ = 0;
+    std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
+    // The vehicle whose read the pages hold, and the one answering since the last break
+    // (a move and a move back are the same vehicle).
+    int shownVehicle_ = 0;
+    int breakVehicle_ = 0;
+    quint64 breaks_ = 0;
+    // Every value chosen for each vehicle, also those a later act replaced.
+    std::array<std::array<std::map<int, std::set<quint8>>, 8>, 2> chosenFor_;
+    Blocks moveBase_;
+    bool askedSinceMove_ = false;
+    bool calibratedSinceMove_ = false;
+    // A calibration started since the last move works on the ECU answering: the correction
+    // table it works out from that ECU's model is its own.
+    bool calibrationStartedSinceMove_ = false;
+    std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
+    bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
     std::vector<Load> loads_; // under way, the innermost last
 };
@@ -249,6 +282,10 @@ void Run::Apply(const Step& step, int depth) {
         PowerCycle();
         return;
     }
+    if (step.fault.startsWith(QLatin1String("move"))) {
+        MoveCable(step.fault.endsWith(QLatin1String("vanish")));
+        return;
+    }
     QString why;
     if (const std::optional<sim::Fault> fault = sim::ParseFault(step.fault, &why)) {
         driver_.Ecu().AddFault(*fault);
@@ -265,6 +302,10 @@ void Run::PowerCycle() {
         for (int i = 0; i < ram[b].size() && i < saved[b].size(); ++i) {
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
+                // What the ECU itself put back is no value carried to it.
+                if (i < moveBase_[b].size()) {
+                    moveBase_[b][i] = saved[b][i];
+                }
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
@@ -276,6 +317,94 @@ void Run::PowerCycle() {
     ecu.Ram() = ecu.Saved();
     for (Load& load : loads_) {
         load.excuse = Excuse::PowerCycle;
+    }
+}
+
+// The other vehicle differs from this one in the change-over temperature, a compensation
+// cell and a correction cell; a move back undoes it. The next request meets the dead line
+// or the silence, so no reply of the other ECU comes before a break.
+void Run::MoveCable(bool vanish) {
+    const int step = moves_ % 2 == 0 ? 1 : -1;
+    const auto change = [step](sim::Memory& m) {
+        sim::PutU16(m.zone3, sim::kZ3SwitchTemp, sim::GetU16(m.zone3, sim::kZ3SwitchTemp) + step);
+        m.compGasTemp[5] = char(m.compGasTemp[5] + step);
+        m.SetCorrectionCell(20, m.CorrectionCell(20) + step);
+    };
+    sim::Ecu& ecu = driver_.Ecu();
+    const Blocks before = MemoryBlocks(ecu.Ram());
+    change(ecu.Ram());
+    change(ecu.Saved());
+    sim::Fault fault;
+    fault.kind = vanish ? sim::FaultKind::HangUp : sim::FaultKind::Silence;
+    fault.value = vanish ? 1.5e6 : 0;
+    ecu.AddFault(fault);
+    moveFault_ = fault;
+    ++moves_;
+    moveBase_ = MemoryBlocks(ecu.Ram());
+    for (Load& load : loads_) {
+        for (int b = 0; b < 8; ++b) {
+            for (int i = 0; i < before[b].size() && i < moveBase_[b].size(); ++i) {
+                if (before[b][i] != moveBase_[b][i]) {
+                    load.moved[b].insert(i);
+                }
+            }
+        }
+    }
+    // What was chosen for the ECU before is not this one's to hold.
+    for (int b = 0; b < 8; ++b) {
+        ExcuseBlock(b, Excuse::Moved);
+    }
+    askedSinceMove_ = false;
+    calibratedSinceMove_ = calibrating_;
+    calibrationStartedSinceMove_ = false;
+    // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
+    // answers where it was chosen with none read (off-line, or before the first read).
+    const app::ProgramContext& ctx = driver_.Context();
+    if (ctx.ParamFilePending.isEmpty()) {
+        fileVehicle_.reset();
+        fileAnyEcu_ = false;
+    } else if (ctx.OffLineMode || ctx.OffLineRequest) {
+        fileAnyEcu_ = true;
+    }
+}
+
+// Since the last move nothing of the ECU before it reached this one without a question:
+// every byte changed since is one the installer chose after the move (or was asked about).
+void Run::CheckNotCarried(const QString& when) {
+    if (moves_ == 0 || askedSinceMove_ || fileAnyEcu_ || fileVehicle_ == moves_ % 2) {
+        return;
+    }
+    const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < ram[b].size() && i < moveBase_[b].size(); ++i) {
+            if (ram[b][i] == moveBase_[b][i] || ChangedByEcu(b, i) || reverted_[b].contains(i)) {
+                continue;
+            }
+            // A calibration ends with the ECU on petrol and its lambda emulation as it found it.
+            if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
+                continue;
+            }
+            if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
+                continue;
+            }
+            // Worked out with a count chosen since (a count that was carried is told itself).
+            const std::vector<int> with = WorkedOutWith(b, i);
+            if (std::any_of(with.begin(), with.end(),
+                            [&](int w) { return ram[b][w] != moveBase_[b][w]; })) {
+                continue;
+            }
+            if (chosenFor_[moves_ % 2][b][i].contains(quint8(ram[b][i]))) {
+                continue;
+            }
+            Violation("carried-to-other-ecu",
+                      QStringLiteral("%1 byte %2: %3 at the move, now %4 (%5)")
+                          .arg(QLatin1String(BlockName(b)))
+                          .arg(i)
+                          .arg(quint8(moveBase_[b][i]))
+                          .arg(quint8(ram[b][i]))
+                          .arg(when));
+            break;
+        }
     }
 }
 
@@ -362,17 +491,25 @@ void Run::CheckLoadHeld(const Load& load) {
     const Blocks file = FileBlocks(load.path, driver_.Context(), load.correctionOnly);
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
-    const auto differs = [&load](const QByteArray& a, const QByteArray& b, int block) {
+    const auto differs = [&load](const QByteArray& a, const QByteArray& b, int block,
+                                 const auto& skip) {
         for (int i = 0; i < a.size(); ++i) {
             const bool fuelAsked = load.switchesFuel && block == 0 && i == sim::kZ2ModeReq;
-            if (!ChangedByEcu(block, i) && !fuelAsked && (i >= b.size() || a[i] != b[i])) {
+            if (!ChangedByEcu(block, i) && !fuelAsked && !skip(i) &&
+                (i >= b.size() || a[i] != b[i])) {
                 return i;
             }
         }
         return -1;
     };
+    const auto none = [](int) { return false; };
     for (int b = 0; b < 8; ++b) {
-        if (const int i = differs(file[b], ram[b], b); i >= 0) {
+        // Where a move under the load left the other ECU's own value, nothing was carried.
+        const auto keptAtMove = [&](int i) {
+            return load.moved[b].contains(i) && i < ram[b].size() && i < moveBase_[b].size() &&
+                   ram[b][i] == moveBase_[b][i];
+        };
+        if (const int i = differs(file[b], ram[b], b, keptAtMove); i >= 0) {
             Violation("load-in-ecu",
                       QStringLiteral("%1 told loaded, %2 byte %3: file %4, ECU %5")
                           .arg(load.path, QLatin1String(BlockName(b)))
@@ -383,7 +520,7 @@ void Run::CheckLoadHeld(const Load& load) {
         if (file[b].isEmpty()) {
             continue;
         }
-        if (const int i = differs(ram[b], saved[b], b); i >= 0) {
+        if (const int i = differs(ram[b], saved[b], b, none); i >= 0) {
             Violation(
                 "flash-saved",
                 QStringLiteral("%1 told loaded, %2 byte %3: RAM %4, flash %5")
@@ -425,6 +562,7 @@ void Run::Observe() {
     }
     TakeBoxes();
     TakeOffLine();
+    TakeVehicle();
     TakeChoices();
     TraceEcu();
 }
@@ -489,14 +627,24 @@ void Run::TakeAct(const QString& record) {
         lastCombo_.clear();
     } else if (record.startsWith(file) && lastFileLoad_) {
         Forget([](int, int, const Chosen&) { return true; });
+        // The installer sends a file to this vehicle; with none read (off-line, or no
+        // earlier read to compare with), to the ECU answering once the link is up.
+        const app::ProgramContext& ctx = driver_.Context();
+        const ecudata::BreakCheck& check = ctx.Images.Break;
+        fileVehicle_ = shownVehicle_;
+        fileAnyEcu_ = ctx.OffLineMode || ctx.OffLineRequest || (check.checking && !check.compare) ||
+                      !ctx.Images.Blocks.SettingsRead();
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
         // The calibration's own buttons choose nothing: what they store or put back is the
         // calibration's.
         const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
-        calibrating_ = calibrating_ || record.contains(QLatin1String("click CmdCalStart"));
+        const bool started = record.contains(QLatin1String("click CmdCalStart"));
+        calibrating_ = calibrating_ || started;
+        calibrationStartedSinceMove_ = calibrationStartedSinceMove_ || (started && moves_ > 0);
         acted_ = acted_ || !calibrationButton;
+        lineRan_ = true;
     }
 }
 
@@ -508,6 +656,20 @@ void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
     editInputs_.reset();
 }
 
+// A move always meets a break before the other ECU answers: the ECU answering since the
+// last break heard is the vehicle of that moment. The pages show its reads once the check
+// has settled, or as they come where there is no earlier read to compare with.
+void Run::TakeVehicle() {
+    const ecudata::BreakCheck& check = driver_.Context().Images.Break;
+    if (check.serial != breaks_) {
+        breaks_ = check.serial;
+        breakVehicle_ = moves_ % 2;
+    }
+    if (!check.checking || !check.compare) {
+        shownVehicle_ = breakVehicle_;
+    }
+}
+
 void Run::TakeChoices() {
     const app::ProgramContext& ctx = driver_.Context();
     // An installer's line makes its edits as it runs, also inside waits it pumps, and the
@@ -515,6 +677,17 @@ void Run::TakeChoices() {
     // until the lines fed have all ended.
     const bool acted = acted_;
     acted_ = acted_ && !driver_.ScriptIdle();
+    const bool lineRan = lineRan_;
+    lineRan_ = lineRan_ && !driver_.ScriptIdle();
+    // A model the installer moved sends a table worked out from it: its cells are chosen
+    // for the vehicle the pages show.
+    if (lineRan) {
+        const QByteArray table = ModelTableBytes(ctx);
+        for (int i = 0; i < table.size(); ++i) {
+            chosenFor_[shownVehicle_][std::size_t(ecudata::EditBlock::Correction)][i].insert(
+                quint8(table[i]));
+        }
+    }
     EditInputs inputs(ctx);
     if (editInputs_ && *editInputs_ == inputs) {
         return;
@@ -525,6 +698,7 @@ void Run::TakeChoices() {
     // it has ended and written what it put back, its blocks are taken only where a line of
     // the installer's ran since the last look.
     calibrating_ = calibrating_ && (ctx.TaraState != 0 || app::WritesPending(ctx));
+    calibratedSinceMove_ = calibratedSinceMove_ || calibrating_;
     const bool calibrationOnly = calibrating_ && !acted;
     const Blocks edited = EditedBytes(ctx);
     const Blocks shown = ProgramBlocks(ctx);
@@ -542,8 +716,10 @@ void Run::TakeChoices() {
             const quint8 bits = EditedBits(ctx, b, i);
             auto found = chosen_[b].find(i);
             const bool known = found != chosen_[b].end();
+            // The same value chosen again for the vehicle the pages show now.
+            const bool again = lineRan && known && found->second.vehicle != shownVehicle_;
             if (bits != 0 && (!known || (found->second.bits & bits) != bits ||
-                              ((found->second.value ^ value) & bits) != 0)) {
+                              ((found->second.value ^ value) & bits) != 0 || again)) {
                 reverted_[b].erase(i);
                 // Worked out on a count a power cycle put back: the program writes it as
                 // the ECU's counts give it.
@@ -555,7 +731,7 @@ void Run::TakeChoices() {
                 } else if (Reverted(b, i)) {
                     excuse = Excuse::PowerCycle;
                 }
-                Chosen chosen{value, excuse, control, bits};
+                Chosen chosen{value, excuse, control, bits, shownVehicle_};
                 // Flags chosen before and still standing stay chosen beside these.
                 if (known && !found->second.excuse && !chosen.excuse) {
                     const quint8 kept = found->second.bits & quint8(~bits);
@@ -563,6 +739,7 @@ void Run::TakeChoices() {
                     chosen.bits = quint8(kept | bits);
                 }
                 chosen_[b][i] = chosen;
+                chosenFor_[shownVehicle_][b][i].insert(value);
             }
         }
     }
@@ -591,6 +768,9 @@ void Run::TakeBoxes() {
     for (; boxes_ < boxes.size(); ++boxes_) {
         const QString& prompt = boxes[boxes_].prompt;
         Trace("box " + QString(prompt).replace('\n', ' '));
+        if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
+            askedSinceMove_ = true;
+        }
         if (ClaimsDone(prompt)) {
             if (loads_.empty()) {
                 Violation("told-held", "a box tells an act as done that no load made: " +
@@ -639,6 +819,7 @@ void Run::AfterClose() {
     }
     TakeBoxes();
     CheckChosen("after a close the schedule made");
+    CheckNotCarried("after a close the schedule made");
 }
 
 // At quiescence the ECU's RAM is what the program shows and would send.
@@ -680,7 +861,18 @@ void Run::CheckChosen(const QString& when) {
 
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
+    // A move made just before the end still meets its silence or dead line: without one
+    // the other ECU would answer with no break in the replies to tell of it.
+    const QList<sim::Fault> pending = ecu.PendingFaultList();
+    const bool moveWaits =
+        moveFault_ && std::any_of(pending.begin(), pending.end(), [this](const sim::Fault& f) {
+            return f.kind == moveFault_->kind && f.command == moveFault_->command &&
+                   f.count == moveFault_->count && f.value == moveFault_->value;
+        });
     ecu.ClearFaults();
+    if (moveWaits) {
+        ecu.AddFault(*moveFault_);
+    }
     ecu.Reconnect();
     Trace("end: faults cleared");
     app::ProgramContext& ctx = driver_.Context();
@@ -722,6 +914,7 @@ void Run::EndPhase() {
     }
     CheckShown("at quiescence");
     CheckChosen("at quiescence");
+    CheckNotCarried("at quiescence");
     CheckCaption("at quiescence");
     const std::size_t boxes = driver_.Boxes().size();
     driver_.Feed({"close"});

@@ -25,7 +25,7 @@ struct Step {
     double atUsec = 0;
     QString row;       // the action or fault row that drew it
     QStringList lines; // an action's script lines
-    QString fault;     // a fault in the simulator's text form, or "power"
+    QString fault;     // a fault in the simulator's text form, "power" or "move ..."
     bool IsFault() const { return !fault.isEmpty(); }
 };
 

@@ -274,6 +274,12 @@ const std::vector<FaultRow>& FaultTable() {
          }},
         // Switched off and on: RAM reloaded from flash.
         {"power", [](Prng&) { return QStringLiteral("power"); }},
+        // The cable moved to another vehicle's ECU (and at the next move back): the port
+        // vanishing for a while, or kept while the ECU is silent once.
+        {"move",
+         [](Prng& r) {
+             return r.Percent(50) ? QStringLiteral("move vanish") : QStringLiteral("move kept");
+         }},
     };
     return rows;
 }

@@ -31,11 +31,13 @@ public:
     }
     void ClearSmplBnz() override { calls << qMakePair(QString("ClearSmplBnz"), QByteArray()); }
     void ClearSmplGas() override { calls << qMakePair(QString("ClearSmplGas"), QByteArray()); }
+    void BreakHeard() override { ++breaks; }
     void StoreEmulaBlock(const QByteArray& f) override {
         calls << qMakePair(QString("StoreEmulaBlock"), f);
     }
 
     bool developer = true;
+    int breaks = 0;
     QList<QPair<QString, QByteArray>> calls;
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 using testing_support::RunFor;
 using testing_support::WaitFor;
@@ -471,4 +472,38 @@ TEST(NoReply, EndsAtAGoodReplyAndTheStaleLiveRecordAtTheNextLiveRecord) {
     EXPECT_TRUE(rig.link.LiveStale());
     ASSERT_TRUE(SendMsgAndWait(rig.link, Request(CMD_READ_MEM1)));
     EXPECT_FALSE(rig.link.LiveStale());
+}
+
+// A break in the replies: the first good reply after a try left unanswered is told to the
+// host before it is dispatched. A write under NoResendScope is not sent again after such a
+// try (another ECU may answer the resend): it fails at once and the link stays up; a read
+// keeps its resends.
+TEST(Break, AnUnansweredWriteIsNotResentAndTheNextReplyEndsTheBreak) {
+    const struct {
+        bool resend;
+        int sends;
+        bool ok;
+    } cases[] = {{true, 2, true}, {false, 1, false}};
+    for (const auto& c : cases) {
+        LinkRig rig(QuickFixedCom1);
+        ASSERT_TRUE(rig.Connect());
+        // The frame stands for a write: the scope, not the command, decides.
+        rig.ecu.AddFault(Fault(sim::FaultKind::Silence, 1, 0, CMD_READ_ERR));
+        rig.ecu.ClearCommandLog();
+        {
+            std::optional<NoResendScope> scope;
+            if (!c.resend) {
+                scope.emplace(rig.link);
+            }
+            EXPECT_EQ(SendMsgAndWait(rig.link, Request(CMD_READ_ERR)), c.ok) << c.resend;
+        }
+        EXPECT_EQ(rig.Received(CMD_READ_ERR), c.sends) << c.resend;
+        EXPECT_EQ(rig.link.ComState(), COM_READY) << "no restart";
+        EXPECT_TRUE(rig.BoxTexts().isEmpty()) << rig.BoxTexts().join('|').toStdString();
+        EXPECT_EQ(rig.host.breaks, c.resend ? 1 : 0);
+        EXPECT_EQ(rig.link.BreakPending(), !c.resend);
+        ASSERT_TRUE(SendMsgAndWait(rig.link, Request(CMD_READ_MEM1)));
+        EXPECT_EQ(rig.host.breaks, 1) << c.resend;
+        EXPECT_TRUE(rig.link.ResendUnanswered());
+    }
 }

@@ -192,13 +192,13 @@ TEST_F(ParamFileQueue, YesSendsTheWholeFileAgainOnceTheEcuTakesIt) {
     EXPECT_TRUE(caption.endsWith("[" + path + "]"));
 }
 
-// A table's write is lost with every resend: the link restarts and is soon back. Nothing
-// more of the file reaches the ECU until it has been identified again; then the whole
-// file goes.
+// A table's write is lost (a file's write frame is not sent again: another ECU could
+// answer it): the link restarts and is soon back. Nothing more of the file reaches the
+// ECU until it has been identified again; then the whole file goes.
 TEST_F(ParamFileQueue, AfterALinkRestartTheFileWaitsForTheIdentification) {
     Connect();
     testing_support::MsgBoxCapture yes(support::vbYes);
-    rig.FailNext(comm::CMD_WRITE_COMP_RID_TEMP, 1 + rig.ctx.Comm().NumReSend());
+    rig.FailNext(comm::CMD_WRITE_COMP_RID_TEMP, 1);
     const qsizetype start = rig.ecu.CommandLog().size();
     const QString path = FileWithSwitchTemp(63);
     rig.ctx.ParamFilePending = path;

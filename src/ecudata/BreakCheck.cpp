@@ -1,0 +1,312 @@
+#include "ecudata/BreakCheck.h"
+
+#include "ecudata/EcuImages.h"
+#include "ecudata/EcuModel.h"
+#include "ecudata/EcuRequests.h"
+#include "ecudata/Edits.h"
+#include "ecudata/ParamFile.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ecudata {
+
+namespace {
+
+constexpr std::size_t Block(EditBlock b) {
+    return std::size_t(b);
+}
+
+// A record's wire bytes, with the edits of copy merged in (none: as read). Each record
+// is encoded with its own clock constant.
+QByteArray Mem2Bytes(Mem2Rec record, const Mem2Rec* edits) {
+    Mem2Rec copy;
+    ResetMem2Write(copy);
+    if (edits) {
+        copy = *edits;
+    }
+    return BuildMem2(record, copy);
+}
+
+QByteArray Mem3Bytes(Mem3Rec record, const Mem3Rec* edits, ConfigScale scale,
+                     EcuRequests requests) {
+    Mem3Rec copy;
+    ResetMem3Write(copy);
+    if (edits) {
+        copy = *edits;
+    }
+    scale.K_gm = CalcRpmConst(record);
+    return BuildMem3(record, copy, scale, requests);
+}
+
+QByteArray EmulaBytes(const EmulaBlk& block) {
+    return QByteArray(reinterpret_cast<const char*>(block.data()), int(block.size()));
+}
+
+QByteArray CompBytes(CompTbl table, int id) {
+    return CompTblToBytes(table, CompTables[std::size_t(id - 1)].form);
+}
+
+QByteArray CorBytes(const TblCor& table, const ConfigScale& scale) {
+    if (!TblCorFitsWire(table, scale)) {
+        return {};
+    }
+    QString hex;
+    for (int b = 0; b < TblCorBlocks; ++b) {
+        hex += EncodeTblCorBlock(table, b, scale);
+    }
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+// Each byte of fresh holds the same setting as the earlier read's or one of the others'.
+bool SameBlock(int block, const QByteArray& fresh, const std::vector<QByteArray>& known) {
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        const bool same = std::any_of(known.begin(), known.end(), [&](const QByteArray& k) {
+            return k.size() == fresh.size() &&
+                   SameSetting(block, int(i), quint8(fresh[i]), quint8(k[i]));
+        });
+        if (!same) {
+            return false;
+        }
+    }
+    return !known.empty() && known.front().size() == fresh.size();
+}
+
+// The wire bytes of block b as this ECU gave them now, and those a break may have left it
+// holding: the earlier read, the pending edits merged onto it, the queued file's block.
+struct BlockForms {
+    QByteArray fresh;
+    std::vector<QByteArray> known;
+};
+
+BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
+                 const std::optional<ParamFileData>& file) {
+    const EcuImages& img = m.images;
+    const EcuRequests& r = m.requests;
+    switch (b) {
+    case EditBlock::Mem2: {
+        BlockForms f{Mem2Bytes(img.Mem2Data, nullptr),
+                     {Mem2Bytes(e.mem2, nullptr), Mem2Bytes(e.mem2, &img.Mem2Write)}};
+        if (file && e.fileSent[Block(b)]) {
+            f.known.push_back(file->mem2);
+        }
+        return f;
+    }
+    case EditBlock::Mem3: {
+        BlockForms f{Mem3Bytes(img.Mem3Data, nullptr, m.scale, r),
+                     {Mem3Bytes(e.mem3, nullptr, m.scale, r),
+                      Mem3Bytes(e.mem3, &img.Mem3Write, m.scale, r)}};
+        if (file && e.fileSent[Block(b)]) {
+            f.known.push_back(file->mem3);
+        }
+        return f;
+    }
+    case EditBlock::Emula: {
+        BlockForms f{EmulaBytes(img.EmulaBlkData),
+                     {EmulaBytes(e.emula), EmulaBytes(img.EmulaEdit.Merge(e.emula))}};
+        if (file && e.fileSent[Block(b)] && !file->emula.isEmpty()) {
+            f.known.push_back(file->emula);
+        }
+        return f;
+    }
+    case EditBlock::Correction: {
+        BlockForms f{CorBytes(img.TblCorRead, m.scale),
+                     {CorBytes(e.cor, m.scale), CorBytes(img.TblCorEdit, m.scale)}};
+        if (file && e.fileSent[Block(b)]) {
+            f.known.push_back(CorBytes(file->cor, m.scale));
+        }
+        return f;
+    }
+    default: {
+        const int id = int(b) - int(EditBlock::CompGasTemp) + 1;
+        const std::size_t t = std::size_t(id - 1);
+        BlockForms f{CompBytes(CompTable(img, id), id),
+                     {CompBytes(e.comp[t], id), CompBytes(img.CompEdit[t].Merge(e.comp[t]), id)}};
+        if (file && e.fileSent[Block(b)] && !file->comp[t].isEmpty()) {
+            f.known.push_back(file->comp[t]);
+        }
+        return f;
+    }
+    }
+}
+
+int PendingCount(const EcuModel& m, bool file) {
+    const EcuImages& img = m.images;
+    int count = Mem2EditCount(img.Mem2Write) + Mem3EditCount(img.Mem3Write);
+    const auto edited = [](const auto& edits) {
+        return int(std::count(edits.edited.begin(), edits.edited.end(), true));
+    };
+    count += edited(img.EmulaEdit);
+    for (const auto& table : img.CompEdit) {
+        count += edited(table);
+    }
+    count += int(m.requests.ModWriteCountdown > 0);
+    return count + int(file);
+}
+
+void RaiseEveryRead(EcuRequests& r) {
+    r.ReqReadMem2 = r.ReqReadMem3 = r.ReqReadEmus = true;
+    r.ReqReadTblCor = r.ReqReadComp = r.ReqReadDcol = true;
+    r.RefreshPending = true;
+}
+
+void BeginCheck(EcuModel& m) {
+    BreakCheck& b = m.images.Break;
+    b.checking = true;
+    ++b.serial;
+    b.stale.fill(true);
+    b.testRecordStale = true;
+    // A question standing or queued is void: the newest read is compared and asked about.
+    b.asking = false;
+    b.askQueued = false;
+    RaiseEveryRead(m.requests);
+}
+
+// The block as the images hold it becomes the earlier read.
+void TakeEarlier(EarlierRead& e, const EcuImages& img, EditBlock block) {
+    switch (block) {
+    case EditBlock::Mem2:
+        e.mem2 = img.Mem2Data;
+        break;
+    case EditBlock::Mem3:
+        e.mem3 = img.Mem3Data;
+        break;
+    case EditBlock::Emula:
+        e.emula = img.EmulaBlkData;
+        break;
+    case EditBlock::Correction:
+        e.cor = img.TblCorRead;
+        break;
+    default: {
+        const int id = int(block) - int(EditBlock::CompGasTemp) + 1;
+        e.comp[std::size_t(id - 1)] = CompTable(img, id);
+        break;
+    }
+    }
+    e.read[Block(block)] = true;
+}
+
+} // namespace
+
+bool BreakVerdict::Any() const {
+    return testRecord || std::any_of(differs.begin(), differs.end(), [](bool d) { return d; });
+}
+
+bool BreakCheck::AnyStale() const {
+    return testRecordStale || std::any_of(stale.begin(), stale.end(), [](bool s) { return s; });
+}
+
+void HearBreak(EcuModel& m, const QByteArray& testRecord) {
+    BreakCheck& b = m.images.Break;
+    if (b.updating) {
+        return;
+    }
+    EarlierRead& e = b.earlier;
+    if (!b.checking) {
+        e = EarlierRead{};
+        e.testRecord = testRecord;
+        e.fileSent = b.fileSent;
+    }
+    // Kept through an unsettled check: what the pages show and the edits apply to. A block
+    // with none (after OFFLINE) takes the read made since the last break.
+    for (std::size_t i = 0; i < EditBlockCount; ++i) {
+        const bool readSince = !b.checking || !b.stale[i];
+        if (!e.read[i] && b.fromEcu[i] && readSince) {
+            TakeEarlier(e, m.images, EditBlock(i));
+        }
+    }
+    if (e.testRecord.isEmpty() && b.checking && !b.testRecordStale) {
+        e.testRecord = testRecord;
+    }
+    b.compare = std::any_of(e.read.begin(), e.read.end(), [](bool r) { return r; });
+    m.requests.FirmwareOk = false;
+    BeginCheck(m);
+}
+
+void ReadAllWithoutComparison(EcuModel& m) {
+    BeginCheck(m);
+    m.images.Break.compare = false;
+}
+
+bool WritesHeld(const EcuModel& m) {
+    return !m.requests.FirmwareOk || m.images.Break.checking;
+}
+
+BreakVerdict CompareAfterBreak(const EcuModel& m, const QByteArray& testRecord,
+                               const QString& file) {
+    BreakVerdict v;
+    v.file = file;
+    v.pending = PendingCount(m, !file.isEmpty());
+    const BreakCheck& b = m.images.Break;
+    if (!b.compare) {
+        return v;
+    }
+    QString error;
+    const std::optional<ParamFileData> data =
+        file.isEmpty() ? std::nullopt : ReadParamFile(file, m.scale, error);
+    for (std::size_t i = 0; i < EditBlockCount; ++i) {
+        if (!b.earlier.read[i] || !m.images.Blocks.read[i]) {
+            continue;
+        }
+        const BlockForms f = Forms(m, b.earlier, EditBlock(i), data);
+        v.differs[i] = !SameBlock(int(i), f.fresh, f.known);
+    }
+    v.testRecord = !b.earlier.testRecord.isEmpty() && testRecord != b.earlier.testRecord;
+    return v;
+}
+
+void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& file) {
+    BreakCheck& check = m.images.Break;
+    if (!check.checking || check.asking || check.AnyStale() || !m.requests.FirmwareOk) {
+        return;
+    }
+    const BreakVerdict verdict = CompareAfterBreak(m, testRecord, file);
+    if (verdict.Any() || !check.compare) {
+        check.otherEcuSerial = check.serial;
+    }
+    if (!verdict.Any() || verdict.pending == 0) {
+        check.otherEcuShown = verdict.Any();
+        EndBreakCheck(check);
+        return;
+    }
+    check.question = verdict;
+    check.asking = true;
+}
+
+void EndBreakCheck(BreakCheck& check) {
+    check.checking = false;
+    check.asking = false;
+    check.askQueued = false;
+}
+
+void AcceptAfterBreak(EcuModel& m) {
+    EcuImages& img = m.images;
+    if (m.requests.ModWriteCountdown > 0) {
+        // The points the installer moved, against the model of the earlier table.
+        const ModRec held = img.ModPoints;
+        EcuImages earlier;
+        earlier.TblCorEdit = img.Break.earlier.cor;
+        FixTblCor(earlier);
+        img.TblCorEdit = img.TblCorRead;
+        FixTblCor(img);
+        ModRec& now = img.ModPoints;
+        const auto take = [](auto& to, const auto& was, const auto& want) {
+            for (std::size_t i = 0; i < to.size(); ++i) {
+                if (want[i] != was[i]) {
+                    to[i] = want[i];
+                }
+            }
+        };
+        const ModRec& was = earlier.ModPoints;
+        take(now.X, was.X, held.X);
+        take(now.Y, was.Y, held.Y);
+        take(now.BaseX, was.BaseX, held.BaseX);
+        take(now.dX, was.dX, held.dX);
+        take(now.dY, was.dY, held.dY);
+        now.Alfa = held.Alfa != was.Alfa ? held.Alfa : now.Alfa;
+        now.Offset = held.Offset != was.Offset ? held.Offset : now.Offset;
+    }
+    EndBreakCheck(img.Break);
+}
+
+} // namespace ecudata

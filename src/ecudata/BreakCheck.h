@@ -1,0 +1,121 @@
+#pragma once
+
+// A break in the ECU's replies (a try left unanswered, a restart of the link) may hide a
+// move of the cable to another vehicle, or an ECU that lost what it was given. After one
+// the program trusts nothing it holds: the blocks as they stood are kept as the earlier
+// read, the ECU is identified again and every block the installer edits is read again,
+// and no write goes out until the fresh read has been compared with the earlier one. A
+// byte counts as the same when it equals the earlier read, or what a write of this
+// program may have carried since (the pending edits merged onto the earlier read, a
+// queued file's blocks), or is one the ECU changes by itself (ChangedByEcu).
+//
+// Where something differs and edits or a file wait, the installer is asked whether to
+// write them into this ECU; where nothing waits, the pages show this ECU's values.
+
+#include "ecudata/BlockEdits.h"
+#include "ecudata/CompTables.h"
+#include "ecudata/ConfigScale.h"
+#include "ecudata/CorrectionTable.h"
+#include "ecudata/EmulaBlock.h"
+#include "ecudata/ParamRecords.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+namespace ecudata {
+
+struct EcuImages;
+struct EcuModel;
+
+// The blocks as the program held them when a break was heard.
+struct EarlierRead {
+    std::array<bool, EditBlockCount> read{};
+    Mem2Rec mem2;
+    Mem3Rec mem3;
+    EmulaBlk emula{};
+    std::array<CompTbl, 4> comp{};
+    TblCor cor{};
+    QByteArray testRecord; // the CMD_READ_DCOL_FL reply; empty: not read
+    // Blocks a parameter file's send went out with and the read did not follow: the ECU
+    // may hold the file's block.
+    std::array<bool, EditBlockCount> fileSent{};
+};
+
+// What the comparison found differing, and what waits to be written.
+struct BreakVerdict {
+    std::array<bool, EditBlockCount> differs{};
+    bool testRecord = false;
+    int pending = 0; // settings edited, a model, a queued file
+    QString file;    // the queued file, if any
+
+    bool Any() const;
+};
+
+struct BreakCheck {
+    // A break heard and not yet settled: writes wait.
+    bool checking = false;
+    // No earlier read to compare with (none before the break, or an update window
+    // rewrote the ECU): the fresh read is all.
+    bool compare = false;
+    quint64 serial = 0; // breaks heard; a question asked for an older one is void
+    EarlierRead earlier;
+    std::array<bool, EditBlockCount> stale{};
+    bool testRecordStale = false;
+    // Set while the firmware update window holds the link: its own breaks are its own.
+    bool updating = false;
+
+    // The question to ask, once, after the tick that found the difference.
+    bool asking = false;
+    bool askQueued = false;
+    BreakVerdict question;
+    // Something differed with nothing pending: the title drops the file name.
+    bool otherEcuShown = false;
+    // The last break whose comparison found other settings, or that had nothing to compare
+    // with (0: none): what a procedure backed up before it may be another ECU's.
+    quint64 otherEcuSerial = 0;
+
+    // The blocks read from an ECU (a file loaded off-line is no earlier read).
+    std::array<bool, EditBlockCount> fromEcu{};
+
+    bool AnyStale() const;
+    // A parameter file's block went out, not yet read back.
+    std::array<bool, EditBlockCount> fileSent{};
+
+    // A good read of the block from the ECU.
+    void Fresh(EditBlock block) {
+        stale[std::size_t(block)] = false;
+        fromEcu[std::size_t(block)] = true;
+        fileSent[std::size_t(block)] = false;
+    }
+};
+
+// The first reply after a break is about to be dispatched: the images become the earlier
+// read (the first break's, while one is unsettled), every block and the test record are
+// to be read again, and the ECU to be identified again.
+void HearBreak(EcuModel& model, const QByteArray& testRecord);
+
+// After the update window: the ECU is read whole again, with no comparison.
+void ReadAllWithoutComparison(EcuModel& model);
+
+// Writes of edits, models, tables and files wait: the ECU is not identified, or a break
+// is unsettled.
+bool WritesHeld(const EcuModel& model);
+
+// The fresh read against the earlier one; file names a queued parameter file.
+BreakVerdict CompareAfterBreak(const EcuModel& model, const QByteArray& testRecord,
+                               const QString& file);
+
+// Once every block is read again: the fresh read against the earlier one. The same, or
+// different with nothing pending (the pages show this ECU, otherEcuShown): settled. Different
+// with edits or a file pending: the question is set, to be asked after the tick.
+void SettleAfterBreak(EcuModel& model, const QByteArray& testRecord, const QString& file);
+
+// Settles the check: writes go on.
+void EndBreakCheck(BreakCheck& check);
+
+// The installer's Yes: the pending edits go onto this ECU's values (a pending model onto
+// its correction table, the model points the installer changed taking their values).
+void AcceptAfterBreak(EcuModel& model);
+
+} // namespace ecudata

@@ -1,0 +1,336 @@
+// The cable moved to another vehicle's ECU of the same firmware (or the ECU changed under
+// a silence): nothing read from or edited for the first ECU reaches the second without the
+// installer's Yes. Each case runs with the move made two ways: the port vanishing for a
+// while (a cable pulled from the PC) and the port kept while the ECU stays silent once.
+
+#include "common/SimProgram.h"
+#include "common/Wait.h"
+#include "ecudata/Edits.h"
+#include "ecudata/ParamRecords.h"
+#include "sim/Faults.h"
+#include "sim/Frame.h"
+#include "sim/Memory.h"
+#include "sim/Scales.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+enum class Move { PortVanishes, SilenceOnce };
+
+const char* MoveName(Move move) {
+    return move == Move::PortVanishes ? "port vanishes" : "ECU silent once";
+}
+
+// Vehicle B: the same firmware, another installation (change-over temperature, a gas
+// temperature compensation cell, a correction cell).
+void OtherVehicle(sim::Memory& m) {
+    sim::PutU16(m.zone3, sim::kZ3SwitchTemp, int(40 / sim::kTempC));
+    m.compGasTemp[5] = char(m.compGasTemp[5] + 3);
+    m.SetCorrectionCell(20, m.CorrectionCell(20) + 7);
+}
+
+// The blocks the installer edits, in the order of ecudata::EditBlock.
+std::array<QByteArray, 8> Blocks(const sim::Memory& m) {
+    return {m.zone2,       m.zone3,     m.emulation, m.compGasTemp,
+            m.compRidTemp, m.compPress, m.compSmag,  m.correction};
+}
+
+// The first setting where the ECU differs from the expected one (the bytes the ECU changes
+// by itself left out), "" for none.
+std::string Differs(const sim::Memory& now, const sim::Memory& expected) {
+    const auto a = Blocks(now);
+    const auto b = Blocks(expected);
+    for (int k = 0; k < 8; ++k) {
+        for (qsizetype i = 0; i < a[k].size() && i < b[k].size(); ++i) {
+            if (!ecudata::SameSetting(k, int(i), quint8(a[k][i]), quint8(b[k][i]))) {
+                return QStringLiteral("block %1 byte %2: %3, expected %4")
+                    .arg(k)
+                    .arg(i)
+                    .arg(quint8(a[k][i]))
+                    .arg(quint8(b[k][i]))
+                    .toStdString();
+            }
+        }
+        if (a[k].size() != b[k].size()) {
+            return "sizes differ";
+        }
+    }
+    return {};
+}
+
+bool IsWrite(quint8 command) {
+    switch (command) {
+    case sim::CMD_WRT_MEM2:
+    case sim::CMD_WRT_MEM3:
+    case sim::CMD_WRT_TBL_COR:
+    case sim::CMD_SAVE_FLASH:
+    case sim::CMD_WRITE_COMP_RID_TEMP:
+    case sim::CMD_WRITE_COMP_GAS_TEMP:
+    case sim::CMD_WRITE_COMP_PRES_GAS:
+    case sim::CMD_WRIT_EMUS:
+    case sim::CMD_WRITE_CMP_SMAG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+class CableMove : public ::testing::TestWithParam<Move> {
+protected:
+    void SetUp() override {
+        rig.StageProgram();
+        rig.Stage({"LNG/Default.Xar"});
+        rig.Prepare();
+        rig.BuildProgram();
+        rig.Start();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto& r = rig.context->Requests;
+                return rig.context->Images.Blocks.SettingsRead() &&
+                       rig.context->Images.Blocks.Read(ecudata::EditBlock::Emula) &&
+                       !r.RefreshPending;
+            },
+            120s));
+    }
+
+    // Runs the lines and waits until they have all run.
+    void Do(const QStringList& lines) {
+        for (const QString& line : lines) {
+            rig.Feed(line);
+        }
+        ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle(); }, 120s))
+            << rig.trace.join('\n').toStdString();
+    }
+
+    // The move: the next request (of command, or any) meets the silence or the dead line,
+    // and at that moment the ECU becomes vehicle B (or stays itself without change).
+    void MoveCable(const std::function<void(sim::Memory&)>& change,
+                   int command = sim::kAnyCommand) {
+        sim::Fault fault;
+        fault.command = command;
+        if (GetParam() == Move::PortVanishes) {
+            fault.kind = sim::FaultKind::HangUp;
+            fault.value = 3e6;
+        } else {
+            fault.kind = sim::FaultKind::Silence;
+        }
+        rig.ecu.AddFault(fault);
+        movedAt = rig.ecu.CommandLog().size();
+        ASSERT_TRUE(WaitFor([&] { return rig.ecu.PendingFaults() == 0; }, 120s));
+        if (change) {
+            change(rig.ecu.Ram());
+            change(rig.ecu.Saved());
+        }
+        ramAfterMove = rig.ecu.Ram();
+        savedAfterMove = rig.ecu.Saved();
+    }
+
+    // A pending zone-3 edit: the change-over temperature chosen (not yet written).
+    void ChooseTemperature(const QString& value) {
+        Do({"tab SstMain 1", QStringLiteral("choose CmbSwtchTemp \"%1\"").arg(value)});
+    }
+
+    bool Settled() {
+        const auto& r = rig.context->Requests;
+        const auto& b = rig.context->Images.Break;
+        return r.FirmwareOk && !b.checking && !b.asking && rig.ScriptIdle() &&
+               !ecudata::EditsPending(rig.context->Images, r);
+    }
+
+    void RunUntilSettled() {
+        ASSERT_TRUE(WaitFor([&] { return Settled(); }, 120s)) << rig.trace.join('\n').toStdString();
+        RunFor(3s); // periodic reads and countdowns that may still write
+    }
+
+    int Questions() const { return int(rig.trace.filter("holds other settings").size()); }
+
+    // The command log from the move on: the first write comes after the ECU was identified
+    // and every block read again.
+    void ExpectNoWriteBeforeReread() const {
+        const QList<quint8>& log = rig.ecu.CommandLog();
+        qsizetype firstWrite = -1;
+        for (qsizetype i = movedAt; i < log.size(); ++i) {
+            if (IsWrite(log[i])) {
+                firstWrite = i;
+                break;
+            }
+        }
+        if (firstWrite < 0) {
+            return;
+        }
+        const QList<quint8> before = log.mid(movedAt, firstWrite - movedAt);
+        for (const quint8 read :
+             {sim::CMD_READ_FIRMWARE, sim::CMD_READ_MEM2, sim::CMD_READ_MEM3, sim::CMD_READ_EMUS,
+              sim::CMD_READ_TBL_COR, sim::CMD_READ_COMP_GAS_TEMP, sim::CMD_READ_COMP_RID_TEMP,
+              sim::CMD_READ_COMP_PRES_GAS, sim::CMD_READ_DCOL_FL}) {
+            EXPECT_TRUE(before.contains(read)) << "write before read " << int(read);
+        }
+    }
+
+    QString Title() { return rig.Window().windowTitle(); }
+    QString Shown(const QString& combo) { return rig.Get<QComboBox>(combo).currentText(); }
+
+    SimProgram rig;
+    qsizetype movedAt = 0;
+    sim::Memory ramAfterMove;
+    sim::Memory savedAfterMove;
+};
+
+// Nothing pending: the pages show B's values, nothing is written, the title drops the
+// file name of A's save.
+TEST_P(CableMove, WithNothingPendingThePagesShowTheOtherEcuAndNothingIsWritten) {
+    const QString file = rig.tree.Path("a.var");
+    Do({"tab SstMain 1", QStringLiteral("file \"%1\"").arg(file), "click MnuFileSaveConf"});
+    ASSERT_TRUE(Title().contains("a.var")) << Title().toStdString();
+
+    MoveCable(OtherVehicle);
+    ASSERT_TRUE(WaitFor([&] { return Shown("CmbSwtchTemp") == "40"; }, 120s))
+        << MoveName(GetParam());
+    RunUntilSettled();
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "");
+    EXPECT_EQ(Differs(rig.ecu.Saved(), savedAfterMove), "");
+    EXPECT_FALSE(Title().contains("a.var")) << Title().toStdString();
+    EXPECT_EQ(Questions(), 0);
+}
+
+// An edit pending when the cable moves: the installer is asked; No leaves B as it was in
+// RAM and flash and shows its values; Yes writes the edited field alone onto B's record.
+TEST_P(CableMove, APendingEditIsAskedAboutAndNoLeavesTheOtherEcuUntouched) {
+    rig.Feed("answer No");
+    ChooseTemperature("45");
+    MoveCable(OtherVehicle);
+    RunUntilSettled();
+    EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "") << MoveName(GetParam());
+    EXPECT_EQ(Differs(rig.ecu.Saved(), savedAfterMove), "");
+    EXPECT_EQ(Shown("CmbSwtchTemp"), "40");
+}
+
+TEST_P(CableMove, YesWritesOnlyTheEditedFieldsOntoTheOtherEcu) {
+    rig.Feed("answer Yes");
+    ChooseTemperature("45");
+    MoveCable(OtherVehicle);
+    RunUntilSettled();
+    EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    sim::Memory expected = ramAfterMove;
+    sim::PutU16(expected.zone3, sim::kZ3SwitchTemp, int(45 / sim::kTempC));
+    EXPECT_EQ(Differs(rig.ecu.Ram(), expected), "") << MoveName(GetParam());
+    ExpectNoWriteBeforeReread();
+}
+
+// The move during a zone-3 write's reply wait: the write is not sent again into B.
+TEST_P(CableMove, AWriteCutByTheMoveIsNotResentIntoTheOtherEcu) {
+    rig.Feed("answer No");
+    ChooseTemperature("45");
+    MoveCable(OtherVehicle, sim::CMD_WRT_MEM3);
+    RunUntilSettled();
+    EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "") << MoveName(GetParam());
+}
+
+// The same ECU after a break: no question, the edit lands (also when the ECU changed
+// over to gas meanwhile, which it does by itself).
+TEST_P(CableMove, TheSameEcuAfterABreakTakesThePendingEditWithoutAQuestion) {
+    const std::function<void(sim::Memory&)> changes[] = {
+        nullptr,
+        [](sim::Memory& m) {
+            m.zone2[sim::kZ2FuelState] = char(sim::kFuelGas);
+            for (int c = 0; c < 4; ++c) {
+                m.zone3[sim::kZ3CylState + 7 - c] = 3; // on gas
+            }
+        },
+    };
+    for (const auto& change : changes) {
+        ChooseTemperature(change ? "50" : "45");
+        MoveCable(change);
+        RunUntilSettled();
+        EXPECT_EQ(Questions(), 0) << rig.trace.join('\n').toStdString();
+        EXPECT_EQ(sim::GetU16(rig.ecu.Ram().zone3, sim::kZ3SwitchTemp),
+                  int((change ? 50 : 45) / sim::kTempC))
+            << MoveName(GetParam());
+    }
+}
+
+// A Save right after the move, before B's blocks are read again (B refuses a table's
+// read for a while), saves nothing and names the block; once read, B's blocks are saved.
+TEST_P(CableMove, ASaveBeforeTheReadAgainIsRefusedAndAfterItHoldsTheOtherEcu) {
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Status;
+    refuse.command = sim::CMD_READ_COMP_GAS_TEMP;
+    refuse.count = sim::kForever;
+    MoveCable([&](sim::Memory& m) {
+        OtherVehicle(m);
+        rig.ecu.AddFault(refuse);
+    });
+    ASSERT_TRUE(WaitFor([&] { return rig.context->Images.Break.checking; }, 120s));
+    const QString mixed = rig.tree.Path("mixed.var");
+    Do({QStringLiteral("file \"%1\"").arg(mixed), "click MnuFileSaveConf"});
+    const QStringList refusal = rig.trace.filter("being read again");
+    ASSERT_EQ(refusal.size(), 1) << MoveName(GetParam());
+    EXPECT_TRUE(refusal.first().contains("Gas temperature compensation"));
+    EXPECT_FALSE(QFile::exists(mixed));
+
+    rig.ecu.ClearFaults();
+    RunUntilSettled();
+    const QString file = rig.tree.Path("b.var");
+    Do({QStringLiteral("file \"%1\"").arg(file), "click MnuFileSaveConf"});
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains(ramAfterMove.compGasTemp.toHex().toUpper())) << text.toStdString();
+    EXPECT_TRUE(text.contains(ramAfterMove.zone3.left(4).toHex().toUpper()));
+}
+
+// A parameter file whose send the move cuts is not sent on into B without a Yes.
+TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
+    const QString file = rig.tree.Path("LNG/Default.Xar");
+    // Sent again? Yes (the file stays queued); then the question after the move: No.
+    rig.Feed("answer Yes");
+    rig.Feed(QStringLiteral("file \"%1\"").arg(file));
+    rig.Feed("click MnuFileLoadConf");
+    MoveCable(OtherVehicle, sim::CMD_WRT_MEM3);
+    ASSERT_TRUE(
+        WaitFor([&] { return !rig.trace.filter("not loaded completely").isEmpty(); }, 120s));
+    rig.Feed("answer No");
+    RunUntilSettled();
+    ASSERT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_TRUE(rig.trace.filter("holds other settings").first().contains("Default.Xar"));
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "") << MoveName(GetParam());
+    EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
+}
+
+// A calibration under way when the cable moves ends, and puts none of the first ECU's
+// backup (its correction table) into the second.
+TEST_P(CableMove, ACalibrationAcrossTheMovePutsNothingOfTheFirstEcuBack) {
+    rig.Feed("answer No");
+    Do({"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart",
+        "until CmdCalCancel enabled 1 60000"});
+    ASSERT_NE(rig.context->TaraState, 0);
+    MoveCable(OtherVehicle);
+    Do({"click CmdCalCancel", "click CmdCalCancel"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->TaraState == 0 && Settled(); }, 120s))
+        << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
+              ramAfterMove.correction.toHex().toStdString())
+        << MoveName(GetParam());
+    EXPECT_EQ(rig.ecu.Saved().correction.toHex().toStdString(),
+              savedAfterMove.correction.toHex().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,
+                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce),
+                         [](const auto& info) {
+                             return info.param == Move::PortVanishes ? "PortVanishes"
+                                                                     : "SilenceOnce";
+                         });
+
+} // namespace
