@@ -932,6 +932,12 @@ RunResult Run::Play() {
     driver_.onPump = [this](int depth) { OnPump(depth); };
     driver_.onLoadStart = [this](const QString& path) { LoadStarted(path); };
     driver_.onLoadEnd = [this](const QString& path, bool done) { LoadEnded(path, done); };
+    // A box excuses what was chosen before it, also in the pump that raises it.
+    driver_.onBox = [this] {
+        if (started_) {
+            Observe();
+        }
+    };
     startUsec_ = driver_.NowUsec();
     if (!driver_.Start(StartBoundUsec)) {
         Violation("start", "the first read of every block did not come in");
@@ -952,6 +958,7 @@ RunResult Run::Play() {
     driver_.onPump = nullptr;
     driver_.onLoadStart = nullptr;
     driver_.onLoadEnd = nullptr;
+    driver_.onBox = nullptr;
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     result_.dumpHash = HashOf(saved, HashOf(ram));

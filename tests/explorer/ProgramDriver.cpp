@@ -28,6 +28,7 @@ ProgramDriver::ProgramDriver(bool wirePace)
 
 ProgramDriver::~ProgramDriver() {
     rig_->StopTimers();
+    boxWatch_.reset();
     script_.reset();
     rig_.reset();
 }
@@ -48,6 +49,13 @@ bool ProgramDriver::Start(double boundUsec) {
         }
         records_ << text;
     });
+    boxWatch_ = std::make_unique<support::ScopedMsgBoxHandler>(
+        [this](const QString& prompt, int style, const QString& title) {
+            if (onBox) {
+                onBox();
+            }
+            return boxWatch_->Previous()(prompt, style, title);
+        });
     rigPump_ = rig_->time.onPump;
     rig_->time.onPump = [this] { Pump(); };
     window.Show();

@@ -9,6 +9,7 @@
 #include "common/FileFaults.h"
 #include "common/SimProgram.h"
 #include "script/TestScript.h"
+#include "support/MessageBox.h"
 #include "ui/CommonDialog.h"
 #include "ui/InputBox.h"
 
@@ -41,6 +42,9 @@ public:
     // and as it ends, with what the load gave (True: the file is done with).
     std::function<void(const QString& path)> onLoadStart;
     std::function<void(const QString& path, bool done)> onLoadEnd;
+    // Called as the program raises a box, before it is answered: what the installer did
+    // up to then is looked at before the box, whatever else the same pump does after it.
+    std::function<void()> onBox;
 
     // Lets simulated time pass in 1 ms steps until the condition holds (True) or the
     // bound has passed.
@@ -76,6 +80,7 @@ private:
     ui::ScopedFileDialogHandler noFile_;
     ui::ScopedInputBoxHandler noInput_;
     std::unique_ptr<script::TestScript> script_;
+    std::unique_ptr<support::ScopedMsgBoxHandler> boxWatch_; // ahead of the script's answers
     QStringList records_;
     QStringList actsInTick_;
     std::function<void()> rigPump_;
