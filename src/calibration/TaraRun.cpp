@@ -15,6 +15,7 @@
 #include "ecudata/RecordTables.h"
 #include "ecudata/RequestServer.h"
 #include "ecudata/ZoneExchange.h"
+#include "link/ClsComm.h"
 #include "link/Frames.h"
 #include "support/Clock.h"
 #include "support/Cursor.h"
@@ -182,9 +183,9 @@ void TaraRun::RunTaraAbort() {
         EndRun(RunEnd::Restored); // nothing was changed
         return;
     }
-    // After a break nothing goes out before the ECU answering is identified and compared:
-    // the next tick tries again.
-    if (ecudata::WritesHeld(ctx_.Model())) {
+    // After a break nothing goes out before the ECU answering is identified and compared
+    // (a break just begun is compared once the next reply comes): the next tick tries again.
+    if (ecudata::WritesHeld(ctx_.Model()) || link.BreakPending()) {
         return;
     }
     // Another ECU answering gets back its own fuel and run mode, none of the backup.
@@ -194,6 +195,9 @@ void TaraRun::RunTaraAbort() {
         support::PauseUsec(250000);
     }
     ReadMem2Until(1);
+    if (ecudata::WritesHeld(ctx_.Model()) || link.BreakPending()) {
+        return;
+    }
 
     // What the run changed goes back: the correction table, then zone 2's fuel and lambda
     // emulation. The run changes nothing else in the zones, so a setting the installer
@@ -242,6 +246,9 @@ bool TaraRun::RestoreCorrectionTable() {
     std::copy(TblCorTaraCopy.begin(), TblCorTaraCopy.end() - 1, table.begin());
     ecudata::SetCorrection(model, table);
     comm::ClsComm& link = ctx_.Comm();
+    // A try that gets no reply is not sent again: another ECU answering the resend would
+    // get this one's table.
+    const comm::NoResendScope scope(link);
     const bool ok = ecudata::SendTblCor(link, model, ctx_.DecimalSep);
     img.Blocks.WriteEnded(ecudata::EditBlock::Correction, ok, link.ExchangeRefused());
     if (ok) {
@@ -404,6 +411,7 @@ bool TaraRun::WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set) {
     ecudata::Mem2Rec own;
     ecudata::ResetMem2Write(own);
     set(own);
+    const comm::NoResendScope scope(ctx_.Comm()); // as the put-back's table write
     return ecudata::WriteMem2Own(ctx_.Comm(), ctx_.Images, own);
 }
 

@@ -124,13 +124,24 @@ protected:
         }
         rig.ecu.AddFault(fault);
         movedAt = rig.ecu.CommandLog().size();
-        ASSERT_TRUE(WaitFor([&] { return rig.ecu.PendingFaults() == 0; }, 120s));
-        if (change) {
-            change(rig.ecu.Ram());
-            change(rig.ecu.Saved());
-        }
-        ramAfterMove = rig.ecu.Ram();
-        savedAfterMove = rig.ecu.Saved();
+        // B from the request that met the move on, also inside the program's nested waits.
+        const std::function<void()> pump = rig.time.onPump;
+        bool moved = false;
+        rig.time.onPump = [&] {
+            pump();
+            if (!moved && rig.ecu.PendingFaults() == 0) {
+                moved = true;
+                if (change) {
+                    change(rig.ecu.Ram());
+                    change(rig.ecu.Saved());
+                }
+                ramAfterMove = rig.ecu.Ram();
+                savedAfterMove = rig.ecu.Saved();
+            }
+        };
+        const bool met = WaitFor([&] { return moved; }, 120s);
+        rig.time.onPump = pump;
+        ASSERT_TRUE(met);
     }
 
     // A pending zone-3 edit: the change-over temperature chosen (not yet written).
@@ -324,6 +335,24 @@ TEST_P(CableMove, ACalibrationAcrossTheMovePutsNothingOfTheFirstEcuBack) {
         << MoveName(GetParam());
     EXPECT_EQ(rig.ecu.Saved().correction.toHex().toStdString(),
               savedAfterMove.correction.toHex().toStdString());
+}
+
+// The move during the reply wait of a cancelled calibration's put-back: the first ECU's
+// correction table is not sent again into the second.
+TEST_P(CableMove, APutBackCutByTheMoveIsNotResentIntoTheOtherEcu) {
+    rig.Feed("answer No");
+    Do({"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart",
+        "until CmdCalCancel enabled 1 60000"});
+    ASSERT_NE(rig.context->TaraState, 0);
+    rig.Feed("click CmdCalCancel");
+    rig.Feed("click CmdCalCancel");
+    MoveCable(OtherVehicle, sim::CMD_WRT_TBL_COR);
+    ASSERT_TRUE(WaitFor([&] { return rig.context->TaraState == 0 && Settled(); }, 120s))
+        << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
+              ramAfterMove.correction.toHex().toStdString())
+        << MoveName(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,
