@@ -799,11 +799,13 @@ void Run::TakeBoxes() {
     }
 }
 
+// The refresh after a complete read is still to come while RefreshPending stands: it may
+// raise writes of its own (the injectors beyond the cylinder count switched off).
 bool Run::Quiescent() {
     app::ProgramContext& ctx = driver_.Context();
     return !driver_.Window().IsUnloaded() && app::LinkUp(ctx) && !ctx.OffLineMode &&
            !ctx.OffLineRequest && !app::WritesPending(ctx) && ctx.TaraState == 0 &&
-           driver_.ScriptIdle();
+           !ctx.Requests.RefreshPending && driver_.ScriptIdle();
 }
 
 // A close decided: the schedule's, also where it was under way (writing the last changes)
