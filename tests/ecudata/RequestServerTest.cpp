@@ -2,10 +2,13 @@
 
 #include "ecudata/RequestServer.h"
 #include "EcuRig.h"
+#include "ecudata/BreakCheck.h"
 #include "link/Frames.h"
 #include "sim/Memory.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ecudata;
 using namespace comm;
@@ -115,6 +118,50 @@ TEST(RequestServer, AFailedWriteKeepsTheEditAndSucceedsOnRetry) {
     EXPECT_EQ(sim::GetS16(rig.ecu.Ram().zone3, sim::kZ3CylTime + 2 * (7 - 2)), 10);
     EXPECT_EQ(rig.images.Mem3Data.SwitchTemp, 55);
     EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, -1.0);
+}
+
+// A try left unanswered: the installer's write is not sent again (another ECU may answer
+// the resend), fails as after its last resend with the edit kept, and the ECU is identified
+// and read again before anything is written; a read and the calibration's own exchange
+// (the run/slave switch) keep their resends.
+TEST(RequestServer, OnlyTheInstallersWriteIsNotResentAfterATryLeftUnanswered) {
+    const struct {
+        const char* name;
+        quint8 command;
+        std::function<bool(EcuRig&)> exchange;
+        int sends;
+    } cases[] = {
+        {"zone-3 write", CMD_WRT_MEM3,
+         [](EcuRig& rig) {
+             rig.images.Mem3Write.SwitchTemp = 55;
+             rig.requests.ReqWriteMem3 = true;
+             ServeEcuRequest(rig.link, rig.model);
+             return !rig.requests.ReqWriteMem3;
+         },
+         1},
+        {"zone-2 read", CMD_READ_MEM2,
+         [](EcuRig& rig) { return SendReadZone(rig.link, ZoneMem2, rig.model); }, 2},
+        {"run/slave switch", CMD_SET_ECU_SLAVE,
+         [](EcuRig& rig) { return ToggleEcuMode(rig.link, rig.images); }, 2},
+    };
+    for (const auto& c : cases) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem2, rig.model));
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+        rig.requests.FirmwareOk = true;
+        rig.ecu.AddFault(Fault(sim::FaultKind::Silence, c.command, 1));
+        const int before = rig.Received(c.command);
+        EXPECT_EQ(c.exchange(rig), c.sends > 1) << c.name;
+        EXPECT_EQ(rig.Received(c.command) - before, c.sends) << c.name;
+        EXPECT_EQ(rig.link.ComState(), COM_READY) << c.name << ": no restart";
+        if (c.sends == 1) {
+            EXPECT_EQ(rig.images.Mem3Write.SwitchTemp, 55) << "the edit waits";
+        }
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneLive, rig.model)) << c.name;
+        EXPECT_TRUE(WritesHeld(rig.model)) << c.name;
+        EXPECT_TRUE(rig.requests.ReqReadMem3 && rig.requests.ReqReadDcol) << c.name;
+    }
 }
 
 TEST(RequestServer, AWantedFlagReachesTheEcuWhateverBecameOfItsReply) {
