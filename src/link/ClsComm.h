@@ -290,7 +290,9 @@ public:
     }
     void TryUnanswered() {
         NoReply(noReply_ || heard_ || flagRicercaCom_ == NoSearch);
-        breakPending_ = breakPending_ || noReply_;
+        if (noReply_) {
+            BreakBegun();
+        }
     }
     void Heard(bool v) { heard_ = v; }
     bool LiveStale() const { return liveStale_; }
@@ -307,14 +309,21 @@ public:
     // A break in the replies: a try left unanswered (the moment NoReply is set) or a
     // restart of the link. Another ECU may answer after it, so the first good reply after
     // one is told to the host (BreakHeard) before it is dispatched.
-    void BreakBegun() { breakPending_ = true; }
+    void BreakBegun() {
+        breaks_ += breakPending_ ? 0 : 1;
+        breakPending_ = true;
+    }
     bool TakeBreak() { return std::exchange(breakPending_, false); }
     bool BreakPending() const { return breakPending_; }
-    // Whether a try of the exchange under way that gets no reply is sent again. A write of
+    // Whether a try of an exchange started now that gets no reply is sent again. A write of
     // the installer's settings is not: a resend answered by another ECU would write into it
-    // what was meant for this one (NoResendScope).
+    // what was meant for this one (NoResendScope). Nor does such a write go out once a
+    // break has begun, also one begun while it waited for the link.
     bool ResendUnanswered() const { return resendUnanswered_; }
     void ResendUnanswered(bool v) { resendUnanswered_ = v; }
+    // The same, as it stood when the exchange under way was started: a scope entered while
+    // another caller's exchange is on the wire (in a nested wait) leaves that one's resends.
+    bool ExchangeResends() const { return exchangeResends_; }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
@@ -432,7 +441,9 @@ private:
     bool noReply_ = false;
     bool heard_ = false; // a good reply since the port was opened
     bool breakPending_ = false;
+    quint64 breaks_ = 0; // breaks begun
     bool resendUnanswered_ = true;
+    bool exchangeResends_ = true;
     bool liveStale_ = false;
     std::vector<ExchangeWaiter*> waiters_;
     bool stepping_ = false;

@@ -221,6 +221,7 @@ bool ClsComm::WriteOneByte(char byte, bool usb, qint32& osError) {
 
 bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
     const QByteArray frame = Msg;
+    const quint64 breaks = breaks_;
     const double readyBy = support::GetTimeUsec() + ReadyWaitUsec;
     while (comState_ != COM_READY) {
         support::WaitUsec(ReadyPollUsec);
@@ -232,6 +233,12 @@ bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
         ++exchangeId_;
         triesEnded_ = 0;
         exchangeRefused_ = false;
+        exchangeResends_ = resendUnanswered_;
+        // The caller found no break before it sent; one begun since (the exchange it waited
+        // behind went unanswered) may have another ECU at the end of the cable.
+        if (!exchangeResends_ && (breakPending_ || breaks_ != breaks)) {
+            return false;
+        }
     }
     comState_ = COM_SENDING;
     outBuffer_ = frame;

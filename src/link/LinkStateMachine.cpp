@@ -113,7 +113,7 @@ void DropUnansweredWrite(ClsComm& link) {
 void StepWaitReply(ClsComm& link) {
     if (!link.CkWDogSend()) {
         link.TryUnanswered();
-        if (link.ResendUnanswered() || link.FlagRicercaCom() < NoSearch) {
+        if (link.ExchangeResends() || link.FlagRicercaCom() < NoSearch) {
             FailExchange(link);
         } else {
             DropUnansweredWrite(link);
