@@ -293,8 +293,10 @@ void PollSchedulerTick(Monitor& m) {
     }
     EcuRequests& r = m.ctx.Requests;
     // Inside the calibration's tick (its waits let this timer in) the countdowns and the
-    // displays go on, but what would use the link or wait waits: the tick goes first.
-    const bool held = m.hooks.CalibrationTickUnderWay();
+    // displays go on, but what would use the link or wait waits: the tick goes first. The
+    // same while a file's flash save awaits its reply: the link is busy with it.
+    const bool held =
+        m.hooks.CalibrationTickUnderWay() || m.ctx.ParamFileSave.UnderWay(m.ctx.Comm());
     // An update asked for from the About box starts once the ECU holds every edit: the
     // update carries the ECU's parameters over, and leaving it ends the program, so
     // nothing the installer chose may still be waiting by then.
