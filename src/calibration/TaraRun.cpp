@@ -188,7 +188,9 @@ void TaraRun::RunTaraAbort() {
     if (ecudata::WritesHeld(ctx_.Model()) || link.BreakPending()) {
         return;
     }
-    // Another ECU answering gets back its own fuel and run mode, none of the backup.
+    // An ECU not known to be the one the backup was taken from (another one, or one
+    // answering after OFFLINE and a port choice) gets back its own fuel and run mode, none
+    // of the backup; the installer is told.
     const bool otherEcu = BackupFromOtherEcu();
     if (img.Mem2Data.EcuRunState != 1) {
         ecudata::ToggleEcuMode(link, img);
@@ -215,6 +217,9 @@ void TaraRun::RunTaraAbort() {
     }
     ReadMem2Until(0);
     EndRun(RunEnd::Restored);
+    if (otherEcu) {
+        TellNotPutBack();
+    }
 }
 
 bool TaraRun::BackupFromOtherEcu() const {

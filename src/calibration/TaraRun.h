@@ -148,9 +148,12 @@ private:
     // The records as they were at the start of the run, stored as edits over any pending
     // ones, for the abort to send.
     bool RestoreMem2(bool emulationBack);
-    // A break since the backup found other settings: the ECU answering is not the one
-    // the backup was taken from.
+    // A break since the backup found other settings, or left nothing to compare with: the
+    // ECU answering is not known to be the one the backup was taken from.
     bool BackupFromOtherEcu() const;
+    // Says, after the tick, that the correction table was not put back: the ECU answering
+    // may not be the one the run started on.
+    void TellNotPutBack();
     bool WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set);
     // Writes back the correction table read at the start, words 0..190 as read, with the
     // table write's retries and read-back; the model shown becomes the one they give.

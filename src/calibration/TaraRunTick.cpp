@@ -12,6 +12,7 @@
 #include "link/Frames.h"
 #include "support/Clock.h"
 #include "support/Lingue.h"
+#include "support/MessageBox.h"
 #include "support/OwnTexts.h"
 
 #include <algorithm>
@@ -30,10 +31,13 @@ constexpr double RetryUsec = 1000;
 const support::OwnSection RunOwn{
     QStringLiteral("[CalibrationRun]"),
     {QStringLiteral("The link to the ECU was lost"),
-     QStringLiteral("The result is kept: Start and Cancel act once the ECU answers again.")}};
+     QStringLiteral("The result is kept: Start and Cancel act once the ECU answers again."),
+     QStringLiteral("The ECU answering may not be the one the calibration started on: the "
+                    "calibration's correction table was not put back into it. Check its "
+                    "correction table, or send its parameter file.")}};
 const QString& RunSection = RunOwn.Marker();
 const QStringList& RunTexts = RunOwn.English();
-enum RunText { LinkLost, ResultKept };
+enum RunText { LinkLost, ResultKept, NotPutBack };
 
 } // namespace
 
@@ -262,6 +266,15 @@ bool TaraRun::HoldsResult() const {
 void TaraRun::ShowResultKept() {
     const QStringList texts = support::SectionTexts(ctx_.ObjLingue, RunSection, RunTexts);
     page_.SetMessage(texts[LinkLost] + tara_run::CrLf + tara_run::CrLf + texts[ResultKept]);
+}
+
+void TaraRun::TellNotPutBack() {
+    const QString text = support::SectionTexts(ctx_.ObjLingue, RunSection, RunTexts)[NotPutBack];
+    app::ProgramContext& ctx = ctx_;
+    app::LinkStepGate(ctx_).RunWhenOpen(window_, [&ctx, text] {
+        support::MsgBox(text, support::vbExclamation, ctx.Texts.AppTitle);
+        ctx.Comm().LoadWDogSend();
+    });
 }
 
 void TaraRun::RunTaraNotReady(TaraNotReady why) {

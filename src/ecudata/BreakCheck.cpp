@@ -219,6 +219,7 @@ void HearBreak(EcuModel& m, const QByteArray& testRecord) {
         e.testRecord = testRecord;
     }
     b.compare = std::any_of(e.read.begin(), e.read.end(), [](bool r) { return r; });
+    b.unknown = (b.checking && b.unknown) || !b.compare;
     m.requests.FirmwareOk = false;
     BeginCheck(m);
 }
@@ -261,7 +262,7 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
         return;
     }
     const BreakVerdict verdict = CompareAfterBreak(m, testRecord, file);
-    if (verdict.Any() || !check.compare) {
+    if (verdict.Any() || !check.compare || check.unknown) {
         check.otherEcuSerial = check.serial;
     }
     if (!verdict.Any() || verdict.pending == 0) {
@@ -275,6 +276,7 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
 
 void EndBreakCheck(BreakCheck& check) {
     check.checking = false;
+    check.unknown = false;
     check.asking = false;
     check.askQueued = false;
 }

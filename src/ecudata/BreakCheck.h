@@ -58,6 +58,9 @@ struct BreakCheck {
     // No earlier read to compare with (none before the break, or an update window
     // rewrote the ECU): the fresh read is all.
     bool compare = false;
+    // A break of this check had nothing to compare with (after OFFLINE): whatever a later
+    // break of it compares, the ECU answering is not known to be the one before it.
+    bool unknown = false;
     quint64 serial = 0; // breaks heard; a question asked for an older one is void
     EarlierRead earlier;
     std::array<bool, EditBlockCount> stale{};
@@ -71,8 +74,9 @@ struct BreakCheck {
     BreakVerdict question;
     // Something differed with nothing pending: the title drops the file name.
     bool otherEcuShown = false;
-    // The last break whose comparison found other settings, or that had nothing to compare
-    // with (0: none): what a procedure backed up before it may be another ECU's.
+    // The last break whose comparison found other settings, or whose check had nothing to
+    // compare with at one of its breaks (0: none): what a procedure backed up before it
+    // may be another ECU's.
     quint64 otherEcuSerial = 0;
 
     // The blocks read from an ECU (a file loaded off-line is no earlier read).

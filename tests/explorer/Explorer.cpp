@@ -337,7 +337,14 @@ void Run::MoveCable(bool vanish) {
     sim::Fault fault;
     fault.kind = vanish ? sim::FaultKind::HangUp : sim::FaultKind::Silence;
     fault.value = vanish ? 1.5e6 : 0;
+    // Ahead of the faults still pending: a request matching one of them (a garbled write's
+    // resend) would otherwise reach the other ECU with no break to tell of the move.
+    const QList<sim::Fault> pending = ecu.PendingFaultList();
+    ecu.ClearFaults();
     ecu.AddFault(fault);
+    for (const sim::Fault& later : pending) {
+        ecu.AddFault(later);
+    }
     moveFault_ = fault;
     ++moves_;
     moveBase_ = MemoryBlocks(ecu.Ram());

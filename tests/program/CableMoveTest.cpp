@@ -5,6 +5,7 @@
 
 #include "common/SimProgram.h"
 #include "common/Wait.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/Edits.h"
 #include "ecudata/ParamRecords.h"
 #include "sim/Faults.h"
@@ -353,6 +354,31 @@ TEST_P(CableMove, APutBackCutByTheMoveIsNotResentIntoTheOtherEcu) {
     EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
               ramAfterMove.correction.toHex().toStdString())
         << MoveName(GetParam());
+}
+
+// A calibration left running over OFFLINE, the cable moved meanwhile, then the port chosen
+// twice (the second break before the first one's check settles): the ECU answering stays
+// unknown through both, so the run puts none of the first ECU's table into it, and says so.
+TEST_P(CableMove, ACalibrationBackFromOffLineThroughTwoBreaksPutsNothingBack) {
+    rig.Feed("answer No");
+    Do({"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart",
+        "until CmdCalCancel enabled 1 60000"});
+    ASSERT_NE(rig.context->TaraState, 0);
+    Do({"click MnuOffLine", "until TxtStatusBar(1) text \"COM STOP\" 60000"});
+    rig.Feed("click MnuDevCom(1)");
+    MoveCable(OtherVehicle);
+    const ecudata::BreakCheck& check = rig.context->Images.Break;
+    ASSERT_TRUE(WaitFor(
+        [&] { return check.checking && check.fromEcu[std::size_t(ecudata::EditBlock::Mem2)]; },
+        120s));
+    Do({"click MnuDevCom(1)", "click CmdCalCancel", "click CmdCalCancel"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->TaraState == 0 && Settled(); }, 120s))
+        << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
+              ramAfterMove.correction.toHex().toStdString())
+        << MoveName(GetParam());
+    EXPECT_EQ(rig.trace.filter("was not put back").size(), 1) << rig.trace.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,

@@ -382,6 +382,17 @@ SECTIONS = [
          "now shows the ECU's values.",
          "Le modifiche fatte o in attesa fuori linea non sono state scritte nella centralina: "
          "lo schermo mostra ora i valori della centralina."),
+        ("The ECU answering now holds other settings than the one read before (another "
+         "vehicle, or changes the ECU lost?)",
+         "La centralina che risponde ora ha impostazioni diverse da quella letta prima (un "
+         "altro veicolo, o modifiche perse dalla centralina?)"),
+        ("Write your %1 pending changes into it?", "Scrivere in essa le %1 modifiche in attesa?"),
+        ("Test record", "Record di collaudo"),
+        ("The file %1 waits to be sent.", "Il file %1 attende di essere inviato."),
+        ("The ECU's replies broke off: its settings are being read again. Nothing was saved. "
+         "Still to be read:",
+         "Le risposte della centralina si sono interrotte: le sue impostazioni vengono "
+         "rilette. Non \u00e8 stato salvato nulla. Ancora da leggere:"),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [
@@ -389,6 +400,12 @@ SECTIONS = [
         ("The result is kept: Start and Cancel act once the ECU answers again.",
          "Il risultato \u00e8 conservato: i pulsanti agiscono appena la centralina risponde "
          "di nuovo."),
+        ("The ECU answering may not be the one the calibration started on: the calibration's "
+         "correction table was not put back into it. Check its correction table, or send its "
+         "parameter file.",
+         "La centralina che risponde potrebbe non essere quella su cui \u00e8 iniziata la "
+         "taratura: la tabella di correzione della taratura non vi \u00e8 stata rimessa. "
+         "Controllarne la tabella di correzione, oppure inviarle il suo file dei parametri."),
     ]),
     # An update that erased the ECU and has not written the installation back.
     ("[FirmwareUpdate]", [
