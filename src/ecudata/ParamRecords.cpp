@@ -131,12 +131,16 @@ double RpmOfPeriod(qint32 period, double kgm) {
     return std::nearbyint(kgm / period);
 }
 
+// An rpm of 0, or one whose period does not fit 16 bits, goes out as none (FFFF).
+bool RpmGoesOut(double rpm, double kgm) {
+    return rpm > 0 && kgm / rpm <= 65535;
+}
+
 void WriteChangeRpm(HexWriter& w, double rpm, double kgm) {
-    const double period = rpm > 0 ? kgm / rpm : 0;
-    if (rpm <= 0 || period > 65535) {
-        w.Raw("FFFF");
+    if (RpmGoesOut(rpm, kgm)) {
+        w.Word(kgm / rpm);
     } else {
-        w.Word(period);
+        w.Raw("FFFF");
     }
 }
 
@@ -305,6 +309,11 @@ QByteArray BuildMem3(Mem3Rec& record, Mem3Rec& copy, ConfigScale& scale, EcuRequ
                 AfterMem3Edit(def.rule, record, copy, scale, requests);
             }
             WriteField(w, def, field, scale);
+            // The record holds what went out: an rpm sent as none is none, as the ECU's
+            // read-back will say (and the pages show meanwhile, also if it is lost).
+            if (def.rule == Rule::ChangeRpm && !RpmGoesOut(double(field), scale.K_gm)) {
+                field = 0;
+            }
         },
         record, copy);
     QString hex = w.Text();

@@ -186,6 +186,22 @@ TEST(ImagesAgainstTheEcu, AZoneThreeEditIsReadWrittenAndReadBackInTheLinkLog) {
     EXPECT_EQ(rig.images.Mem3Data.SwitchTemp, 55);
 }
 
+// Four coils on two cylinders: 400 rpm is a period of 75000, which goes out as none. The
+// record the write leaves holds none as the ECU does, also while its read-back is lost.
+TEST(ImagesAgainstTheEcu, AnRpmSentAsNoneIsHeldAsNone) {
+    EcuRig rig;
+    rig.ecu.Ram().zone3[sim::kZ3Bobine] = 4;
+    rig.ecu.Ram().zone3[sim::kZ3Cilindri] = 2;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+    rig.images.Mem3Write.SwitchRpm = 400;
+    ASSERT_TRUE(SendWriteZone(rig.link, ZoneMem3, rig.model));
+    rig.ecu.AddFault({sim::FaultKind::WrongEcho, CMD_READ_MEM3, sim::kForever});
+    EXPECT_FALSE(SendReadZone(rig.link, ZoneMem3, rig.model));
+    EXPECT_EQ(sim::GetU16(rig.ecu.Ram().zone3, sim::kZ3SwitchRpm), 0xFFFF);
+    EXPECT_EQ(ShownMem3(rig.images).SwitchRpm, 0);
+}
+
 TEST(ImagesAgainstTheEcu, CorrectionTableComesBackQuantised) {
     EcuRig rig;
     ASSERT_TRUE(rig.Connect());
