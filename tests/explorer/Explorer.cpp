@@ -986,8 +986,8 @@ RunResult Run::Play() {
         }
     };
     startUsec_ = driver_.NowUsec();
-    if (!driver_.Start(StartBoundUsec)) {
-        Violation("start", "the first read of every block did not come in");
+    if (!driver_.Start(StartBoundUsec, plan_.developerView)) {
+        Violation("start", "the first read of every block did not come in (or the view asked for)");
     } else {
         startUsec_ = driver_.NowUsec();
         started_ = true;

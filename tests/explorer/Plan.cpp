@@ -33,6 +33,7 @@ Plan DrawPlan(std::uint64_t seed, int steps) {
     Prng r(seed);
     Plan plan;
     plan.wirePace = seed % 2 == 1;
+    plan.developerView = seed / 2 % 2 == 1;
     Screen screen;
     double at = 0;
     for (int n = 0; n < steps; ++n) {
@@ -58,6 +59,9 @@ Plan DrawPlan(std::uint64_t seed, int steps) {
 QString WritePlan(const Plan& plan) {
     QString text = "# lx735-explorer plan\n";
     text += plan.wirePace ? "pace wire\n" : "pace fast\n";
+    if (plan.developerView) {
+        text += "view developer\n";
+    }
     for (const Step& step : plan.steps) {
         text += QStringLiteral("step %1 %2 %3\n")
                     .arg(qint64(step.atUsec))
@@ -83,6 +87,8 @@ std::optional<Plan> ParsePlan(const QString& text, QString* error) {
         const QString rest = line.section(' ', 1);
         if (word == "pace") {
             plan.wirePace = rest == "wire";
+        } else if (word == "view") {
+            plan.developerView = rest == "developer";
         } else if (word == "step") {
             bool ok = false;
             Step step;

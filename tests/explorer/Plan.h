@@ -5,6 +5,7 @@
 //
 //     # lx735-explorer plan
 //     pace wire|fast
+//     view developer
 //     step 1250000 action config.temp
 //     line tab SstMain 1
 //     line choose CmbSwtchTemp 4
@@ -31,10 +32,14 @@ struct Step {
 
 struct Plan {
     bool wirePace = false;
+    // The developer view switched on first (its password hot key): the Lambda page, the
+    // compensation window and the viewer are reached only in it.
+    bool developerView = false;
     std::vector<Step> steps;
 };
 
-// The schedule a seed draws: steps actions and faults; half the seeds at the wire's pace.
+// The schedule a seed draws: steps actions and faults; half the seeds at the wire's pace,
+// half (crosswise) in the developer view.
 Plan DrawPlan(std::uint64_t seed, int steps);
 
 QString WritePlan(const Plan& plan);

@@ -33,7 +33,7 @@ ProgramDriver::~ProgramDriver() {
     rig_.reset();
 }
 
-bool ProgramDriver::Start(double boundUsec) {
+bool ProgramDriver::Start(double boundUsec, bool developerView) {
     rig_->StageProgram();
     rig_->Stage({"LNG/Default.Xar", "LNG/DefaultCng.Xar"});
     QDir().mkpath(rig_->tree.Path("full"));
@@ -60,12 +60,19 @@ bool ProgramDriver::Start(double boundUsec) {
     rig_->time.onPump = [this] { Pump(); };
     window.Show();
     rig_->StartTimers();
+    if (developerView) {
+        // The viewer's button, which the view shows, is hidden again (its own hot key): under
+        // the rig a run never comes back from the viewer's window.
+        Feed({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "input \"KOLT5829\"",
+              "key FrmLX735 Ctrl+Alt+Shift+W"});
+    }
     return RunUntil(
-        [this] {
-            return Context().Images.Blocks.SettingsRead() &&
-                   Context().Images.Blocks.Read(ecudata::EditBlock::Emula);
-        },
-        boundUsec);
+               [this] {
+                   return Context().Images.Blocks.SettingsRead() &&
+                          Context().Images.Blocks.Read(ecudata::EditBlock::Emula) && ScriptIdle();
+               },
+               boundUsec) &&
+           Context().DeveloperView == developerView;
 }
 
 void ProgramDriver::WatchLoads() {

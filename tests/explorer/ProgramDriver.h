@@ -27,8 +27,9 @@ public:
     ProgramDriver& operator=(const ProgramDriver&) = delete;
 
     // Builds and shows the program and starts its timers; True once the first read of
-    // every block has come in within the bound.
-    bool Start(double boundUsec);
+    // every block has come in within the bound (and the developer view, if asked, is on:
+    // switched as the installer switches it, by its hot key and password).
+    bool Start(double boundUsec, bool developerView);
 
     // Queued for the script runner, which takes them where it would take a user's line.
     void Feed(const QStringList& lines);

@@ -58,7 +58,7 @@ QStringList Threshold(Prng& r) {
 
 // Presses on one scroll bar of a settings dialog, opened by its button and closed after.
 QStringList DialogBars(Prng& r, const char* button, const char* dialog, const char* bar, int bars) {
-    static const char* const keys[] = {"Right", "Left", "PageUp", "PageDown"};
+    static const char* const keys[] = {"Right", "Left", "PgUp", "PgDown"};
     const QString target = QStringLiteral("%1.%2(%3)")
                                .arg(QLatin1String(dialog), QLatin1String(bar))
                                .arg(r.Range(0, bars - 1));
@@ -115,17 +115,17 @@ QStringList ModelStep(Prng& r) {
 
 const std::vector<ActionRow>& ActionTable() {
     static const std::vector<ActionRow> rows = {
-        Combo("config.temp", 1, Mem3, "CmbSwtchTemp", 12),
+        Combo("config.temp", 1, Mem3, "CmbSwtchTemp", 11),
         Combo("config.delay", 1, Mem3, "CmbSwtchDelay", 11),
         Combo("config.rpm", 1, Mem2 | Mem3, "CmbSwtchRpm", 10),
         Combo("config.force", 1, Mem3, "CmbSwtchForce", 6),
-        Combo("config.drect", 1, Mem3, "CmbSwtchDrect", 6),
+        Combo("config.drect", 1, Mem3, "CmbSwtchDrect", 2),
         Combo("config.seq", 1, Mem3, "CmbSwtchSeq", 6),
-        Combo("config.cylinders", 1, Mem2 | Mem3, "CmbSwtchCilindri", 8),
-        Combo("config.coils", 1, Mem2 | Mem3, "CmbSwtchBobine", 8),
+        Combo("config.cylinders", 1, Mem2 | Mem3, "CmbSwtchCilindri", 7),
+        Combo("config.coils", 1, Mem2 | Mem3, "CmbSwtchBobine", 7),
         Combo("config.bar", 1, Mem3, "CmbSwtchBar", 8),
         Combo("config.delaypress", 1, Mem3, "CmbSwtchDelayPress", 8),
-        Combo("config.emptygas", 1, Mem3, "CmbEmptyGas", 5),
+        Combo("config.emptygas", 1, Mem3, "CmbEmptyGas", 2),
         Combo("config.level", 1, Mem3, "CmbTpyGLS", 4),
         Combo("config.injector", 1, Mem3, "CmbTpyInj", 5),
         Combo("lambda.enable", 4, Mem2 | Emula, "CmbAbilEmula", 2),
@@ -291,7 +291,9 @@ QStringList Reach(const ActionRow& row, Screen& screen) {
         screen.page = row.page;
     }
     if (row.compWindow && !screen.compWindow) {
-        lines << "click CmdTableComp";
+        // The page's buttons take a moment after the tab is chosen.
+        lines << "until CmdTableComp enabled 1 2000"
+              << "click CmdTableComp";
         screen.compWindow = true;
     }
     return lines;
