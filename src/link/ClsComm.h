@@ -321,9 +321,9 @@ public:
     // break has begun, also one begun while it waited for the link.
     bool ResendUnanswered() const { return resendUnanswered_; }
     void ResendUnanswered(bool v) { resendUnanswered_ = v; }
-    // The same, as it stood when the exchange under way was started: a scope entered while
-    // another caller's exchange is on the wire (in a nested wait) leaves that one's resends.
-    bool ExchangeResends() const { return exchangeResends_; }
+    // The rule as it stood when the exchange under way was sent: it keeps it to its end,
+    // also where that end is taken after the sender's scope has closed.
+    bool ExchangeResendsUnanswered() const { return exchangeResends_; }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
