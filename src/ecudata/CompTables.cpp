@@ -166,7 +166,13 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     };
     const bool ok = read(CompTables[1]) && read(CompTables[0]) && read(CompTables[2]);
     if (!EcuHasSmagTable(link)) {
-        LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
+        // The ECU is not asked for its leaning table: the default set stands for it until
+        // its first read. After that the image holds what the program last wrote to it;
+        // loading the default set again would show the installer's values as lost, and
+        // the next cell edit would send the default set's cells along with it.
+        if (!images.Blocks.Read(CompBlock(4))) {
+            LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
+        }
         images.Blocks.SetRead(CompBlock(4));
         images.Break.Fresh(CompBlock(4)); // this ECU has none to read
         ++images.CompTblReads;
