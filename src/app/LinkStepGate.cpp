@@ -32,7 +32,8 @@ bool TickMark::BusyInThisLoop() const {
 bool LinkStepGate::Open() const {
     const ClsComm& link = ctx_.Comm();
     return !ctx_.Ticks.Timer1.BusyInThisLoop() && !ctx_.Ticks.Timer2.BusyInThisLoop() &&
-           !support::InputHeld() && !link.Stepping() && link.ComState() != COM_SENDING;
+           !support::InputHeld() && !link.Stepping() && link.ComState() != COM_SENDING &&
+           !ctx_.ParamFileSave.Sent();
 }
 
 void LinkStepGate::RunWhenOpen(QObject& owner, std::function<void()> work,

@@ -49,8 +49,9 @@ public:
 
     // Neither main tick of this loop, nor any tick that holds the installer's input back
     // (the calibration's too, support::InputHeld), nor a link step, nor a frame being
-    // sent is under way. A link step or a send on an outer frame (one showing a box) holds the gate
-    // shut: nothing could use the link before it has ended anyway.
+    // sent, nor a file's flash save whose end is still to be taken is under way. A link step or a
+    // send on an outer frame (one showing a box) holds the gate shut: nothing could use the link
+    // before it has ended anyway.
     bool Open() const;
 
     // Runs work once the gate is open and also() holds (a caller's own extra condition):

@@ -66,6 +66,7 @@ void ProgramContext::QueueParamFile(const QString& path) {
 }
 
 void ProgramContext::NewLink() {
+    ParamFileSave.Forget(); // sent on the link that goes
     // The host refers to the link it serves: both are made anew together.
     ObjComm = std::make_unique<ClsComm>(AppFolder, *Serial, *Ftdi);
     linkHost_ = std::make_unique<ContextLinkHost>(*this);

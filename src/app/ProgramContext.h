@@ -16,6 +16,7 @@
 #include "ecudata/PointLog.h"
 #include "ecudata/RecordTables.h"
 #include "link/ClsComm.h"
+#include "link/LinkStateMachine.h"
 #include "support/Lingue.h"
 
 #include <QString>
@@ -139,6 +140,10 @@ struct ProgramContext {
     bool OffLineEditsUnsent = false;
     // A send that switched the ECU to petrol and then failed: the retry switches back.
     bool ParamFileSwitchedFuel = false;
+    // The flash save of a file whose blocks are all in, sent by one poll tick and its
+    // reply taken by a later one (settings/ParamFileSend.h); the path of that file.
+    comm::LaterReply ParamFileSave;
+    QString ParamFileSavePath;
     QString FirmwareFilePath;
     int TaraState = 0; // the calibration's state; 0 while none runs
 

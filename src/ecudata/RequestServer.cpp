@@ -11,6 +11,7 @@
 #include "ecudata/ZoneExchange.h"
 #include "link/ClsComm.h"
 #include "link/Frames.h"
+#include "link/LinkStateMachine.h"
 
 #include <functional>
 
@@ -140,6 +141,14 @@ bool SendSaveFlash(comm::ClsComm& link) {
     const bool ok = SendRequest(link, comm::CMD_SAVE_FLASH, QByteArray(1, '\0'));
     link.AttesaGlobale_usec_Default();
     return ok;
+}
+
+bool SendSaveFlashLater(comm::ClsComm& link, comm::LaterReply& save) {
+    link.AttesaGlobale_usec(link.MolAttesaGlobale() * link.AttesaGlobale_usec());
+    const bool sent = save.Send(link, comm::BuildMsg(comm::ReqHeader, comm::ReqByte2,
+                                                     comm::CMD_SAVE_FLASH, QByteArray(1, '\0')));
+    link.AttesaGlobale_usec_Default(); // the reply's deadline was set as the frame went out
+    return sent;
 }
 
 bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {

@@ -11,7 +11,8 @@
 
 namespace comm {
 class ClsComm;
-}
+class LaterReply;
+} // namespace comm
 
 namespace ecudata {
 
@@ -43,6 +44,9 @@ bool SendWriteZone(comm::ClsComm& link, quint8 zone, EcuModel& model);
 // CMD_SAVE_FLASH with the lengthened reply wait; the configured wait is restored
 // whatever the outcome.
 bool SendSaveFlash(comm::ClsComm& link);
+// The same frame with the same reply wait, its reply taken later through save: False when
+// it could not go out.
+bool SendSaveFlashLater(comm::ClsComm& link, comm::LaterReply& save);
 
 // CMD_SET_ECU_SLAVE when the ECU runs, CMD_SET_ECU_RUN when it is in slave mode (by the
 // last zone-2 read); False without sending for any other state.

@@ -315,6 +315,9 @@ public:
     // what was meant for this one (NoResendScope).
     bool ResendUnanswered() const { return resendUnanswered_; }
     void ResendUnanswered(bool v) { resendUnanswered_ = v; }
+    // The rule as it stood when the exchange under way was sent: it keeps it to its end,
+    // also where that end is taken after the sender's scope has closed.
+    bool ExchangeResendsUnanswered() const { return exchangeResends_; }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
@@ -433,6 +436,7 @@ private:
     bool heard_ = false; // a good reply since the port was opened
     bool breakPending_ = false;
     bool resendUnanswered_ = true;
+    bool exchangeResends_ = true;
     bool liveStale_ = false;
     std::vector<ExchangeWaiter*> waiters_;
     bool stepping_ = false;

@@ -232,6 +232,7 @@ bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
         ++exchangeId_;
         triesEnded_ = 0;
         exchangeRefused_ = false;
+        exchangeResends_ = resendUnanswered_;
     }
     comState_ = COM_SENDING;
     outBuffer_ = frame;

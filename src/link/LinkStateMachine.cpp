@@ -113,7 +113,7 @@ void DropUnansweredWrite(ClsComm& link) {
 void StepWaitReply(ClsComm& link) {
     if (!link.CkWDogSend()) {
         link.TryUnanswered();
-        if (link.ResendUnanswered() || link.FlagRicercaCom() < NoSearch) {
+        if (link.ExchangeResendsUnanswered() || link.FlagRicercaCom() < NoSearch) {
             FailExchange(link);
         } else {
             DropUnansweredWrite(link);
@@ -274,6 +274,52 @@ double NextStepDueUsec(const ClsComm& link) {
     default:
         return now;
     }
+}
+
+LaterReply::~LaterReply() {
+    Forget();
+}
+
+void LaterReply::Forget() {
+    if (link_) {
+        link_->RemoveWaiter(waiter_);
+    }
+    link_ = nullptr;
+    waiter_ = {};
+}
+
+bool LaterReply::Send(ClsComm& link, const QByteArray& frame) {
+    Forget();
+    const double bound = WaitBoundUsec(link, frame);
+    if (!link.SendMsg(frame)) {
+        return false;
+    }
+    link_ = &link;
+    waiter_.id = link.ExchangeId();
+    link.AddWaiter(waiter_);
+    deadlineUsec_ = support::GetTimeUsec() + bound;
+    return true;
+}
+
+bool LaterReply::UnderWay(const ClsComm& link) const {
+    const quint8 state = link.ComState();
+    return link_ == &link && link.ExchangeId() == waiter_.id && !waiter_.good &&
+           (state == COM_WAIT_REPLY || state == COM_SENDING);
+}
+
+std::optional<bool> LaterReply::Take(ClsComm& link) {
+    if (!link_) {
+        return std::nullopt;
+    }
+    if (UnderWay(link)) {
+        if (support::GetTimeUsec() <= deadlineUsec_) {
+            return std::nullopt;
+        }
+        link.ComState(COM_RESTART); // a link timer that stopped stepping: as SendMsgAndWait
+    }
+    const bool good = link_ == &link && waiter_.good;
+    Forget();
+    return good;
 }
 
 bool ReSendMsg(ClsComm& link, const QByteArray& frame) {

@@ -132,6 +132,23 @@ void SendQueuedParamFile(Monitor& m) {
     }
 }
 
+// A file's flash save whose reply or failure has come is taken at the next tick, whatever
+// else waits: nothing (a break heard, another ECU found) comes between it and its telling.
+// With everything pending dropped meanwhile (another ECU's No) it is not told.
+void TakeFileSave(Monitor& m) {
+    app::ProgramContext& ctx = m.ctx;
+    if (!ctx.ParamFileSave.Sent() || ctx.ParamFileSave.UnderWay(ctx.Comm()) ||
+        m.hooks.CalibrationTickUnderWay()) {
+        return;
+    }
+    if (ctx.ParamFilePending.isEmpty()) {
+        ctx.ParamFileSave.Forget();
+        ctx.ParamFileSavePath.clear();
+        return;
+    }
+    SendQueuedParamFile(m);
+}
+
 void Every4thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     ecudata::EcuModel model = m.ctx.Model();
@@ -292,9 +309,11 @@ void PollSchedulerTick(Monitor& m) {
         BlankLive(m); // also under the search splash, with no ECU identified
     }
     EcuRequests& r = m.ctx.Requests;
+    TakeFileSave(m);
     // Inside the calibration's tick (its waits let this timer in) the countdowns and the
-    // displays go on, but what would use the link or wait waits: the tick goes first.
-    const bool held = m.hooks.CalibrationTickUnderWay();
+    // displays go on, but what would use the link or wait waits: the tick goes first. The
+    // same while a file's flash save awaits its reply: the link is busy with it.
+    const bool held = m.hooks.CalibrationTickUnderWay() || m.ctx.ParamFileSave.Sent();
     // An update asked for from the About box starts once the ECU holds every edit: the
     // update carries the ECU's parameters over, and leaving it ends the program, so
     // nothing the installer chose may still be waiting by then.

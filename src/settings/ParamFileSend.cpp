@@ -14,6 +14,8 @@
 #include "support/MessageBox.h"
 
 #include <QDir>
+#include <optional>
+#include <utility>
 
 namespace settings {
 
@@ -69,8 +71,23 @@ bool AskToSendAgain(const QString& path, app::ProgramContext& ctx,
     return answer == support::vbYes;
 }
 
-// After the send: the flash save once every block is in, the caption, the question after
-// a load that is not whole. True when the file is done with.
+// The flash save's end: the caption, and what a file saved whole settles.
+void SaveEnded(const QString& path, bool saved, app::ProgramContext& ctx,
+               const CaptionSetter& setCaption) {
+    if (saved) {
+        // An update's backup sent whole: its set is in an ECU again.
+        ecudata::ClearUnfinishedUpdateIfSent(ctx.AppFolder, path);
+    }
+    // Switched to petrol by this try or by an earlier one that failed.
+    if (saved && ctx.ParamFileSwitchedFuel) {
+        ecudata::EcuModel model = ctx.Model();
+        ecudata::SwitchFuelMode(ctx.Comm(), model);
+    }
+    setCaption(saved ? FileCaption(ctx, path) : PlainCaption(ctx));
+}
+
+// After the send: the flash save once every block is in (its reply is taken by a later
+// call), the question after a load that is not whole. True when the file is done with.
 bool Conclude(const QString& path, const ecudata::ParamFileLoad& load, app::ProgramContext& ctx,
               const app::PageServices& pages, const CaptionSetter& setCaption) {
     if (!load.read) {
@@ -92,19 +109,13 @@ bool Conclude(const QString& path, const ecudata::ParamFileLoad& load, app::Prog
     }
     ecudata::FixTblCor(ctx.Images);
     RedrawModel(pages);
-    // A failed save keeps the file queued: it is sent again whole.
-    const bool saved = ecudata::SendSaveFlash(link);
-    if (saved) {
-        // An update's backup sent whole: its set is in an ECU again.
-        ecudata::ClearUnfinishedUpdateIfSent(ctx.AppFolder, path);
+    // A save that fails keeps the file queued: it is sent again whole.
+    if (!ecudata::SendSaveFlashLater(link, ctx.ParamFileSave)) {
+        SaveEnded(path, false, ctx, setCaption);
+        return false;
     }
-    // Switched to petrol by this try or by an earlier one that failed.
-    if (saved && ctx.ParamFileSwitchedFuel) {
-        ecudata::EcuModel model = ctx.Model();
-        ecudata::SwitchFuelMode(link, model);
-    }
-    setCaption(saved ? FileCaption(ctx, path) : PlainCaption(ctx));
-    return saved;
+    ctx.ParamFileSavePath = path;
+    return false;
 }
 
 } // namespace
@@ -133,6 +144,24 @@ void ReadCompBlocks(const QString& path, app::ProgramContext& ctx) {
 bool FileParametriInvia(const QString& path, app::ProgramContext& ctx,
                         const app::PageServices& pages, const CaptionSetter& setCaption) {
     comm::ClsComm& link = ctx.Comm();
+    // The flash save sent by an earlier call first. One that failed because the link was
+    // stopped (OFFLINE) leaves the file to be loaded off-line below, as a file queued then
+    // is; one that failed on line is sent again whole at the next call.
+    if (ctx.ParamFileSave.Sent()) {
+        const std::optional<bool> saved = ctx.ParamFileSave.Take(link);
+        if (!saved) {
+            return false; // still awaited
+        }
+        const QString savedPath = std::exchange(ctx.ParamFileSavePath, QString());
+        SaveEnded(savedPath, *saved, ctx, setCaption);
+        if (*saved) {
+            ctx.ParamFileSwitchedFuel = false;
+        }
+        // A file queued while the save was awaited is sent at the next call.
+        if (savedPath != path || *saved || link.ComState() != comm::COM_STOP) {
+            return *saved && savedPath == path;
+        }
+    }
     ecudata::EcuModel model = ctx.Model();
     if (ctx.Images.Mem2Data.FuelState == FuelStateChanging) {
         ecudata::SwitchFuelMode(link, model);

@@ -106,6 +106,9 @@ struct Load {
     // Bytes a cable move under the load changed: the file went to the ECU before the move,
     // and the one answering after it keeps its own value there unless asked.
     std::array<std::set<int>, 8> moved;
+    // Its flash save is awaited between two calls: the load is under way until its end is
+    // taken, as it was while the send waited for the save's reply.
+    bool saving = false;
 };
 
 // The block names the boxes use, in the order of Blocks.
@@ -177,6 +180,7 @@ private:
     void OnPump(int depth);
     void LoadStarted(const QString& path);
     void LoadEnded(const QString& path, bool done);
+    void AwaitFaultedExchange();
     bool ToldLoaded(const Load& load);
     void CheckLoadHeld(const Load& load);
     void CheckCaption(const QString& when);
@@ -444,6 +448,15 @@ void Run::OnPump(int depth) {
 void Run::LoadStarted(const QString& path) {
     TakeBoxes();
     Trace("load start " + path);
+    // A load whose flash save was awaited goes on in the call that takes the save's end.
+    if (!loads_.empty() && loads_.back().saving) {
+        if (loads_.back().path == path) {
+            loads_.back().saving = false;
+            return;
+        }
+        Trace("load of " + loads_.back().path + " left with its save");
+        loads_.pop_back();
+    }
     Load load;
     load.path = path;
     load.boxes = driver_.Boxes().size();
@@ -458,6 +471,12 @@ void Run::LoadEnded(const QString& path, bool done) {
     TakeBoxes();
     if (loads_.empty() || loads_.back().path != path) {
         Violation("load-trace", "a load ended that did not start: " + path);
+        return;
+    }
+    const app::ProgramContext& ctx = driver_.Context();
+    if (!done && ctx.ParamFileSave.Sent() && ctx.ParamFileSavePath == path) {
+        loads_.back().saving = true;
+        Trace("load end " + path + " kept queued, its flash save awaited");
         return;
     }
     const Load load = loads_.back();
@@ -868,6 +887,24 @@ void Run::CheckChosen(const QString& when) {
     }
 }
 
+// The link is good once the exchange under way as the faults ended has ended: one whose
+// request a fault swallowed waits out its reply wait (a flash save's lasts minutes) before
+// anything else can use the link.
+void Run::AwaitFaultedExchange() {
+    comm::ClsComm& link = driver_.Context().Comm();
+    const quint64 exchange = link.ExchangeId();
+    const auto ended = [&link, exchange] {
+        return link.ExchangeId() != exchange || !comm::HoldsPort(link.ComState()) ||
+               link.ComState() == comm::COM_READY;
+    };
+    const double wait = std::max(0.0, link.ReplyDeadline() - driver_.NowUsec()) +
+                        comm::WaitBoundUsec(link, link.OutBuffer());
+    if (!ended()) {
+        driver_.RunUntil(ended, wait);
+        Trace("end: the exchange under way has ended");
+    }
+}
+
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
     // A move made just before the end still meets its silence or dead line: without one
@@ -885,6 +922,7 @@ void Run::EndPhase() {
     ecu.Reconnect();
     Trace("end: faults cleared");
     app::ProgramContext& ctx = driver_.Context();
+    AwaitFaultedExchange();
     if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");

@@ -507,3 +507,36 @@ TEST(Break, AnUnansweredWriteIsNotResentAndTheNextReplyEndsTheBreak) {
         EXPECT_TRUE(rig.link.ResendUnanswered());
     }
 }
+
+// An exchange whose end is taken later: the caller returns as the frame goes out, the end
+// is taken once it has come, and the exchange keeps the resend rule it was sent with after
+// the sender's scope has closed (a write sent under NoResendScope is not sent again).
+TEST(LaterReply, TakesTheEndLaterWithTheResendRuleItWasSentWith) {
+    const struct {
+        bool resend;
+        int sends;
+        bool ok;
+    } cases[] = {{true, 2, true}, {false, 1, false}};
+    for (const auto& c : cases) {
+        LinkRig rig(QuickFixedCom1);
+        ASSERT_TRUE(rig.Connect());
+        rig.ecu.AddFault(Fault(sim::FaultKind::Silence, 1, 0, CMD_READ_ERR));
+        rig.ecu.ClearCommandLog();
+        LaterReply later;
+        {
+            std::optional<NoResendScope> scope;
+            if (!c.resend) {
+                scope.emplace(rig.link);
+            }
+            ASSERT_TRUE(later.Send(rig.link, Request(CMD_READ_ERR)));
+        }
+        EXPECT_TRUE(later.UnderWay(rig.link));
+        EXPECT_EQ(later.Take(rig.link), std::nullopt) << "under way";
+        ASSERT_TRUE(WaitFor([&] { return !later.UnderWay(rig.link); }, 10s));
+        RunFor(50ms); // other exchanges may come before the end is taken
+        ASSERT_TRUE(SendMsgAndWait(rig.link, Request(CMD_READ_MEM1)));
+        EXPECT_EQ(later.Take(rig.link), std::optional<bool>(c.ok)) << c.resend;
+        EXPECT_FALSE(later.Sent());
+        EXPECT_EQ(rig.Received(CMD_READ_ERR), c.sends) << c.resend;
+    }
+}
