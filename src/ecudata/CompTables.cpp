@@ -166,7 +166,15 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     };
     const bool ok = read(CompTables[1]) && read(CompTables[0]) && read(CompTables[2]);
     if (!EcuHasSmagTable(link)) {
-        LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
+        // The ECU is not asked for its leaning table: the default set stands for it until
+        // the program has written one. Loading the default set over a table written would
+        // show the installer's values as lost (also after off-line work), and the next
+        // cell edit would send the default set's cells along with it.
+        if (images.SmagWritten) {
+            images.CompTblSmag = *images.SmagWritten;
+        } else {
+            LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
+        }
         images.Blocks.SetRead(CompBlock(4));
         images.Break.Fresh(CompBlock(4)); // this ECU has none to read
         ++images.CompTblReads;
@@ -190,6 +198,9 @@ bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
             return false;
         }
         CompTable(images, info.id) = shown;
+        if (info.id == 4 && !EcuHasSmagTable(link)) {
+            images.SmagWritten = shown;
+        }
         edits.ClearCarried(carried);
     }
     return true;

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 
 namespace ecudata {
 
@@ -49,6 +50,10 @@ struct EcuImages {
     CompTbl CompTblRidTemp{};
     CompTbl CompTblPress{};
     CompTbl CompTblSmag{};
+    // The leaning table last written to an ECU that has none to read (its firmware older
+    // than the image): what such an ECU holds, where its reads would otherwise load the
+    // default set.
+    std::optional<CompTbl> SmagWritten;
     std::array<BlockEdits<qint32, 32>, 4> CompEdit; // by table id - 1
     quint32 CompTblReads = 0;                       // counts every time the tables as read changed
 

@@ -193,6 +193,23 @@ TEST(CompTransfer, AnImageNewerThanTheEcuTakesTheLeaningTableFromTheDefaultSet) 
     EXPECT_EQ(rig.images.CompTblSmag[0], 0x0505);
 }
 
+// After that first read the image holds what was written to the ECU: a read again (after a
+// break in the replies, or a port search) keeps it rather than the default set's.
+TEST(CompTransfer, ALeaningTableWrittenToAnEcuWithoutOneStaysOnTheNextRead) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.link.FirmwareEcu("011214042011");
+    rig.link.FirmwareFle("011215042011");
+    rig.tree.Write("LNG/Default.Xar",
+                   "[BLKSmagAcc]\r\n" + QByteArray(64, '\x05').toHex().toUpper() + "\r\n");
+    ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
+    rig.images.CompTblSmag[2] = 0x0123;
+    ASSERT_TRUE(WriteCompTbl(rig.link, rig.images, 4));
+    ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
+    EXPECT_EQ(rig.images.CompTblSmag[2], 0x0123);
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), rig.ecu.Ram().compSmag);
+}
+
 // A read that starts inside another read's wait (the Modeling tab reads the correction
 // table from its click, whatever exchange is under way) waits for the link and goes out
 // as soon as the first one's reply is in, before its caller has taken that reply: each
