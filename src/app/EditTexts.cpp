@@ -124,16 +124,28 @@ QString OffLineEditsText(const ProgramContext& ctx) {
     return Edit(ctx, OffLineEdits);
 }
 
-QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict& verdict) {
-    QString message = Edit(ctx, OtherSettings);
-    for (std::size_t b = 0; b < verdict.differs.size(); ++b) {
-        if (verdict.differs[b]) {
-            message += "\r\n- " + BlockName(ctx, ecudata::EditBlock(b));
+namespace {
+
+// One line per block marked, then the test record's when it is marked too.
+QString BlockLines(const ProgramContext& ctx,
+                   const std::array<bool, ecudata::EditBlockCount>& blocks, bool testRecord) {
+    QString lines;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        if (blocks[b]) {
+            lines += "\r\n- " + BlockName(ctx, ecudata::EditBlock(b));
         }
     }
-    if (verdict.testRecord) {
-        message += "\r\n- " + Edit(ctx, TestRecord);
+    if (testRecord) {
+        lines += "\r\n- " + Edit(ctx, TestRecord);
     }
+    return lines;
+}
+
+} // namespace
+
+QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict& verdict) {
+    QString message =
+        Edit(ctx, OtherSettings) + BlockLines(ctx, verdict.differs, verdict.testRecord);
     if (!verdict.file.isEmpty()) {
         message += "\r\n\r\n" + Edit(ctx, FileWaits).arg(QDir::toNativeSeparators(verdict.file));
     }
@@ -141,16 +153,7 @@ QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict
 }
 
 QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check) {
-    QString message = Edit(ctx, SaveBeforeReread);
-    for (std::size_t b = 0; b < check.stale.size(); ++b) {
-        if (check.stale[b]) {
-            message += "\r\n- " + BlockName(ctx, ecudata::EditBlock(b));
-        }
-    }
-    if (check.testRecordStale) {
-        message += "\r\n- " + Edit(ctx, TestRecord);
-    }
-    return message;
+    return Edit(ctx, SaveBeforeReread) + BlockLines(ctx, check.stale, check.testRecordStale);
 }
 
 } // namespace app
