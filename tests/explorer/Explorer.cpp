@@ -10,6 +10,7 @@
 #include "explorer/ProgramDriver.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
+#include "viewer/FrmView.h"
 
 #include <QPushButton>
 #include <algorithm>
@@ -434,13 +435,24 @@ void Run::OnPump(int depth) {
     while (next_ < plan_.steps.size() && plan_.steps[next_].atUsec <= at) {
         Apply(plan_.steps[next_++], depth);
     }
-    // Once the schedule has run out, an update window still open (it opens once the ECU
-    // holds every edit, maybe after its row's lines) is left as the installer leaves it:
-    // Esc, asked, Esc. Its modal loop lets time pass; nothing else would end it.
-    if (next_ >= plan_.steps.size() && driver_.ScriptIdle() && driver_.UpdateWindow()) {
-        const QStringList leave = {"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"};
-        driver_.Feed(leave);
-        Trace("end: feed " + leave.join(" | "));
+    // Once the schedule has run out, a modal window still open is left as the installer
+    // leaves it: the update window (it opens once the ECU holds every edit, maybe after its
+    // row's lines) by Esc, asked, Esc; the viewer (opened after its row's close was refused,
+    // the link step gate holding it back) by its close box, unless a close is already
+    // waiting for its recording's tick. Their modal loops let time pass; nothing else would
+    // end them.
+    if (next_ >= plan_.steps.size() && driver_.ScriptIdle()) {
+        QStringList leave;
+        const auto* view = dynamic_cast<const viewer::FrmView*>(driver_.OpenWindow("FrmView"));
+        if (driver_.OpenWindow("FrmUpdate")) {
+            leave = QStringList{"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"};
+        } else if (view && !view->CloseRequest) {
+            leave = QStringList{"close FrmView"};
+        }
+        if (!leave.isEmpty()) {
+            driver_.Feed(leave);
+            Trace("end: feed " + leave.join(" | "));
+        }
     }
     Observe();
 }

@@ -35,7 +35,9 @@ ProgramDriver::~ProgramDriver() {
 
 bool ProgramDriver::Start(double boundUsec, bool developerView) {
     rig_->StageProgram();
-    rig_->Stage({"LNG/Default.Xar", "LNG/DefaultCng.Xar"});
+    // The files of the program's folder the rows' windows read: the files File > Load
+    // offers, and the viewer's channel settings.
+    rig_->Stage({"LNG/Default.Xar", "LNG/DefaultCng.Xar", "LNG/OsciConfig.ini"});
     QDir().mkpath(rig_->tree.Path("full"));
     rig_->Prepare();
     rig_->BuildProgram();
@@ -61,10 +63,7 @@ bool ProgramDriver::Start(double boundUsec, bool developerView) {
     window.Show();
     rig_->StartTimers();
     if (developerView) {
-        // The viewer's button, which the view shows, is hidden again (its own hot key): under
-        // the rig a run never comes back from the viewer's window.
-        Feed({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "input \"KOLT5829\"",
-              "key FrmLX735 Ctrl+Alt+Shift+W"});
+        Feed({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X"});
     }
     return RunUntil(
                [this] {
@@ -117,9 +116,9 @@ bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boun
     return true;
 }
 
-QWidget* ProgramDriver::UpdateWindow() const {
+QWidget* ProgramDriver::OpenWindow(const char* name) const {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String("FrmUpdate") && window->isVisible()) {
+        if (window->objectName() == QLatin1String(name) && window->isVisible()) {
             return window;
         }
     }

@@ -111,6 +111,25 @@ QStringList ModelStep(Prng& r) {
     return lines;
 }
 
+// The viewer opened from the General page's button (shown in the developer view), left
+// recording a moment, then stopped by its Stop or by its close box; the question whether
+// to keep the recording answered, and its file dialog answered with a file or cancelled.
+// A viewer that did not open (the link down) leaves the lines after the wait refused.
+QStringList Viewer(Prng& r) {
+    QStringList lines{"click CmdView", "until FrmView visible 1 5000",
+                      QStringLiteral("wait %1").arg(r.Range(0, 1500))};
+    const bool keep = r.Percent(50);
+    const QStringList answers{keep ? "answer Yes" : "answer No",
+                              r.Percent(50) ? "file \"$TREE/SAMPLES/kept.vfl\"" : "file cancel"};
+    if (r.Percent(50)) {
+        lines << answers << "click FrmView.OptRun(1)"
+              << "close FrmView";
+    } else {
+        lines << answers << "close FrmView";
+    }
+    return lines;
+}
+
 } // namespace
 
 const std::vector<ActionRow>& ActionTable() {
@@ -176,10 +195,7 @@ const std::vector<ActionRow>& ActionTable() {
              }
              return lines;
          }},
-        {"viewer", AnyPage, NoBlock, false,
-         [](Prng& r) {
-             return QStringList{Answer(r), "click CmdView", "close FrmView"};
-         }},
+        {"viewer", 0, NoBlock, false, Viewer},
         {"hours.reset", 0, Mem2, false,
          [](Prng& r) {
              return QStringList{"click CmdService", Answer(r), "click FrmService.CmdErase",
