@@ -97,6 +97,10 @@ void FrmView::Timer1_Timer() {
     if (TickBusy) {
         return;
     }
+    // The installer's clicks wait for the tick's end, as in the program's other ticks: a
+    // click on the main window's viewer button inside the exchange's wait, with this
+    // window closed, would open a viewer on top of a frame still awaiting its reply.
+    const support::InputHold hold;
     TickBusy = true;
     if (ctx_.Comm().WDogPresente()) {
         ShowLoading(true, ctx_.Texts.MsgComError);

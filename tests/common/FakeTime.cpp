@@ -178,19 +178,36 @@ private:
 } // namespace
 
 FakeTime::FakeTime(double startUsec)
-    : now_(startUsec), schedule_(std::make_shared<Schedule>(*this)),
-      loopLevel_(QThread::currentThread()->loopLevel()), scope_(*this) {
+    : now_(startUsec), schedule_(std::make_shared<Schedule>(*this)), scope_(*this) {
     // A real timer, at every turn of the event loop: the one thing the window system's
     // clock still does here, and only inside a modal loop, which no wait of ours runs.
-    QObject::connect(&modalTurns_, &QTimer::timeout, [this] {
-        if (QThread::currentThread()->loopLevel() > loopLevel_) {
-            Idle(MaxStepUsec);
-            PumpEvents();
-        }
-    });
     if (QCoreApplication::instance()) {
-        modalTurns_.start(0);
+        ArmTurn(0, QThread::currentThread()->loopLevel());
     }
+}
+
+void FakeTime::ArmTurn(std::size_t turn, int level) {
+    if (turn == modalTurns_.size()) {
+        modalTurns_.push_back(std::make_unique<QTimer>());
+        turnLevels_.push_back(level);
+        QObject::connect(modalTurns_.back().get(), &QTimer::timeout,
+                         [this, turn] { ModalTurn(turn); });
+    }
+    turnLevels_[turn] = level;
+    modalTurns_[turn]->start(0);
+}
+
+void FakeTime::ModalTurn(std::size_t turn) {
+    const int level = QThread::currentThread()->loopLevel();
+    if (level <= turnLevels_[turn]) {
+        return;
+    }
+    // A loop entered from this turn's pump (a dialog that a script line or a tick opens)
+    // is turned by the next timer.
+    ArmTurn(turn + 1, level);
+    Idle(MaxStepUsec);
+    PumpEvents();
+    modalTurns_[turn + 1]->stop();
 }
 
 FakeTime::~FakeTime() {

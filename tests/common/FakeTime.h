@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,7 +15,8 @@ namespace testing_support {
 // microseconds and the program's timers fire on time inside any wait. The program's
 // timers (support::Timer, support::RunLater) made while it is installed run on it, never
 // on the real clock. A modal dialog's event loop, entered deeper than the clock was
-// installed, lets the time pass as a wait does, 1 ms a turn. Installed for its lifetime. Tests let
+// installed, lets the time pass as a wait does, 1 ms a turn, also a dialog opened inside
+// such a turn. Installed for its lifetime. Tests let
 // time pass through testing_support::WaitFor and RunFor (common/Wait.h).
 class FakeTime final : public support::TimeSource {
 public:
@@ -44,11 +46,19 @@ public:
     struct Schedule;
 
 private:
+    // A turn of a modal loop: time passes and a pump runs, when the loop running now is
+    // deeper than level. The pump may open a dialog of its own, whose loop the next turn
+    // timer turns: Qt does not fire a timer again inside its own time-out.
+    void ModalTurn(std::size_t turn);
+    void ArmTurn(std::size_t turn, int level);
+
     double now_;
     int pumps_ = 0;
     std::shared_ptr<Schedule> schedule_;
-    int loopLevel_; // the event loops running when it was installed
-    QTimer modalTurns_;
+    // One real timer for each modal loop nested in another's turn, and the loop level
+    // above which it turns.
+    std::vector<std::unique_ptr<QTimer>> modalTurns_;
+    std::vector<int> turnLevels_;
     support::ScopedTimeSource scope_;
 };
 

@@ -7,7 +7,9 @@
 #include "support/Clock.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +109,38 @@ TEST(FakeTimers, RunLaterRunsOnceAfterThePostedEventsAndNeverWithoutItsOwner) {
     gone.reset();
     testing_support::RunFor(10ms);
     EXPECT_EQ(order, QStringList({"zero", "posted", "later"}));
+}
+
+// A modal loop lets simulated time pass, also one opened by a time-out inside another's
+// turn (a dialog a click opens while a dialog is shown); the real clock only bounds the test.
+TEST(FakeTimers, TurnModalLoopsOpenedInsideOneAnother) {
+    FakeTime time;
+    QEventLoop outer, inner;
+    Timer openInner, endInner, endOuter;
+    for (Timer* t : {&openInner, &endInner, &endOuter}) {
+        t->setSingleShot(true);
+    }
+    QList<double> ends;
+    openInner.OnTimeout([&] {
+        endInner.start(10);
+        inner.exec();
+        ends << time.NowUsec();
+        endOuter.start(10);
+    });
+    endInner.OnTimeout([&] { inner.quit(); });
+    endOuter.OnTimeout([&] { outer.quit(); });
+    bool stuck = false;
+    QTimer::singleShot(5000, &outer, [&] {
+        stuck = true;
+        inner.quit();
+        outer.quit();
+    });
+    const double start = time.NowUsec();
+    openInner.start(5);
+    outer.exec();
+    ends << time.NowUsec();
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(ends, QList<double>({start + 15000, start + 25000}));
 }
 
 // Outside a rig the engine is a QTimer on the real clock.

@@ -5,6 +5,7 @@
 #include "common/Wait.h"
 #include "ecudata/ParamRecords.h"
 #include "link/Frames.h"
+#include "support/Clock.h"
 #include "support/Colors.h"
 #include "ui/CommonDialog.h"
 #include "ui/Controls.h"
@@ -551,6 +552,30 @@ TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
         EXPECT_NE(tag(lines[i]), tag(lines[i + 1])) << lines[i].constData();
     }
     EXPECT_EQ(v.windowTitle(), "View 1.1 - [" + Path("SAMPLES/rec.vfl") + "]");
+}
+
+// The installer's clicks wait for a recording tick's end: the exchange's wait lets events
+// run, and a click on the main window's viewer button there, with this window closed by
+// then, would open another viewer on top of a frame still awaiting its reply.
+TEST_F(ViewerWindow, TheInstallersInputWaitsForTheEndOfARecordingTick) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    FrmView& v = Open();
+    v.Timer1().stop();
+    const std::function<void()> pump = rig.time.onPump;
+    int pumpsInTick = 0;
+    int held = 0;
+    rig.time.onPump = [&] {
+        pump();
+        if (v.TickBusy) {
+            ++pumpsInTick;
+            held += support::InputHeld() ? 1 : 0;
+        }
+    };
+    v.Timer1_Timer();
+    rig.time.onPump = pump;
+    EXPECT_GT(pumpsInTick, 0);
+    EXPECT_EQ(held, pumpsInTick);
+    EXPECT_FALSE(support::InputHeld());
 }
 
 TEST_F(ViewerWindow, TracesAreStepsInTheirColoursWithTicksBelow) {
