@@ -12,6 +12,7 @@
 #include "sim/Faults.h"
 #include "viewer/FrmView.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
@@ -443,8 +444,9 @@ void Run::OnPump(int depth) {
     // end them.
     if (next_ >= plan_.steps.size() && driver_.ScriptIdle()) {
         QStringList leave;
-        const auto* view = dynamic_cast<const viewer::FrmView*>(driver_.OpenWindow("FrmView"));
-        if (driver_.OpenWindow("FrmUpdate")) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        const auto* view = dynamic_cast<const viewer::FrmView*>(modal);
+        if (modal && modal->objectName() == QLatin1String("FrmUpdate")) {
             leave = QStringList{"click FrmUpdate.CmdEsc", "click FrmUpdate.CmdEsc"};
         } else if (view && !view->CloseRequest) {
             leave = QStringList{"close FrmView"};

@@ -2,7 +2,6 @@
 
 #include "support/Clock.h"
 
-#include <QApplication>
 #include <QDir>
 
 namespace explorer {
@@ -114,15 +113,6 @@ bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boun
         support::WaitUsec(1000);
     }
     return true;
-}
-
-QWidget* ProgramDriver::OpenWindow(const char* name) const {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == QLatin1String(name) && window->isVisible()) {
-            return window;
-        }
-    }
-    return nullptr;
 }
 
 double ProgramDriver::NowUsec() const {

@@ -59,8 +59,6 @@ public:
     app::ProgramContext& Context() { return *rig_->context; }
     app::FrmLX735& Window() { return rig_->Window(); }
     QString Tree() const { return rig_->tree.Path("").chopped(1); }
-    // The top-level window of that name ("FrmUpdate", "FrmView"), while it is shown.
-    QWidget* OpenWindow(const char* name) const;
     // Every box shown so far (the rig answers those the script does not).
     const std::vector<testing_support::MsgBoxCapture::Box>& Boxes() const {
         return rig_->boxes.boxes;
