@@ -137,7 +137,9 @@ void TaraRun::Abort() {
     // A state procedure waiting further up the stack may still set its next state: the
     // tick holds the abort until the run has ended.
     abortRequested_ = true;
-    if (!busy_) {
+    // Ticks already going keep their pace: asked again at every poll tick (an update
+    // waiting for the abort), a restart would put the next tick off each time.
+    if (!busy_ && !Ticking()) {
         StartTicks();
     }
 }
@@ -301,12 +303,16 @@ void TaraRun::TaraInizio() {
     StepFrame("00");
     page_.SetMessage(ctx_.Texts.MsgTara[3]);
     ecudata::EcuImages& img = ctx_.Images;
+    // After a break the backup, and every write of the start, waits until the ECU answering
+    // is identified and compared: taken before, it could hold another ECU's blocks dated as
+    // this one's, and a later break back to the first ECU would put them into it.
+    if (ecudata::WritesHeld(ctx_.Model()) || ctx_.Comm().BreakPending()) {
+        return;
+    }
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
-        // Taken during a check, it holds the blocks read before that break.
-        const ecudata::BreakCheck& check = img.Break;
-        TaraBackupBreak = check.checking ? check.serial - 1 : check.serial;
+        TaraBackupBreak = img.Break.serial;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;
