@@ -114,20 +114,20 @@ QStringList ModelStep(Prng& r) {
 // The viewer opened from the General page's button (shown in the developer view), left
 // recording a moment, then stopped by its Stop or by its close box; the question whether
 // to keep the recording answered, and its file dialog answered with a file or cancelled.
-// A viewer that did not open (the link down) leaves the lines after the wait refused.
+// A viewer that did not open (the link down) leaves the lines after the wait refused. One
+// draw, as a row of one choice takes: the steps after it keep the schedule their seed drew.
 QStringList Viewer(Prng& r) {
+    const std::uint64_t d = r.Next();
+    const bool keep = (d >> 32) & 1;
+    const bool toFile = (d >> 33) & 1;
+    const bool stop = (d >> 34) & 1;
     QStringList lines{"click CmdView", "until FrmView visible 1 5000",
-                      QStringLiteral("wait %1").arg(r.Range(0, 1500))};
-    const bool keep = r.Percent(50);
-    const QStringList answers{keep ? "answer Yes" : "answer No",
-                              r.Percent(50) ? "file \"$TREE/SAMPLES/kept.vfl\"" : "file cancel"};
-    if (r.Percent(50)) {
-        lines << answers << "click FrmView.OptRun(1)"
-              << "close FrmView";
-    } else {
-        lines << answers << "close FrmView";
+                      QStringLiteral("wait %1").arg(d % 1501), keep ? "answer Yes" : "answer No",
+                      toFile ? "file \"$TREE/SAMPLES/kept.vfl\"" : "file cancel"};
+    if (stop) {
+        lines << "click FrmView.OptRun(1)";
     }
-    return lines;
+    return lines << "close FrmView";
 }
 
 } // namespace
