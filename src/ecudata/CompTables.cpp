@@ -153,6 +153,13 @@ bool EcuHasSmagTable(const comm::ClsComm& link) {
     return !support::IsDateNewer(link.FirmwareFleDataStr(), link.FirmwareEcuDataStr());
 }
 
+void CompTblWritten(const comm::ClsComm& link, EcuImages& images, int id, const CompTbl& table) {
+    CompTable(images, id) = table;
+    if (id == 4 && !EcuHasSmagTable(link)) {
+        images.SmagWritten = table;
+    }
+}
+
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     const auto read = [&](const CompTblInfo& info) {
         const auto data = SendQueuedRead(link, info.readCmd);
@@ -197,10 +204,7 @@ bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
         if (!ok) {
             return false;
         }
-        CompTable(images, info.id) = shown;
-        if (info.id == 4 && !EcuHasSmagTable(link)) {
-            images.SmagWritten = shown;
-        }
+        CompTblWritten(link, images, info.id, shown);
         edits.ClearCarried(carried);
     }
     return true;
