@@ -41,6 +41,7 @@ void InstallCalibration(Calibration& c, app::ProgramContext& ctx, app::PageServi
     hooks.ModButtonHeld = [&mod] { return mod.ModButtonHeld(); };
     hooks.CalibrationTickUnderWay = [&run] { return run.TickUnderWay(); };
     hooks.CalibrationReadsLive = [&run] { return run.Ticking(); };
+    hooks.AbortCalibration = [&run] { run.Abort(); };
     hooks.VisualizzaPuntoInjTimeMod = [&mod] { mod.VisualizzaPuntoInjTimeMod(); };
     hooks.ShowModLimits = [&mod] { mod.ShowModLimits(); };
 

@@ -137,7 +137,9 @@ void TaraRun::Abort() {
     // A state procedure waiting further up the stack may still set its next state: the
     // tick holds the abort until the run has ended.
     abortRequested_ = true;
-    if (!busy_) {
+    // Ticks already going keep their pace: asked again at every poll tick (an update
+    // waiting for the abort), a restart would put the next tick off each time.
+    if (!busy_ && !Ticking()) {
         StartTicks();
     }
 }

@@ -49,7 +49,8 @@ public:
     void CmdCalCancel_Click();
     // The abort at once, from any state (the program is closing): what the run changed
     // goes back and the ECU returns to run mode, through the tick. Nothing to do while
-    // idle or while a result is being stored (that ends in Idle anyway).
+    // idle or while a result is being stored (that ends in Idle anyway). Asking again
+    // while the abort runs changes nothing.
     void Abort();
     // A tick is under way: its waits let other timers in, and its exchanges go first.
     bool TickUnderWay() const { return busy_; }

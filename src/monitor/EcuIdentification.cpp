@@ -139,6 +139,10 @@ void ReportUnreadableImage(Monitor& m) {
 
 } // namespace
 
+bool AskedUpdateMayOpen(Monitor& m) {
+    return !app::WritesPending(m.ctx) && m.ctx.TaraState == 0 && !m.hooks.CalibrationReadsLive();
+}
+
 void CompareEcuFirmware(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     comm::ClsComm& link = ctx.Comm();
@@ -163,9 +167,9 @@ void CompareEcuFirmware(Monitor& m) {
         RejectForeignProject(m);
         return;
     }
-    // An update asked for waits while edits are pending (a restart on the way): the ECU
-    // takes them first.
-    if ((ctx.UpdateRequest && !app::WritesPending(ctx)) || ErasedIdentity(link)) {
+    // An update asked for waits while edits are pending (a restart on the way) or a
+    // calibration is under way: the ECU takes the edits first, and the calibration is undone.
+    if ((ctx.UpdateRequest && AskedUpdateMayOpen(m)) || ErasedIdentity(link)) {
         ctx.UpdateRequest = false;
         OpenUpdateWindow(m);
     } else {

@@ -14,4 +14,10 @@ struct Monitor;
 // only once the link is ready.
 void CompareEcuFirmware(Monitor& monitor);
 
+// An update asked for from the About box carries the ECU's parameters over, and leaving
+// its window ends the program: it opens once the ECU holds every edit and no calibration
+// is under way (a run, or its return of the ECU to run mode), so that what the ECU holds
+// then is what the installer chose, not a calibration's working settings.
+bool AskedUpdateMayOpen(Monitor& monitor);
+
 } // namespace monitor

@@ -48,6 +48,8 @@ struct MonitorHooks : app::SlotTable {
     // read the live record and zone 2 the poll scheduler does not ask for them as well.
     APP_SLOT(CalibrationTickUnderWay, bool());
     APP_SLOT(CalibrationReadsLive, bool());
+    // The calibration's abort, from whatever state it is in (see TaraRun::Abort).
+    APP_SLOT(AbortCalibration, void());
 
     // Lambda emulation.
     APP_SLOT(MoveEmulaMarker, void());

@@ -314,11 +314,15 @@ void PollSchedulerTick(Monitor& m) {
     // displays go on, but what would use the link or wait waits: the tick goes first. The
     // same while a file's flash save awaits its reply: the link is busy with it.
     const bool held = m.hooks.CalibrationTickUnderWay() || m.ctx.ParamFileSave.Sent();
-    // An update asked for from the About box starts once the ECU holds every edit: the
-    // update carries the ECU's parameters over, and leaving it ends the program, so
-    // nothing the installer chose may still be waiting by then.
-    if (m.ctx.UpdateRequest && r.FirmwareOk && !held && !app::WritesPending(m.ctx)) {
-        r.FirmwareOk = false;
+    // An update asked for from the About box starts once the ECU holds every edit and
+    // no calibration is under way; a running calibration is undone first, as its Cancel
+    // undoes it.
+    if (m.ctx.UpdateRequest && r.FirmwareOk && !held) {
+        if (m.ctx.TaraState != 0) {
+            m.hooks.AbortCalibration();
+        } else if (AskedUpdateMayOpen(m)) {
+            r.FirmwareOk = false;
+        }
     }
     if (!r.FirmwareOk) {
         if (!held) {
