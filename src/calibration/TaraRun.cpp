@@ -303,12 +303,16 @@ void TaraRun::TaraInizio() {
     StepFrame("00");
     page_.SetMessage(ctx_.Texts.MsgTara[3]);
     ecudata::EcuImages& img = ctx_.Images;
+    // After a break the backup, and every write of the start, waits until the ECU answering
+    // is identified and compared: taken before, it could hold another ECU's blocks dated as
+    // this one's, and a later break back to the first ECU would put them into it.
+    if (ecudata::WritesHeld(ctx_.Model()) || ctx_.Comm().BreakPending()) {
+        return;
+    }
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
-        // Taken during a check, it holds the blocks read before that break.
-        const ecudata::BreakCheck& check = img.Break;
-        TaraBackupBreak = check.checking ? check.serial - 1 : check.serial;
+        TaraBackupBreak = img.Break.serial;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;

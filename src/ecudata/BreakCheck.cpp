@@ -111,7 +111,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     }
     case EditBlock::Correction: {
         BlockForms f{CorBytes(img.TblCorRead, m.scale),
-                     {CorBytes(e.cor, m.scale), CorBytes(img.TblCorEdit, m.scale)}};
+                     {CorBytes(e.cor, m.scale), CorBytes(e.corSent, m.scale)}};
         if (file && e.fileSent[Block(b)]) {
             f.known.push_back(CorBytes(file->cor, m.scale));
         }
@@ -176,6 +176,7 @@ void TakeEarlier(EarlierRead& e, const EcuImages& img, EditBlock block) {
         break;
     case EditBlock::Correction:
         e.cor = img.TblCorRead;
+        e.corSent = img.TblCorEdit;
         break;
     default: {
         const int id = int(block) - int(EditBlock::CompGasTemp) + 1;

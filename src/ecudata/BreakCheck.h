@@ -36,6 +36,9 @@ struct EarlierRead {
     EmulaBlk emula{};
     std::array<CompTbl, 4> comp{};
     TblCor cor{};
+    // The table a write would have sent when cor was taken (a model or table write cut by
+    // the break): the working table itself may since have been replaced by a fresh read.
+    TblCor corSent{};
     QByteArray testRecord; // the CMD_READ_DCOL_FL reply; empty: not read
     // Blocks a parameter file's send went out with and the read did not follow: the ECU
     // may hold the file's block.

@@ -248,8 +248,9 @@ private:
     int shownVehicle_ = 0;
     int breakVehicle_ = 0;
     quint64 breaks_ = 0;
-    // Every value chosen for each vehicle, also those a later act replaced.
-    std::array<std::array<std::map<int, std::set<quint8>>, 8>, 2> chosenFor_;
+    // Every value chosen for each vehicle, also those a later act replaced, with the bits
+    // chosen (a byte of option flags is written bit by bit onto the ECU's own).
+    std::array<std::array<std::map<int, std::set<std::pair<quint8, quint8>>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
     bool askedSinceMove_ = false;
     bool calibratedSinceMove_ = false;
@@ -411,7 +412,13 @@ void Run::CheckNotCarried(const QString& when) {
                             [&](int w) { return ram[b][w] != moveBase_[b][w]; })) {
                 continue;
             }
-            if (chosenFor_[moves_ % 2][b][i].contains(quint8(ram[b][i]))) {
+            const quint8 now = quint8(ram[b][i]);
+            const quint8 base = quint8(moveBase_[b][i]);
+            const auto& chosen = chosenFor_[moves_ % 2][b][i];
+            if (std::any_of(chosen.begin(), chosen.end(), [&](const auto& c) {
+                    const auto [value, bits] = c;
+                    return (now & bits) == (value & bits) && ((now ^ base) & ~bits) == 0;
+                })) {
                 continue;
             }
             Violation("carried-to-other-ecu",
@@ -722,7 +729,7 @@ void Run::TakeChoices() {
         const QByteArray table = ModelTableBytes(ctx);
         for (int i = 0; i < table.size(); ++i) {
             chosenFor_[shownVehicle_][std::size_t(ecudata::EditBlock::Correction)][i].insert(
-                quint8(table[i]));
+                {quint8(table[i]), quint8(0xFF)});
         }
     }
     EditInputs inputs(ctx);
@@ -776,7 +783,7 @@ void Run::TakeChoices() {
                     chosen.bits = quint8(kept | bits);
                 }
                 chosen_[b][i] = chosen;
-                chosenFor_[shownVehicle_][b][i].insert(value);
+                chosenFor_[shownVehicle_][b][i].insert({chosen.value, chosen.bits});
             }
         }
     }

@@ -381,6 +381,35 @@ TEST_P(CableMove, ACalibrationBackFromOffLineThroughTwoBreaksPutsNothingBack) {
     EXPECT_EQ(rig.trace.filter("was not put back").size(), 1) << rig.trace.join('\n').toStdString();
 }
 
+// A calibration started on B while the check of the move is under way, then the cable moved
+// back to A: what the run backs up is B's once B has been compared, and a put-back of it
+// never goes into A.
+TEST_P(CableMove, ACalibrationStartedWhileAMoveIsCheckedPutsNothingOfItIntoTheFirstEcu) {
+    const sim::Memory first = rig.ecu.Ram();
+    rig.Feed("answer No");
+    Do({"tab SstMain 2", "until CmdCalStart enabled 1 60000"});
+    MoveCable(OtherVehicle);
+    const ecudata::BreakCheck& check = rig.context->Images.Break;
+    ASSERT_TRUE(WaitFor([&] { return check.checking; }, 120s));
+    rig.Feed("click CmdCalStart");
+    // The run's start puts the ECU in slave mode once it has taken its backup.
+    ASSERT_TRUE(WaitFor(
+        [&] { return rig.ecu.CommandLog().mid(movedAt).contains(sim::CMD_SET_ECU_SLAVE); }, 120s))
+        << rig.trace.join('\n').toStdString();
+    MoveCable([&](sim::Memory& m) {
+        m.zone3 = first.zone3;
+        m.compGasTemp = first.compGasTemp;
+        m.correction = first.correction;
+    });
+    Do({"click CmdCalCancel", "click CmdCalCancel"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->TaraState == 0 && Settled(); }, 120s))
+        << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
+              first.correction.toHex().toStdString())
+        << MoveName(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,
                          ::testing::Values(Move::PortVanishes, Move::SilenceOnce),
                          [](const auto& info) {
