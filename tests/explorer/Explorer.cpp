@@ -945,6 +945,12 @@ void Run::EndPhase() {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
     }
+    // The move is a fault until its silence or dead line has been met: the break and the
+    // reads after it come from the fault, not from nothing.
+    if (moveWaits &&
+        driver_.RunUntil([&] { return ecu.PendingFaults() == 0 || Closing(); }, PendingBoundUsec)) {
+        Trace("end: the move has met its break");
+    }
     // A calibration still under way is stopped as the installer stops it, once its Cancel
     // is offered: Cancel, then Cancel again to abort it. One that ends by itself meanwhile
     // (its not-ready countdown) needs neither.
