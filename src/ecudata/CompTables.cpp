@@ -157,7 +157,23 @@ void CompTblWritten(const comm::ClsComm& link, EcuImages& images, int id, const 
     CompTable(images, id) = table;
     if (id == 4 && !EcuHasSmagTable(link)) {
         images.SmagWritten = table;
+        images.SmagUnsure = false;
     }
+}
+
+void CompTblNotWritten(const comm::ClsComm& link, EcuImages& images, int id) {
+    if (id == 4 && !EcuHasSmagTable(link)) {
+        // A refusal leaves the table the ECU held; a write unanswered may have gone in.
+        images.SmagUnsure = !link.ExchangeRefused();
+    }
+}
+
+bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images) {
+    if (!images.SmagUnsure || EcuHasSmagTable(link) || images.CompEdit[3].Any() ||
+        !images.Blocks.Read(CompBlock(4)) || link.ComState() == comm::COM_STOP) {
+        return true;
+    }
+    return WriteCompTbl(link, images, 4);
 }
 
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
@@ -202,6 +218,7 @@ bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
         const bool ok = SendRequest(link, info.writeCmd, payload);
         images.Blocks.WriteEnded(CompBlock(info.id), ok, link.ExchangeRefused());
         if (!ok) {
+            CompTblNotWritten(link, images, info.id);
             return false;
         }
         CompTblWritten(link, images, info.id, shown);

@@ -340,6 +340,7 @@ std::size_t CompIndex(ParamBlock block) {
 bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArray& bytes,
                    EcuImages& img) {
     if (!SendRequest(link, info.writeCmd, bytes)) {
+        CompTblNotWritten(link, img, info.id);
         return false;
     }
     if (info.id == 4 && !EcuHasSmagTable(link)) {
