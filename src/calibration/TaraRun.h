@@ -38,7 +38,8 @@ public:
 
     // The 250 ms tick. A tick due while the link pump steps or a frame goes out runs as
     // soon as that has ended; one that outlasts the pace is followed at once by the next.
-    // A tick let in by a wait of the tick under way does nothing.
+    // A tick let in by a wait of the tick under way does nothing, nor one while the
+    // firmware update window stands.
     void Timer3_Timer();
     // Idle: starts a run and the ticks. Paused: resumes the saved state. Confirm: stores
     // the result (at the next tick when a frame is being sent). Result: accepts it.

@@ -64,6 +64,11 @@ void TaraRun::Timer3_Timer() {
         Arm(support::GetTimeUsec() + TickUsec);
         return;
     }
+    // The update window re-programs the ECU: the link is its own while it stands.
+    if (ctx_.Images.Break.updating) {
+        Arm(support::GetTimeUsec() + TickUsec);
+        return;
+    }
     // Inside a tick's or a link step's wait the link cannot move until that returns: the
     // tick waits for it.
     if (!app::LinkStepGate(ctx_).Open()) {

@@ -1,10 +1,14 @@
-// The firmware update asked for from the About box while a calibration runs: leaving its
-// window ends the program, and the ECU is left as the installer had set it, not with the
-// calibration's working settings.
+// The firmware update window and a calibration under way: asked for from the About box, the
+// window opens once the calibration is undone, so that leaving it (which ends the program)
+// leaves the ECU as the installer had set it; opened by the identification, it has the link to
+// itself while it stands.
 
 #include "common/SimProgram.h"
 #include "common/Wait.h"
+#include "sim/Faults.h"
 #include "sim/Memory.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,46 @@ TEST(UpdateDuringCalibration, LeavingTheWindowEndsWithTheCalibrationUndone) {
     EXPECT_EQ(rig.context->TaraState, 0);
     EXPECT_TRUE(EmulationInEcu(rig)) << "the emulation the installer chose is back on";
     EXPECT_EQ(rig.ecu.Mode(), sim::EcuMode::Run);
+}
+
+// The identification opens the window itself when the ECU answering after a break runs an
+// older firmware: while it stands, the calibration's ticks leave the link to it.
+TEST(UpdateDuringCalibration, TheWindowOpenedAtIdentificationHasTheLinkToItself) {
+    SimProgram rig;
+    rig.StageProgram();
+    rig.Prepare();
+    rig.BuildProgram();
+    rig.Start();
+    FeedAll(rig, {"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart"});
+    ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle() && rig.context->TaraState != 0; }, 120s))
+        << rig.trace.join('\n').toStdString();
+
+    // Watched from the rig's pump: the window's loop runs inside the poll tick.
+    std::optional<double> openedAt;
+    std::optional<QList<quint8>> sentWhileOpen;
+    rig.time.onPump = [&, pump = rig.time.onPump] {
+        pump();
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "FrmUpdate" || sentWhileOpen) {
+            return;
+        }
+        if (!openedAt) {
+            openedAt = rig.time.NowUsec();
+            rig.ecu.ClearCommandLog();
+        } else if (rig.time.NowUsec() - *openedAt >= 3e6) {
+            sentWhileOpen = rig.ecu.CommandLog();
+        }
+    };
+    rig.ecu.SetIdentity(*sim::Identity::Parse("01.11 14/04/2011 LX735 SEQGAS T468"));
+    const std::optional<sim::Fault> silence = sim::ParseFault("silence count=6");
+    ASSERT_TRUE(silence);
+    rig.ecu.AddFault(*silence);
+    FeedAll(rig, {"until FrmUpdate exists 1 120000", "wait 4000", "click FrmUpdate.CmdEsc",
+                  "click FrmUpdate.CmdEsc"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->QuitRequest; }, 300s))
+        << rig.trace.join('\n').toStdString();
+    ASSERT_TRUE(sentWhileOpen.has_value()) << rig.trace.join('\n').toStdString();
+    EXPECT_EQ(*sentWhileOpen, QList<quint8>{});
 }
 
 } // namespace
