@@ -193,6 +193,7 @@ private:
     void PowerCycle();
     void MoveCable(bool vanish);
     void CheckNotCarried(const QString& when);
+    bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
     void Observe();
@@ -321,7 +322,7 @@ void Run::PowerCycle() {
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
-            if (!chosen.excuse && Reverted(b, i)) {
+            if (!chosen.excuse && (Reverted(b, i) || SetAsideByCalibration(b, i, saved[b]))) {
                 chosen.excuse = Excuse::PowerCycle;
             }
         }
@@ -431,6 +432,18 @@ void Run::CheckNotCarried(const QString& when) {
             break;
         }
     }
+}
+
+// A calibration under way switches the lambda emulation off for its run: an emulation the
+// program had written and the flash does not hold is gone with the RAM, even though the RAM
+// held the flash's value at the cycle.
+bool Run::SetAsideByCalibration(int block, int byte, const QByteArray& saved) {
+    const app::ProgramContext& ctx = driver_.Context();
+    const Chosen& chosen = chosen_[block].at(byte);
+    constexpr quint8 EmulationBit = 0x02;
+    return ctx.TaraState != 0 && block == 0 && byte == sim::kZ2Flags && byte < saved.size() &&
+           chosen.bits == EmulationBit && (EditedBits(ctx, block, byte) & chosen.bits) == 0 &&
+           !chosen.In(quint8(saved[byte]));
 }
 
 bool Run::Reverted(int block, int byte) const {
