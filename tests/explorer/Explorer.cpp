@@ -258,6 +258,11 @@ private:
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
+    // The vehicle on the cable when the calibration under way was started, and its correction
+    // table then: the run's put-back gives that vehicle its own table again, also after moves
+    // that brought the cable back to it.
+    int calibrationVehicle_ = 0;
+    QByteArray calibrationTable_;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
@@ -405,6 +410,10 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
+                continue;
+            }
+            if (calibratedSinceMove_ && b == 7 && calibrationVehicle_ == moves_ % 2 &&
+                i < calibrationTable_.size() && ram[b][i] == calibrationTable_[i]) {
                 continue;
             }
             // Worked out with a count chosen since (a count that was carried is told itself).
@@ -698,6 +707,10 @@ void Run::TakeAct(const QString& record) {
         // calibration's.
         const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
         const bool started = record.contains(QLatin1String("click CmdCalStart"));
+        if (started && !calibrating_) {
+            calibrationVehicle_ = moves_ % 2;
+            calibrationTable_ = driver_.Ecu().Ram().correction;
+        }
         calibrating_ = calibrating_ || started;
         calibrationStartedSinceMove_ = calibrationStartedSinceMove_ || (started && moves_ > 0);
         acted_ = acted_ || !calibrationButton;
