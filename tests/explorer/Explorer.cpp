@@ -10,6 +10,7 @@
 #include "explorer/ProgramDriver.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
+#include "support/MessageBox.h"
 #include "viewer/FrmView.h"
 
 #include <QApplication>
@@ -206,6 +207,7 @@ private:
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block, Excuse excuse);
+    bool LeaningUnjudged();
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -255,6 +257,9 @@ private:
     // chosen (a byte of option flags is written bit by bit onto the ECU's own).
     std::array<std::array<std::map<int, std::set<std::pair<quint8, quint8>>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
+    // The bytes chosen for the ECU answering since the last move, also those chosen back to
+    // the value they had at the move.
+    std::array<std::set<int>, 8> chosenSinceMove_;
     bool askedSinceMove_ = false;
     bool calibratedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
@@ -267,6 +272,9 @@ private:
     QByteArray calibrationTable_;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
+    // Declined after a break by an ECU with no leaning table to read: the commands it had
+    // heard then; its leaning table is not judged until a leaning write follows.
+    std::optional<qsizetype> leaningUnjudgedFrom_;
     Blocks lastShown_;
     std::vector<Load> loads_; // under way, the innermost last
     QTemporaryDir sentFiles_; // the loads' files as they were sent
@@ -368,6 +376,7 @@ void Run::MoveCable(bool vanish) {
     moveFault_ = fault;
     ++moves_;
     moveBase_ = MemoryBlocks(ecu.Ram());
+    chosenSinceMove_ = {};
     for (Load& load : loads_) {
         for (int b = 0; b < 8; ++b) {
             for (int i = 0; i < before[b].size() && i < moveBase_[b].size(); ++i) {
@@ -420,8 +429,9 @@ void Run::CheckNotCarried(const QString& when) {
             }
             // Worked out with a count chosen since (a count that was carried is told itself).
             const std::vector<int> with = WorkedOutWith(b, i);
-            if (std::any_of(with.begin(), with.end(),
-                            [&](int w) { return ram[b][w] != moveBase_[b][w]; })) {
+            if (std::any_of(with.begin(), with.end(), [&](int w) {
+                    return ram[b][w] != moveBase_[b][w] || chosenSinceMove_[b].contains(w);
+                })) {
                 continue;
             }
             const quint8 now = quint8(ram[b][i]);
@@ -824,6 +834,9 @@ void Run::TakeChoices() {
                 }
                 chosen_[b][i] = chosen;
                 chosenFor_[shownVehicle_][b][i].insert({chosen.value, chosen.bits});
+                if (shownVehicle_ == moves_ % 2) {
+                    chosenSinceMove_[b].insert(i);
+                }
             }
         }
     }
@@ -841,6 +854,16 @@ void Run::TraceEcu() {
     Trace(QStringLiteral("ecu %1").arg(hash, 16, 16, QChar('0')));
 }
 
+// Judged again once the program sends the ECU a leaning table (an edit, a file load).
+bool Run::LeaningUnjudged() {
+    const QList<quint8>& commands = driver_.Ecu().CommandLog();
+    if (leaningUnjudgedFrom_ &&
+        commands.mid(*leaningUnjudgedFrom_).contains(ecudata::CompTables[3].writeCmd)) {
+        leaningUnjudgedFrom_.reset();
+    }
+    return leaningUnjudgedFrom_.has_value();
+}
+
 void Run::ExcuseBlock(int block, Excuse excuse) {
     for (auto& [byte, chosen] : chosen_[block]) {
         chosen.excuse = chosen.excuse ? chosen.excuse : excuse;
@@ -854,6 +877,12 @@ void Run::TakeBoxes() {
         Trace("box " + QString(prompt).replace('\n', ' '));
         if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
             askedSinceMove_ = true;
+            const std::vector<int>& answers = driver_.Answers();
+            const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
+            if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
+                // No writes nothing into maybe another vehicle, its leaning table unreadable.
+                leaningUnjudgedFrom_ = driver_.Ecu().CommandLog().size();
+            }
         }
         if (ClaimsDone(prompt)) {
             if (loads_.empty()) {
@@ -913,6 +942,9 @@ void Run::CheckShown(const QString& when) {
     const Blocks shown = ProgramBlocks(driver_.Context());
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     for (int b = 0; b < 8; ++b) {
+        if (b == int(ecudata::EditBlock::CompSmag) && LeaningUnjudged()) {
+            continue;
+        }
         for (int i = 0; i < shown[b].size() && i < ram[b].size(); ++i) {
             if (shown[b][i] != ram[b][i] && !ChangedByEcu(b, i) && !reverted_[b].contains(i)) {
                 Violation("ecu-equals-shown", QStringLiteral("%1 byte %2: ECU %3, program %4 (%5)")
