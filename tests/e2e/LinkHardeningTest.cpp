@@ -24,10 +24,11 @@ namespace {
 constexpr int LongMs = 120000;
 
 // Settings of a fixed COM1 with a slow send (80 ms a byte, within the ECU's gap between
-// the bytes of a request) and short reply waits: most of the time a frame goes out.
+// the bytes of a request): most of the time a frame goes out. The reply wait of a second
+// leaves room for a simulator that answers late on a busy machine.
 QByteArray SlowSendSetCom() {
     return "[Comport]\r\n1\r\n[SearchCom]\r\n 255 \r\n[UsbCom]\r\n 0 \r\n"
-           "[AttesaByteTx_usec]\r\n80000\r\n[AttesaGlobale_usec]\r\n300000\r\n"
+           "[AttesaByteTx_usec]\r\n80000\r\n[AttesaGlobale_usec]\r\n1000000\r\n"
            "[Idle_usec]\r\n20000\r\n[NumResend]\r\n2\r\n";
 }
 
@@ -90,7 +91,8 @@ TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
     ASSERT_TRUE(duringASend) << "the stop never came during a send\n"
                              << staged.Read("BIN/RxTx.TXT").right(1500).constData();
 
-    // A resend would follow within half a second; nothing follows the interrupted frame.
+    // A resend would follow after the reply wait of a second; nothing follows the
+    // interrupted frame.
     const qsizetype logged = staged.LogLines().size();
     EXPECT_TRUE(HoldsFor([&] { return staged.LogLines().size() == logged; }, 3000))
         << staged.Read("BIN/RxTx.TXT").right(1500).constData();
