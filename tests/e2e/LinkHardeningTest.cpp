@@ -46,7 +46,9 @@ QString StatusText(StagedProgram& staged, int cell) {
 TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
     StagedProgram staged;
     ASSERT_TRUE(staged.Valid());
-    staged.MapCom(1, staged.StartSim("com1"));
+    // A byte paced 80 ms apart can reach a simulator on a busy machine later than the
+    // ECU's gap of 100 ms: the simulator waits a second before it drops a partial request.
+    staged.MapCom(1, staged.StartSim("com1", {"--gap", "1000000"}));
     ASSERT_TRUE(WriteFile(staged.Path("BIN/SetCom.ini"), SlowSendSetCom()));
     ASSERT_TRUE(staged.SimControl("com1", "error 3 1"));
     ASSERT_TRUE(staged.StartProgram());
