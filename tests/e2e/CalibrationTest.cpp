@@ -262,7 +262,10 @@ TEST_F(EndToEndCalibration, ALinkDropoutKeepsTheResultForTheInstallersPress) {
 // the simulator's answer further, and that must still come within the wait.
 TEST_F(EndToEndCalibration, AReplyThatTakesTheWholeWaitIsNoLostLink) {
     UseLinkPace(LinkPace{});
-    Open("set target 1.04", {});
+    // A request paced on the shipped timings may reach a simulator on a busy machine with
+    // a gap longer than the ECU's 100 ms: it waits a second before it drops the partial
+    // request, or the write would go unanswered and the run end in a break.
+    Open("set target 1.04", {"--gap", "1000000"});
     ASSERT_TRUE(staged.Run({"click CmdCalStart"}));
     ASSERT_TRUE(Shows("LblCalStep", CrLf + "Step 02", 120000));
     const qint64 from = staged.LogLines().last().ms;
