@@ -377,6 +377,8 @@ void FrmLX735::DropEverythingPending() {
     ctx_.ParamFilePending.clear();
     ctx_.ParamNoSend = 0;
     ctx_.ParamFileSending = false;
+    // The leaning table is not written into this ECU either.
+    ctx_.Images.SmagUnsure = false;
 }
 
 } // namespace app

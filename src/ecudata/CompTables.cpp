@@ -153,6 +153,29 @@ bool EcuHasSmagTable(const comm::ClsComm& link) {
     return !support::IsDateNewer(link.FirmwareFleDataStr(), link.FirmwareEcuDataStr());
 }
 
+void CompTblWritten(const comm::ClsComm& link, EcuImages& images, int id, const CompTbl& table) {
+    CompTable(images, id) = table;
+    if (id == 4 && !EcuHasSmagTable(link)) {
+        images.SmagWritten = table;
+        images.SmagUnsure = false;
+    }
+}
+
+void CompTblNotWritten(const comm::ClsComm& link, EcuImages& images, int id) {
+    if (id == 4 && !EcuHasSmagTable(link)) {
+        // A refusal leaves the table the ECU held; a write unanswered may have gone in.
+        images.SmagUnsure = !link.ExchangeRefused();
+    }
+}
+
+bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images) {
+    if (!images.SmagUnsure || EcuHasSmagTable(link) || images.CompEdit[3].Any() ||
+        !images.Blocks.Read(CompBlock(4)) || link.ComState() == comm::COM_STOP) {
+        return true;
+    }
+    return WriteCompTbl(link, images, 4);
+}
+
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     const auto read = [&](const CompTblInfo& info) {
         const auto data = SendQueuedRead(link, info.readCmd);
@@ -195,12 +218,10 @@ bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
         const bool ok = SendRequest(link, info.writeCmd, payload);
         images.Blocks.WriteEnded(CompBlock(info.id), ok, link.ExchangeRefused());
         if (!ok) {
+            CompTblNotWritten(link, images, info.id);
             return false;
         }
-        CompTable(images, info.id) = shown;
-        if (info.id == 4 && !EcuHasSmagTable(link)) {
-            images.SmagWritten = shown;
-        }
+        CompTblWritten(link, images, info.id, shown);
         edits.ClearCarried(carried);
     }
     return true;

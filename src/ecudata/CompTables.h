@@ -67,9 +67,23 @@ void LoadCompTblsFile(const QString& path, EcuImages& images);
 // The same for the leaning section "[BLKSmagAcc]" only.
 void LoadSmagAccFile(const QString& path, EcuImages& images);
 
-// The ECU's firmware has the leaning table unless the firmware image is dated later
-// than it.
+// The ECU's firmware has the leaning table to read unless the firmware image is dated
+// later than it. Such an ECU still takes the table written to it.
 bool EcuHasSmagTable(const comm::ClsComm& link);
+
+// A table the ECU took becomes the table as read; the leaning table taken by an ECU that
+// has none to read is also what that ECU holds at every read after.
+void CompTblWritten(const comm::ClsComm& link, EcuImages& images, int id, const CompTbl& table);
+
+// A write of table id that failed: the leaning table of an ECU that has none to read is
+// unsure unless the ECU refused it.
+void CompTblNotWritten(const comm::ClsComm& link, EcuImages& images, int id);
+
+// An ECU with no leaning table to read that may hold one whose write went unanswered (the
+// edit it carried since replaced by a file or given up) takes the table shown again, so
+// that it holds what the screen shows. Nothing is sent while a leaning edit waits (its
+// write settles it) or when nothing is unsure. False when the write failed.
+bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images);
 
 // Reads the reducer-temperature, gas-temperature and pressure tables, each only after
 // the one before succeeded; then the leaning table from the ECU, or from the default

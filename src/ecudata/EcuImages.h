@@ -54,6 +54,9 @@ struct EcuImages {
     // than the image): what such an ECU holds, where its reads would otherwise load the
     // default set.
     std::optional<CompTbl> SmagWritten;
+    // A leaning write to such an ECU went unanswered: it may hold that table or the one
+    // before, and no read can tell. The table shown goes to it again (RewriteUnsureSmag).
+    bool SmagUnsure = false;
     std::array<BlockEdits<qint32, 32>, 4> CompEdit; // by table id - 1
     quint32 CompTblReads = 0;                       // counts every time the tables as read changed
 

@@ -335,15 +335,25 @@ std::size_t CompIndex(ParamBlock block) {
     return static_cast<std::size_t>(block) - static_cast<std::size_t>(ParamBlock::CompGasTemp);
 }
 
-// The images take the table as the ECU gives it back.
+// The images take the table as the ECU gives it back; an ECU that has no leaning table to
+// read holds the one it took.
 bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArray& bytes,
                    EcuImages& img) {
     if (!SendRequest(link, info.writeCmd, bytes)) {
+        CompTblNotWritten(link, img, info.id);
         return false;
     }
-    const std::optional<QByteArray> read = SendQueuedRead(link, info.readCmd);
-    if (!read || !CompTblFromBytes(*read, info.form, CompTable(img, info.id))) {
-        return false;
+    if (info.id == 4 && !EcuHasSmagTable(link)) {
+        CompTbl taken{};
+        if (!CompTblFromBytes(bytes, info.form, taken)) {
+            return false;
+        }
+        CompTblWritten(link, img, info.id, taken);
+    } else {
+        const std::optional<QByteArray> read = SendQueuedRead(link, info.readCmd);
+        if (!read || !CompTblFromBytes(*read, info.form, CompTable(img, info.id))) {
+            return false;
+        }
     }
     img.Blocks.SetRead(CompBlock(info.id));
     img.Break.Fresh(CompBlock(info.id));
@@ -351,16 +361,15 @@ bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArra
     return true;
 }
 
-// The blocks the file holds that the ECU can take, in the order they are sent.
-QList<ParamBlock> BlocksToSend(const ParamFileData& data, quint8 ParamNoSend,
-                               const comm::ClsComm& link) {
+// The blocks the file holds, in the order they are sent.
+QList<ParamBlock> BlocksToSend(const ParamFileData& data, quint8 ParamNoSend) {
     if (ParamNoSend != 0) {
         return {ParamBlock::Correction};
     }
     QList<ParamBlock> blocks{ParamBlock::Mem2, ParamBlock::Mem3};
     for (std::size_t t = 0; t < CompTables.size(); ++t) {
         const ParamBlock block = ParamCompBlock(t);
-        if (!data.comp[t].isEmpty() && (block != ParamBlock::CompSmag || EcuHasSmagTable(link))) {
+        if (!data.comp[t].isEmpty()) {
             blocks << block;
         }
     }
@@ -574,7 +583,7 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
     LoadRecords(*data, model);
 
     ParamFileLoad load{true, {}};
-    for (const ParamBlock block : BlocksToSend(*data, ParamNoSend, link)) {
+    for (const ParamBlock block : BlocksToSend(*data, ParamNoSend)) {
         const bool sendable = load.notWritten.isEmpty() && CanSend(link, model);
         if (sendable) {
             // Until read back, the ECU may hold the file's block: a break meanwhile takes it

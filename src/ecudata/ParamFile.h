@@ -141,7 +141,8 @@ struct ParamFileLoad {
 // to show what the ECU holds; a failed write of zone 2 or 3 puts both records back at
 // once. The pending edits are never the load's to put back: those made before the file
 // was chosen were dropped then, those made after it stay pending. Blocks the file does
-// not hold are not sent, nor the leaning table to an ECU whose firmware has none.
+// not hold are not sent. An ECU that has no leaning table to read still takes the file's,
+// as it takes the installer's cells: it is not read back, and stands as that ECU's.
 ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& model,
                             quint8 ParamNoSend);
 

@@ -167,10 +167,15 @@ void Every4thTick(Monitor& m, bool linkHeld) {
         return;
     }
     StepDirectWrite(r.ModWriteCountdown, [&m] { return SendModel(m); });
+    const bool compIdle = r.CompWriteCountdown == 0;
     StepDirectWrite(r.CompWriteCountdown, [&m] {
         const comm::NoResendScope scope(m.ctx.Comm());
         return ecudata::WriteCompTbl(m.ctx.Comm(), m.ctx.Images, m.ctx.Requests.CompWriteTable);
     });
+    if (compIdle) {
+        const comm::NoResendScope scope(m.ctx.Comm());
+        ecudata::RewriteUnsureSmag(m.ctx.Comm(), m.ctx.Images);
+    }
 }
 
 void Every8thTick(Monitor& m, bool linkHeld) {

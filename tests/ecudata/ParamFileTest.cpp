@@ -761,25 +761,38 @@ TEST(ParamFile, TheFirstBlockNotTakenEndsTheSendAndTheRestIsReadAgain) {
     }
 }
 
-TEST(ParamFile, ABlockTheFileOrTheEcuLacksIsNotSent) {
-    for (const bool olderEcu : {false, true}) {
-        Connected rig;
-        if (olderEcu) { // firmware of the image's version without the leaning table
-            rig.link.FirmwareEcu("011214042011");
-            rig.link.FirmwareFle("011215042011");
-        }
-        const CompTbl smag = rig.images.CompTblSmag;
-        const qsizetype start = rig.ecu.CommandLog().size();
-        const QString file = olderEcu ? "Sample.var" : "NoSmagNoEmula.var";
-        ASSERT_TRUE(rig.Send(rig.Put("o.var", Fixture(file))).Complete()) << olderEcu;
-        const QList<quint8> commands = rig.Commands(start);
-        EXPECT_TRUE(commands.contains(CMD_WRITE_COMP_PRES_GAS));
-        EXPECT_FALSE(commands.contains(CMD_WRITE_CMP_SMAG));
-        EXPECT_FALSE(commands.contains(CMD_READ_CMP_SMAG));
-        EXPECT_EQ(commands.contains(CMD_WRIT_EMUS), olderEcu);
-        EXPECT_EQ(rig.images.CompTblSmag, smag);
-        EXPECT_EQ(rig.ecu.Ram().compPress, SampleMemory().compPress);
-    }
+TEST(ParamFile, ABlockTheFileLacksIsNotSent) {
+    Connected rig;
+    const CompTbl smag = rig.images.CompTblSmag;
+    const qsizetype start = rig.ecu.CommandLog().size();
+    ASSERT_TRUE(rig.Send(rig.Put("o.var", Fixture("NoSmagNoEmula.var"))).Complete());
+    const QList<quint8> commands = rig.Commands(start);
+    EXPECT_TRUE(commands.contains(CMD_WRITE_COMP_PRES_GAS));
+    EXPECT_FALSE(commands.contains(CMD_WRITE_CMP_SMAG));
+    EXPECT_FALSE(commands.contains(CMD_READ_CMP_SMAG));
+    EXPECT_FALSE(commands.contains(CMD_WRIT_EMUS));
+    EXPECT_EQ(rig.images.CompTblSmag, smag);
+    EXPECT_EQ(rig.ecu.Ram().compPress, SampleMemory().compPress);
+}
+
+// An ECU with no leaning table to read (its firmware older than the image) takes the file's
+// as it takes the installer's cells: otherwise it keeps a leaning cell the file replaced
+// (one whose write's reply came late) while the screen shows another table. Not read back,
+// the table sent is what that ECU holds at every read after.
+TEST(ParamFile, AnEcuWithNoLeaningTableToReadTakesTheFilesAndKeepsItAtTheNextRead) {
+    Connected rig;
+    rig.link.FirmwareEcu("011214042011");
+    rig.link.FirmwareFle("011215042011");
+    rig.ecu.Ram().compSmag[4] = '\x7F'; // a cell the file replaces
+    const qsizetype start = rig.ecu.CommandLog().size();
+    ASSERT_TRUE(rig.Send(rig.Put("o.var", Fixture("Sample.var"))).Complete());
+    const QList<quint8> commands = rig.Commands(start);
+    EXPECT_TRUE(commands.contains(CMD_WRITE_CMP_SMAG));
+    EXPECT_FALSE(commands.contains(CMD_READ_CMP_SMAG));
+    EXPECT_EQ(rig.ecu.Ram().compSmag, SampleMemory().compSmag);
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), SampleMemory().compSmag);
+    ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
+    EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), SampleMemory().compSmag);
 }
 
 // Off-line, or before the ECU is identified, nothing is sent and the images hold the

@@ -2,6 +2,7 @@
 // the simulated ECU.
 
 #include "EcuRig.h"
+#include "common/Wait.h"
 #include "ecudata/BreakCheck.h"
 #include "ecudata/Edits.h"
 #include "ecudata/FuelMode.h"
@@ -208,6 +209,55 @@ TEST(CompTransfer, ALeaningTableWrittenToAnEcuWithoutOneStaysOnTheNextRead) {
     ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
     EXPECT_EQ(rig.images.CompTblSmag[2], 0x0123);
     EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), rig.ecu.Ram().compSmag);
+}
+
+// A leaning write to such an ECU whose reply comes too late has gone in while the program
+// holds it as failed, and no read can tell. Once the edit it carried is gone (a file chosen
+// over it), the table shown goes to that ECU again: it holds what the screen shows. A
+// refusal leaves the ECU's table as it was, with nothing to settle.
+TEST(CompTransfer, AnUnansweredLeaningWriteToAnEcuWithoutOneIsSettledWithTheTableShown) {
+    for (const bool refused : {false, true}) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.link.FirmwareEcu("011214042011");
+        rig.link.FirmwareFle("011215042011");
+        rig.tree.Write("LNG/Default.Xar",
+                       "[BLKSmagAcc]\r\n" + QByteArray(64, '\x05').toHex().toUpper() + "\r\n");
+        ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
+        const QByteArray shown = CompTblToBytes(rig.images.CompTblSmag, CompForm::Words);
+        const qint32 cell = 0x0123;
+        ASSERT_TRUE(EditCompCells(rig.model, 4, 2, std::span(&cell, 1), 0));
+        if (refused) {
+            rig.Refuse(CMD_WRITE_CMP_SMAG);
+        } else {
+            sim::Fault late;
+            late.kind = sim::FaultKind::Delay;
+            late.command = CMD_WRITE_CMP_SMAG;
+            late.count = 1;
+            late.value = 3e6; // past the reply wait
+            rig.ecu.AddFault(late);
+        }
+        {
+            const NoResendScope scope(rig.link);
+            EXPECT_FALSE(WriteCompTbl(rig.link, rig.images, 4)) << refused;
+        }
+        DropEdits(rig.model, EditBlock::CompSmag); // a file chosen over the edit
+        ASSERT_TRUE(rig.Connect()) << refused;
+        rig.ecu.ClearFaults();
+        testing_support::RunFor(std::chrono::seconds(4)); // the late reply comes and goes
+        const QByteArray held = rig.ecu.Ram().compSmag;
+        const qsizetype start = rig.ecu.CommandLog().size();
+        EXPECT_TRUE(RewriteUnsureSmag(rig.link, rig.images)) << refused;
+        EXPECT_EQ(rig.Commands(start).contains(CMD_WRITE_CMP_SMAG), !refused) << refused;
+        EXPECT_EQ(rig.ecu.Ram().compSmag, refused ? held : shown) << refused;
+        if (!refused) {
+            EXPECT_EQ(held, QByteArray(shown).replace(4, 2, QByteArray("\x23\x01", 2)))
+                << "the late write went in";
+        }
+        const qsizetype settled = rig.ecu.CommandLog().size();
+        EXPECT_TRUE(RewriteUnsureSmag(rig.link, rig.images));
+        EXPECT_TRUE(rig.Commands(settled).isEmpty()) << "nothing more once settled";
+    }
 }
 
 // A read that starts inside another read's wait (the Modeling tab reads the correction

@@ -231,10 +231,6 @@ Blocks FileBlocks(const QString& path, const app::ProgramContext& ctx, bool corr
     for (std::size_t t = 0; t < ecudata::CompTables.size(); ++t) {
         out[std::size_t(2 + ecudata::CompTables[t].id)] = data->comp[t];
     }
-    // A file's leaning table is not sent to an ECU without one of its own.
-    if (ctx.ObjComm && !ecudata::EcuHasSmagTable(*ctx.ObjComm)) {
-        out[std::size_t(2 + 4)].clear();
-    }
     return out;
 }
 

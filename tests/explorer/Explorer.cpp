@@ -11,7 +11,9 @@
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -96,6 +98,9 @@ constexpr int FuelChangingOver = 3;
 // A parameter file's load under way: the boxes before it, and what it may be excused by.
 struct Load {
     QString path;
+    // The file as the send read it, copied at the load's start: the installer may save over
+    // it while the load's flash save is awaited, and the load is judged on what it sent.
+    QString sent;
     std::size_t boxes = 0;
     bool correctionOnly = false; // a model's table queued with the file: it alone is sent
     bool claimed = false;        // a box during the load said it was done
@@ -262,6 +267,8 @@ private:
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     Blocks lastShown_;
     std::vector<Load> loads_; // under way, the innermost last
+    QTemporaryDir sentFiles_; // the loads' files as they were sent
+    int sentCount_ = 0;
 };
 
 std::uint64_t HashOf(const Blocks& blocks, std::uint64_t h = 0xcbf29ce484222325ull) {
@@ -488,6 +495,10 @@ void Run::LoadStarted(const QString& path) {
     }
     Load load;
     load.path = path;
+    load.sent = sentFiles_.filePath(QString::number(++sentCount_) + ".var");
+    if (!QFile::copy(path, load.sent)) {
+        load.sent = path;
+    }
     load.boxes = driver_.Boxes().size();
     const app::ProgramContext& ctx = driver_.Context();
     load.correctionOnly = ctx.ParamNoSend != 0;
@@ -543,7 +554,7 @@ bool Run::ToldLoaded(const Load& load) {
 // A load told as done has the file's blocks in the ECU's RAM, and its flash save, told as
 // good with it, left flash equal to RAM for what it saved.
 void Run::CheckLoadHeld(const Load& load) {
-    const Blocks file = FileBlocks(load.path, driver_.Context(), load.correctionOnly);
+    const Blocks file = FileBlocks(load.sent, driver_.Context(), load.correctionOnly);
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     const auto differs = [&load](const QByteArray& a, const QByteArray& b, int block,
