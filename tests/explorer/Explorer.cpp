@@ -10,6 +10,7 @@
 #include "explorer/ProgramDriver.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
+#include "support/MessageBox.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -204,6 +205,7 @@ private:
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block, Excuse excuse);
+    bool LeaningUnjudged();
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -265,6 +267,9 @@ private:
     QByteArray calibrationTable_;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
+    // Declined after a break by an ECU with no leaning table to read: the commands it had
+    // heard then; its leaning table is not judged until a leaning write follows.
+    std::optional<qsizetype> leaningUnjudgedFrom_;
     Blocks lastShown_;
     std::vector<Load> loads_; // under way, the innermost last
     QTemporaryDir sentFiles_; // the loads' files as they were sent
@@ -827,6 +832,16 @@ void Run::TraceEcu() {
     Trace(QStringLiteral("ecu %1").arg(hash, 16, 16, QChar('0')));
 }
 
+// Judged again once the program sends the ECU a leaning table (an edit, a file load).
+bool Run::LeaningUnjudged() {
+    const QList<quint8>& commands = driver_.Ecu().CommandLog();
+    if (leaningUnjudgedFrom_ &&
+        commands.mid(*leaningUnjudgedFrom_).contains(ecudata::CompTables[3].writeCmd)) {
+        leaningUnjudgedFrom_.reset();
+    }
+    return leaningUnjudgedFrom_.has_value();
+}
+
 void Run::ExcuseBlock(int block, Excuse excuse) {
     for (auto& [byte, chosen] : chosen_[block]) {
         chosen.excuse = chosen.excuse ? chosen.excuse : excuse;
@@ -840,6 +855,12 @@ void Run::TakeBoxes() {
         Trace("box " + QString(prompt).replace('\n', ' '));
         if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
             askedSinceMove_ = true;
+            const std::vector<int>& answers = driver_.Answers();
+            const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
+            if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
+                // No writes nothing into maybe another vehicle, its leaning table unreadable.
+                leaningUnjudgedFrom_ = driver_.Ecu().CommandLog().size();
+            }
         }
         if (ClaimsDone(prompt)) {
             if (loads_.empty()) {
@@ -899,6 +920,9 @@ void Run::CheckShown(const QString& when) {
     const Blocks shown = ProgramBlocks(driver_.Context());
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     for (int b = 0; b < 8; ++b) {
+        if (b == int(ecudata::EditBlock::CompSmag) && LeaningUnjudged()) {
+            continue;
+        }
         for (int i = 0; i < shown[b].size() && i < ram[b].size(); ++i) {
             if (shown[b][i] != ram[b][i] && !ChangedByEcu(b, i) && !reverted_[b].contains(i)) {
                 Violation("ecu-equals-shown", QStringLiteral("%1 byte %2: ECU %3, program %4 (%5)")

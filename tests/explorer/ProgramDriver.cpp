@@ -54,7 +54,9 @@ bool ProgramDriver::Start(double boundUsec, bool developerView) {
             if (onBox) {
                 onBox();
             }
-            return boxWatch_->Previous()(prompt, style, title);
+            const int answer = boxWatch_->Previous()(prompt, style, title);
+            answers_.push_back(answer);
+            return answer;
         });
     rigPump_ = rig_->time.onPump;
     rig_->time.onPump = [this] { Pump(); };

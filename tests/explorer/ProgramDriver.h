@@ -65,6 +65,8 @@ public:
     const std::vector<testing_support::MsgBoxCapture::Box>& Boxes() const {
         return rig_->boxes.boxes;
     }
+    // The button each of those boxes got, in the same order.
+    const std::vector<int>& Answers() const { return answers_; }
     // What the script recorded: lines run or refused, answers given.
     const QStringList& Records() const { return records_; }
     // The lines acting as the installer's input that ran inside a tick of the program's
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<script::TestScript> script_;
     std::unique_ptr<support::ScopedMsgBoxHandler> boxWatch_; // ahead of the script's answers
     QStringList records_;
+    std::vector<int> answers_;
     QStringList actsInTick_;
     std::function<void()> rigPump_;
 };
