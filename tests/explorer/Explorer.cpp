@@ -255,6 +255,9 @@ private:
     // chosen (a byte of option flags is written bit by bit onto the ECU's own).
     std::array<std::array<std::map<int, std::set<std::pair<quint8, quint8>>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
+    // The bytes chosen for the ECU answering since the last move, also those chosen back to
+    // the value they had at the move.
+    std::array<std::set<int>, 8> chosenSinceMove_;
     bool askedSinceMove_ = false;
     bool calibratedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
@@ -371,6 +374,7 @@ void Run::MoveCable(bool vanish) {
     moveFault_ = fault;
     ++moves_;
     moveBase_ = MemoryBlocks(ecu.Ram());
+    chosenSinceMove_ = {};
     for (Load& load : loads_) {
         for (int b = 0; b < 8; ++b) {
             for (int i = 0; i < before[b].size() && i < moveBase_[b].size(); ++i) {
@@ -423,8 +427,9 @@ void Run::CheckNotCarried(const QString& when) {
             }
             // Worked out with a count chosen since (a count that was carried is told itself).
             const std::vector<int> with = WorkedOutWith(b, i);
-            if (std::any_of(with.begin(), with.end(),
-                            [&](int w) { return ram[b][w] != moveBase_[b][w]; })) {
+            if (std::any_of(with.begin(), with.end(), [&](int w) {
+                    return ram[b][w] != moveBase_[b][w] || chosenSinceMove_[b].contains(w);
+                })) {
                 continue;
             }
             const quint8 now = quint8(ram[b][i]);
@@ -815,6 +820,9 @@ void Run::TakeChoices() {
                 }
                 chosen_[b][i] = chosen;
                 chosenFor_[shownVehicle_][b][i].insert({chosen.value, chosen.bits});
+                if (shownVehicle_ == moves_ % 2) {
+                    chosenSinceMove_[b].insert(i);
+                }
             }
         }
     }
