@@ -59,6 +59,8 @@ QString Usage() {
                    "  --identity TEXT    firmware identity \"VV.vv DD/MM/YYYY WORD1 WORD2 CODE\"\n"
                    "                     (default \"01.12 14/04/2011 LX735 SEQGAS T468\")\n"
                    "  --mode MODE        mode at start: run (default), slave, prg\n"
+                   "  --gap US           a partial request silent this long is dropped\n"
+                   "                     (default 100000)\n"
                    "  --fault FAULT      a scripted fault (repeatable), FAULT being\n"
                    "                     \"KIND [cmd=N] [skip=N] [count=N|forever] [value=X]\",\n"
                    "                     KIND one of:\n"
@@ -98,6 +100,13 @@ bool ParseArgs(const QStringList& args, Options* options, QString* error) {
                                                          : sim::EcuMode::Prg;
             } else {
                 *error = QString("bad mode '%1'").arg(mode);
+                return false;
+            }
+        } else if (arg == "--gap") {
+            bool ok = false;
+            options->config.requestGapUsec = args[++i].toDouble(&ok);
+            if (!ok || options->config.requestGapUsec <= 0) {
+                *error = QString("bad gap '%1'").arg(args[i]);
                 return false;
             }
         } else if (arg == "--fault") {

@@ -111,15 +111,8 @@ void DropUnansweredWrite(ClsComm& link) {
 }
 
 void StepWaitReply(ClsComm& link) {
-    if (!link.CkWDogSend()) {
-        link.TryUnanswered();
-        if (link.ExchangeResendsUnanswered() || link.FlagRicercaCom() < NoSearch) {
-            FailExchange(link);
-        } else {
-            DropUnansweredWrite(link);
-        }
-        return;
-    }
+    // The port is read before the deadline is judged: on a busy machine this step may
+    // come late, and a reply already waiting in the port was answered, not lost.
     link.ReciveMsg();
     if (link.ComState() != COM_WAIT_REPLY) {
         return; // the device is gone: the link restarts
@@ -127,6 +120,13 @@ void StepWaitReply(ClsComm& link) {
     if (link.CtrlEndRecive()) {
         CheckReply(link);
         link.Silenzio(KeepAliveMs, true);
+    } else if (!link.CkWDogSend()) {
+        link.TryUnanswered();
+        if (link.ExchangeResendsUnanswered() || link.FlagRicercaCom() < NoSearch) {
+            FailExchange(link);
+        } else {
+            DropUnansweredWrite(link);
+        }
     } else if (link.InBuffer().size() > MaxFrameSize) {
         // Longer than any reply can be (a device that chatters, or one that is not
         // ours): a damaged reply now, not a wait for the deadline.

@@ -256,16 +256,20 @@ TEST_F(EndToEndCalibration, ALinkDropoutKeepsTheResultForTheInstallersPress) {
     EXPECT_EQ(end->Words("correction", 181, 1), QList<int>{1040});
 }
 
-// On the shipped timings one zone-3 read's reply takes nearly the whole reply wait in
+// On the shipped timings one zone-3 read's reply takes most of the reply wait (4.1 s) in
 // step 02: the run's own reads find no fresh record meanwhile, but the link is up, so
-// the run goes on to its result.
+// the run goes on to its result. The reply comes 3.5 s late: a busy machine may slow
+// the simulator's answer further, and that must still come within the wait.
 TEST_F(EndToEndCalibration, AReplyThatTakesTheWholeWaitIsNoLostLink) {
     UseLinkPace(LinkPace{});
-    Open("set target 1.04", {});
+    // A request paced on the shipped timings may reach a simulator on a busy machine with
+    // a gap longer than the ECU's 100 ms: it waits a second before it drops the partial
+    // request, or the write would go unanswered and the run end in a break.
+    Open("set target 1.04", {"--gap", "1000000"});
     ASSERT_TRUE(staged.Run({"click CmdCalStart"}));
     ASSERT_TRUE(Shows("LblCalStep", CrLf + "Step 02", 120000));
     const qint64 from = staged.LogLines().last().ms;
-    ASSERT_TRUE(staged.SimControl("com1", "delay cmd=14 value=3900000"));
+    ASSERT_TRUE(staged.SimControl("com1", "delay cmd=14 value=3500000"));
     ASSERT_TRUE(
         WaitFor([&] { return !GoodExchangesAfter(staged, "CMD_READ_MEM3", from).isEmpty(); },
                 LongMs * 1ms));

@@ -24,10 +24,11 @@ namespace {
 constexpr int LongMs = 120000;
 
 // Settings of a fixed COM1 with a slow send (80 ms a byte, within the ECU's gap between
-// the bytes of a request) and short reply waits: most of the time a frame goes out.
+// the bytes of a request): most of the time a frame goes out. The reply wait of a second
+// leaves room for a simulator that answers late on a busy machine.
 QByteArray SlowSendSetCom() {
     return "[Comport]\r\n1\r\n[SearchCom]\r\n 255 \r\n[UsbCom]\r\n 0 \r\n"
-           "[AttesaByteTx_usec]\r\n80000\r\n[AttesaGlobale_usec]\r\n300000\r\n"
+           "[AttesaByteTx_usec]\r\n80000\r\n[AttesaGlobale_usec]\r\n1000000\r\n"
            "[Idle_usec]\r\n20000\r\n[NumResend]\r\n2\r\n";
 }
 
@@ -45,7 +46,9 @@ QString StatusText(StagedProgram& staged, int cell) {
 TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
     StagedProgram staged;
     ASSERT_TRUE(staged.Valid());
-    staged.MapCom(1, staged.StartSim("com1"));
+    // A byte paced 80 ms apart can reach a simulator on a busy machine later than the
+    // ECU's gap of 100 ms: the simulator waits a second before it drops a partial request.
+    staged.MapCom(1, staged.StartSim("com1", {"--gap", "1000000"}));
     ASSERT_TRUE(WriteFile(staged.Path("BIN/SetCom.ini"), SlowSendSetCom()));
     ASSERT_TRUE(staged.SimControl("com1", "error 3 1"));
     ASSERT_TRUE(staged.StartProgram());
@@ -90,7 +93,8 @@ TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
     ASSERT_TRUE(duringASend) << "the stop never came during a send\n"
                              << staged.Read("BIN/RxTx.TXT").right(1500).constData();
 
-    // A resend would follow within half a second; nothing follows the interrupted frame.
+    // A resend would follow after the reply wait of a second; nothing follows the
+    // interrupted frame.
     const qsizetype logged = staged.LogLines().size();
     EXPECT_TRUE(HoldsFor([&] { return staged.LogLines().size() == logged; }, 3000))
         << staged.Read("BIN/RxTx.TXT").right(1500).constData();

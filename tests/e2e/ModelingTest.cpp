@@ -167,7 +167,9 @@ TEST_P(EndToEndModelingReset, SendsOnlyTheDefaultTable) {
     }
     EXPECT_EQ(Cells(0, 181), QList<int>(181, 0));
     EXPECT_TRUE(TextBecomes("TxtOffsetPos", "0.0"));
-    EXPECT_TRUE(Title().endsWith("LNG/Default.Xar]")) << Title().toStdString();
+    // The caption names the file once the flash save's reply is taken, after its request.
+    EXPECT_TRUE(WaitFor([&] { return Title().endsWith("LNG/Default.Xar]"); }, LongMs * 1ms))
+        << Title().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstWrite, EndToEndModelingReset, testing::Values(false, true),

@@ -4,6 +4,7 @@
 #include "LinkFixture.h"
 #include "common/MsgBoxCapture.h"
 #include "link/Frames.h"
+#include "link/LinkStateMachine.h"
 #include "platform/SerialPosix.h"
 #include "support/Conversions.h"
 
@@ -51,6 +52,25 @@ TEST(SendMsg, PacesEachByteLogsAndArmsTheReplyWait) {
     EXPECT_TRUE(rig.link.CkWDogSend());
     rig.time.Advance(1);
     EXPECT_FALSE(rig.link.CkWDogSend()) << "deadline: 4 s + 100 ms after the last byte";
+}
+
+// On a busy machine the step that judges the reply wait may come after the deadline: a
+// reply then waiting whole in the port was answered and is taken; an empty port is a try
+// left unanswered.
+TEST(StepWaitReply, AReplyWaitingInThePortWhenTheStepComesLateIsTaken) {
+    for (const bool replied : {true, false}) {
+        PortRig rig;
+        rig.Open(false);
+        ASSERT_TRUE(rig.link.SendMsg(Probe));
+        if (replied) {
+            rig.port.rx = QByteArray::fromHex("42010409004E");
+        }
+        rig.time.Advance(4100001);
+        ProcessComState(rig.link);
+        EXPECT_EQ(rig.link.NoReply(), !replied) << replied;
+        EXPECT_EQ(rig.link.ComState() == COM_READY, replied) << replied;
+        EXPECT_EQ(Texts(rig.tree).contains("R 42010409004E"), replied) << replied;
+    }
 }
 
 TEST(SendMsg, InputWaitingInterruptsASerialSendEvenBeforeTheLastByte) {
