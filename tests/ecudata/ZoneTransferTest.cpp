@@ -180,13 +180,19 @@ TEST(CompTransfer, ReadsTakeTheEcusTables) {
     EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), ram.compSmag);
 }
 
-TEST(CompTransfer, AnImageNewerThanTheEcuTakesTheLeaningTableFromTheDefaultSet) {
-    EcuRig rig;
-    ASSERT_TRUE(rig.Connect());
+// An ECU older than the image: it has no leaning table to read, and the default set's
+// leaning cells are all 0x0505.
+void AsAnEcuWithoutALeaningTable(EcuRig& rig) {
     rig.link.FirmwareEcu("011214042011");
     rig.link.FirmwareFle("011215042011");
     rig.tree.Write("LNG/Default.Xar",
                    "[BLKSmagAcc]\r\n" + QByteArray(64, '\x05').toHex().toUpper() + "\r\n");
+}
+
+TEST(CompTransfer, AnImageNewerThanTheEcuTakesTheLeaningTableFromTheDefaultSet) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    AsAnEcuWithoutALeaningTable(rig);
     const qsizetype start = rig.ecu.CommandLog().size();
     ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
     EXPECT_EQ(rig.Commands(start), (QList<quint8>{CMD_READ_COMP_RID_TEMP, CMD_READ_COMP_GAS_TEMP,
@@ -199,10 +205,7 @@ TEST(CompTransfer, AnImageNewerThanTheEcuTakesTheLeaningTableFromTheDefaultSet) 
 TEST(CompTransfer, ALeaningTableWrittenToAnEcuWithoutOneStaysOnTheNextRead) {
     EcuRig rig;
     ASSERT_TRUE(rig.Connect());
-    rig.link.FirmwareEcu("011214042011");
-    rig.link.FirmwareFle("011215042011");
-    rig.tree.Write("LNG/Default.Xar",
-                   "[BLKSmagAcc]\r\n" + QByteArray(64, '\x05').toHex().toUpper() + "\r\n");
+    AsAnEcuWithoutALeaningTable(rig);
     ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
     rig.images.CompTblSmag[2] = 0x0123;
     ASSERT_TRUE(WriteCompTbl(rig.link, rig.images, 4));
@@ -219,10 +222,7 @@ TEST(CompTransfer, AnUnansweredLeaningWriteToAnEcuWithoutOneIsSettledWithTheTabl
     for (const bool refused : {false, true}) {
         EcuRig rig;
         ASSERT_TRUE(rig.Connect());
-        rig.link.FirmwareEcu("011214042011");
-        rig.link.FirmwareFle("011215042011");
-        rig.tree.Write("LNG/Default.Xar",
-                       "[BLKSmagAcc]\r\n" + QByteArray(64, '\x05').toHex().toUpper() + "\r\n");
+        AsAnEcuWithoutALeaningTable(rig);
         ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
         const QByteArray shown = CompTblToBytes(rig.images.CompTblSmag, CompForm::Words);
         const qint32 cell = 0x0123;
