@@ -113,9 +113,10 @@ TEST(EndToEndIdentification, ForeignEcuOnAFixedPortIsReportedAtThe22ndMismatch) 
     EXPECT_EQ(box.kind, "MSGBOX");
     EXPECT_TRUE(box.text.contains("Firmware Ecu 01.12 14/04/2011 - 01.12 14/04/2011"))
         << box.text.toStdString();
+    // The identities the ECU gave: a read sent again after a lost reply counts once.
     int before = 0;
-    for (const LoggedRequest& r : staged.Requests("CMD_READ_FIRMWARE")) {
-        before += r.ms <= box.ms;
+    for (const LoggedExchange& e : staged.Exchanges()) {
+        before += e.name == "CMD_READ_FIRMWARE" && e.Good() && e.ms <= box.ms;
     }
     EXPECT_EQ(before, 22);
     EXPECT_TRUE(staged.Requests("CMD_READ_MEM1").isEmpty());
