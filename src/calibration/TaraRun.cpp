@@ -226,7 +226,13 @@ void TaraRun::RunTaraAbort() {
 }
 
 bool TaraRun::EmulationToPutBack() const {
-    return TaraBackupTaken && (Mem2TaraBackup.Flags & EmulationFlag) != 0;
+    return TaraBackupTaken && (Mem2TaraBackup.Flags & EmulationFlag) != 0 &&
+           !EmulationChosenInRun();
+}
+
+bool TaraRun::EmulationChosenInRun() const {
+    const ecudata::EcuImages& img = ctx_.Images;
+    return ((img.Mem2FlagsChosen | img.Mem2Write.FlagsMask) & EmulationFlag) != 0;
 }
 
 bool TaraRun::BackupFromOtherEcu() const {
@@ -234,13 +240,12 @@ bool TaraRun::BackupFromOtherEcu() const {
 }
 
 // Zone 2 back on petrol, with the lambda emulation the start switched off on again (when
-// emulationBack) unless the installer's own choice of it waits to be written.
+// emulationBack) unless the installer chose it meanwhile.
 bool TaraRun::RestoreMem2(bool emulationBack) {
-    const bool emulationWasOn = emulationBack && (Mem2TaraBackup.Flags & EmulationFlag) != 0;
-    const bool emulationChosen = (ctx_.Images.Mem2Write.FlagsMask & EmulationFlag) != 0;
+    const bool emulationBackOn = emulationBack && EmulationToPutBack();
     return WriteMem2Own([&](ecudata::Mem2Rec& own) {
         own.ModeReq = SupplyPetrol;
-        if (emulationWasOn && !emulationChosen) {
+        if (emulationBackOn) {
             own.WantFlags(EmulationFlag, true);
         }
     });
@@ -318,6 +323,7 @@ void TaraRun::TaraInizio() {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
         TaraBackupBreak = img.Break.serial;
+        img.Mem2FlagsChosen = 0;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;

@@ -54,7 +54,8 @@ public:
     // while the abort runs changes nothing.
     void Abort();
     // The run switched the lambda emulation off (it was on at the start) and has not put
-    // it back yet.
+    // it back yet, nor has the installer chosen it since: that choice, written or still
+    // waiting, stands over the put-back.
     bool EmulationToPutBack() const;
     // A tick is under way: its waits let other timers in, and its exchanges go first.
     bool TickUnderWay() const { return busy_; }
@@ -157,6 +158,8 @@ private:
     // The records as they were at the start of the run, stored as edits over any pending
     // ones, for the abort to send.
     bool RestoreMem2(bool emulationBack);
+    // The installer chose the lambda emulation since the backup, or a choice of it waits.
+    bool EmulationChosenInRun() const;
     // A break since the backup found other settings, or left nothing to compare with: the
     // ECU answering is not known to be the one the backup was taken from.
     bool BackupFromOtherEcu() const;

@@ -43,7 +43,11 @@ bool EditMem2Mode(EcuModel& m, quint8 mode, double arm) {
 }
 
 bool EditMem2Flags(EcuModel& m, quint8 bits, bool on, double arm) {
-    return EditMem2(m, arm, [bits, on](Mem2Rec& copy) { copy.WantFlags(bits, on); });
+    if (!EditMem2(m, arm, [bits, on](Mem2Rec& copy) { copy.WantFlags(bits, on); })) {
+        return false;
+    }
+    m.images.Mem2FlagsChosen |= bits;
+    return true;
 }
 
 bool EditMem2SwitchRpmPeriod(EcuModel& m, double period, double arm) {

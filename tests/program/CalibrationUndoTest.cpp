@@ -62,4 +62,45 @@ TEST(CalibrationUndo, KeepsTheSettingsChosenWhileItRan) {
     EXPECT_EQ(after.zone2[sim::kZ2Flags], before.zone2[sim::kZ2Flags]);
 }
 
+// The lambda emulation on, a calibration started (it switches the emulation off), then the
+// emulation chosen on and off again while the run goes on, both written before the Cancel:
+// the undo leaves it off, as the installer chose last.
+TEST(CalibrationUndo, KeepsTheEmulationChosenWhileItRan) {
+    SimProgram rig;
+    rig.StageProgram();
+    rig.Prepare();
+    rig.BuildProgram();
+    rig.Start();
+    const auto emulationOn = [&] {
+        return (quint8(rig.ecu.Ram().zone2[sim::kZ2Flags]) & 0x02) != 0;
+    };
+    const auto feedUntil = [&](std::initializer_list<const char*> lines, auto&& done) {
+        for (const char* line : lines) {
+            rig.Feed(line);
+        }
+        return WaitFor([&] { return rig.ScriptIdle() && done(); }, 120s);
+    };
+    ASSERT_TRUE(feedUntil({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "tab SstMain 4",
+                           "until CmbAbilEmula enabled 1 60000", "choose CmbAbilEmula 1"},
+                          emulationOn));
+    ASSERT_TRUE(
+        feedUntil({"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart"},
+                  [&] {
+                      return rig.context->TaraState != 0 && !emulationOn() &&
+                             rig.ecu.Mode() == sim::EcuMode::Slave;
+                  }))
+        << rig.trace.join('\n').toStdString();
+    ASSERT_TRUE(feedUntil({"tab SstMain 4", "choose CmbAbilEmula 1"}, emulationOn));
+    ASSERT_TRUE(feedUntil({"choose CmbAbilEmula 0"}, [&] {
+        return !emulationOn() && rig.context->Images.Mem2Write.FlagsMask == 0;
+    }));
+
+    ASSERT_TRUE(feedUntil({"tab SstMain 2", "click CmdCalCancel", "click CmdCalCancel"}, [&] {
+        return rig.context->TaraState == 0 && rig.ecu.Mode() == sim::EcuMode::Run;
+    })) << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_FALSE(emulationOn()) << rig.trace.join('\n').toStdString();
+    EXPECT_EQ(rig.trace.filter("lambda emulation", Qt::CaseInsensitive).size(), 0);
+}
+
 } // namespace
