@@ -581,7 +581,10 @@ void FrmLX735::Timer1_Timer() {
 }
 
 void FrmLX735::Timer2_Timer() {
-    if (Timer2Busy) {
+    // Once the unload has begun the poll has nothing left to do: a tick let in by the
+    // unload's own pumps would identify the ECU again, and an update window decided to
+    // close would open again over the unload, which then never ends.
+    if (Timer2Busy || unloaded_) {
         return;
     }
     Timer2Busy.Begin();
