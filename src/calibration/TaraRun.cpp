@@ -86,8 +86,8 @@ void TaraRun::CmdCalStart_Click() {
         break;
     case TaraState::Confirm:
         // A click that lands inside the wait of a frame being sent cannot send, nor one
-        // while the link is lost: the next tick the ECU answers stores.
-        if (ctx_.Comm().ComState() == app::COM_SENDING || !LinkUp()) {
+        // while the link is lost or a break is checked: the next tick that may write stores.
+        if (ctx_.Comm().ComState() == app::COM_SENDING || !LinkUp() || WritesWait()) {
             storeRequested_ = true;
         } else {
             StoreResult();
@@ -185,9 +185,9 @@ void TaraRun::RunTaraAbort() {
         EndRun(RunEnd::Restored); // nothing was changed
         return;
     }
-    // After a break nothing goes out before the ECU answering is identified and compared
-    // (a break just begun is compared once the next reply comes): the next tick tries again.
-    if (ecudata::WritesHeld(ctx_.Model()) || link.BreakPending()) {
+    // After a break nothing goes out before the ECU answering is identified and compared:
+    // the next tick tries again.
+    if (WritesWait()) {
         return;
     }
     // An ECU not known to be the one the backup was taken from (another one, or one
@@ -199,7 +199,7 @@ void TaraRun::RunTaraAbort() {
         support::PauseUsec(250000);
     }
     ReadMem2Until(1);
-    if (ecudata::WritesHeld(ctx_.Model()) || link.BreakPending()) {
+    if (WritesWait()) {
         return;
     }
 
@@ -287,7 +287,7 @@ void TaraRun::RunTaraIdle() {
     page_.EnableStart(true);
     page_.FullWidth();
     const bool slave = ctx_.Images.Mem2Data.EcuRunState == 1;
-    if (slave) {
+    if (slave && !WritesWait()) {
         ecudata::ToggleEcuMode(ctx_.Comm(), ctx_.Images);
     }
     page_.AnimateTaraProgress();
@@ -306,7 +306,7 @@ void TaraRun::TaraInizio() {
     // After a break the backup, and every write of the start, waits until the ECU answering
     // is identified and compared: taken before, it could hold another ECU's blocks dated as
     // this one's, and a later break back to the first ECU would put them into it.
-    if (ecudata::WritesHeld(ctx_.Model()) || ctx_.Comm().BreakPending()) {
+    if (WritesWait()) {
         return;
     }
     if (!TaraBackupTaken) {
@@ -336,6 +336,10 @@ void TaraRun::TaraInizio() {
         ctx_.Comm().LoadWDogSend();
         WriteMem2Own([](ecudata::Mem2Rec& own) { own.WantFlags(EmulationFlag, false); });
     }
+    // A write left unanswered just now: the ECU answering is checked before slave mode.
+    if (WritesWait()) {
+        return;
+    }
     if (img.Mem2Data.EcuRunState != 1) {
         if (ecudata::ToggleEcuMode(ctx_.Comm(), img)) {
             img.Mem2Data.EcuRunState = 1;
@@ -359,8 +363,10 @@ void TaraRun::RunTaraPaused() {
 
 void TaraRun::RunTaraConfirm() {
     if (storeRequested_) {
-        storeRequested_ = false;
-        StoreResult();
+        if (!WritesWait()) {
+            storeRequested_ = false;
+            StoreResult();
+        }
         return;
     }
     page_.SetStep(QString());
@@ -416,7 +422,7 @@ bool TaraRun::SetSupplyMode(quint8 mode) {
 // The run's own zone-2 fields go alone: the installer's pending edits keep their write,
 // which comes after a parameter file chosen before them.
 bool TaraRun::WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set) {
-    if (!ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem2)) {
+    if (WritesWait() || !ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem2)) {
         return false;
     }
     ecudata::Mem2Rec own;

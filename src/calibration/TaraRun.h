@@ -129,6 +129,10 @@ private:
     // The link holds its port. Only a link that has restarted or stopped is lost: a read
     // unanswered while another exchange held the line is not.
     bool LinkUp() const;
+    // After a break the run's writes wait, as every other write does, until the ECU
+    // answering is identified, read again and compared (one just begun is compared once
+    // the next reply comes).
+    bool WritesWait() const;
     // A result is shown (or paused over): a lost link keeps it for the installer's press.
     bool HoldsResult() const;
     // The page says that the link is lost and the result kept.

@@ -47,11 +47,16 @@ void TaraRun::RunTaraCycle(Phase phase) {
         --TaraTicks;
         return;
     }
-    add();
+    if (TaraTicks >= 0) {
+        add();
+    }
     if (TaraTicks >= 1) {
         --TaraTicks;
         return;
     }
+    // Every sample is in (-1): a switch back to petrol that waits (a break being checked)
+    // adds none to them at the ticks that try it again.
+    TaraTicks = -1;
     if (max && !SetSupplyMode(SupplyPetrol)) {
         return;
     }

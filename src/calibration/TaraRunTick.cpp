@@ -8,6 +8,7 @@
 #include "app/ProgramContext.h"
 #include "calibration/CalibrationPage.h"
 #include "calibration/TaraRunShared.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/ZoneExchange.h"
 #include "link/Frames.h"
 #include "support/Clock.h"
@@ -167,6 +168,10 @@ TaraReadiness TaraRun::Readiness(bool liveRead, bool rpmScaled) const {
             liveRead,
             LinkUp(),
             rpmScaled};
+}
+
+bool TaraRun::WritesWait() const {
+    return ecudata::WritesHeld(ctx_.Model()) || ctx_.Comm().BreakPending();
 }
 
 bool TaraRun::LinkUp() const {

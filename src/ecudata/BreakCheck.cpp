@@ -87,6 +87,8 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     case EditBlock::Mem2: {
         BlockForms f{Mem2Bytes(img.Mem2Data, nullptr),
                      {Mem2Bytes(e.mem2, nullptr), Mem2Bytes(e.mem2, &img.Mem2Write)}};
+        const std::vector<QByteArray>& sent = m.images.Break.mem2Sent;
+        f.known.insert(f.known.end(), sent.begin(), sent.end());
         if (file && e.fileSent[Block(b)]) {
             f.known.push_back(file->mem2);
         }
@@ -193,6 +195,12 @@ bool BreakVerdict::Any() const {
     return testRecord || std::any_of(differs.begin(), differs.end(), [](bool d) { return d; });
 }
 
+void BreakCheck::NoteMem2Sent(const QByteArray& payload) {
+    if (std::find(mem2Sent.begin(), mem2Sent.end(), payload) == mem2Sent.end()) {
+        mem2Sent.push_back(payload);
+    }
+}
+
 bool BreakCheck::AnyStale() const {
     return testRecordStale || std::any_of(stale.begin(), stale.end(), [](bool s) { return s; });
 }
@@ -276,6 +284,8 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
 }
 
 void EndBreakCheck(BreakCheck& check) {
+    // The fresh read holds whatever the program's own writes left: none goes out in a check.
+    check.mem2Sent.clear();
     check.checking = false;
     check.unknown = false;
     check.asking = false;

@@ -7,7 +7,8 @@
 // and no write goes out until the fresh read has been compared with the earlier one. A
 // byte counts as the same when it equals the earlier read, or what a write of this
 // program may have carried since (the pending edits merged onto the earlier read, a
-// queued file's blocks), or is one the ECU changes by itself (ChangedByEcu).
+// procedure's own zone-2 writes, a queued file's blocks), or is one the ECU changes by
+// itself (ChangedByEcu).
 //
 // Where something differs and edits or a file wait, the installer is asked whether to
 // write them into this ECU; where nothing waits, the pages show this ECU's values.
@@ -22,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace ecudata {
 
@@ -88,13 +90,23 @@ struct BreakCheck {
     bool AnyStale() const;
     // A parameter file's block went out, not yet read back.
     std::array<bool, EditBlockCount> fileSent{};
+    // Zone 2 as the program's own field writes (a calibration's supply mode and emulation)
+    // sent it since it was last read outside a check: a write whose reply was lost may have
+    // left the ECU holding it. Not compared with the earlier read, it would call the ECU
+    // that took the write another one.
+    std::vector<QByteArray> mem2Sent;
 
     // A good read of the block from the ECU.
     void Fresh(EditBlock block) {
         stale[std::size_t(block)] = false;
         fromEcu[std::size_t(block)] = true;
         fileSent[std::size_t(block)] = false;
+        if (block == EditBlock::Mem2 && !checking) {
+            mem2Sent.clear();
+        }
     }
+    // A write of zone 2's own fields is going out as payload.
+    void NoteMem2Sent(const QByteArray& payload);
 };
 
 // The first reply after a break is about to be dispatched: the images become the earlier

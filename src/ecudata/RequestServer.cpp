@@ -99,7 +99,9 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
 
 bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
     Mem2Rec sent = img.Mem2Data;
-    if (!SendRequest(link, comm::CMD_WRT_MEM2, BuildMem2(sent, fields))) {
+    const QByteArray payload = BuildMem2(sent, fields);
+    img.Break.NoteMem2Sent(payload);
+    if (!SendRequest(link, comm::CMD_WRT_MEM2, payload)) {
         return false;
     }
     img.Mem2Data = sent;

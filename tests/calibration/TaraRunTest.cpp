@@ -1,6 +1,7 @@
 #include "ModelingRig.h"
 #include "common/Wait.h"
 
+#include "ecudata/BreakCheck.h"
 #include "ecudata/Edits.h"
 #include "sim/Frame.h"
 #include "ui/ControlLook.h"
@@ -237,6 +238,82 @@ TEST_F(TaraRunTest, KeyOffDuringACycleRestoresTheStart) {
     EXPECT_EQ(ecu.Ram().correction, table);
     EXPECT_EQ(ecu.Ram().zone2[sim::kZ2Flags], 0x02);
     EXPECT_EQ(context->Images.ModPoints, model);
+}
+
+// A break under a run that has switched the emulation off, put the ECU in slave mode and
+// set supply mode 3: a live read of a cycle left unanswered once, or the reply to the
+// run's own zone-2 write lost (the ECU took it). Nothing of the run is written before the
+// ECU answering is identified and read again, the run's own writes count as the same ECU,
+// and the run goes on; its abort then puts back the table, the emulation and petrol.
+TEST_F(TaraRunTest, ABreakUnderARunIsTheSameEcuAndTheRunGoesOn) {
+    sim::Fault liveRead; // one try lost
+    liveRead.command = sim::CMD_READ_MEM1;
+    sim::Fault ownWrite; // executed, the reply past every wait
+    ownWrite.kind = sim::FaultKind::Delay;
+    ownWrite.command = sim::CMD_WRT_MEM2;
+    ownWrite.value = 6e6;
+    const struct {
+        const char* name;
+        sim::Fault fault;
+        bool inCycle; // else from the run's start (the emulation switched off)
+    } cases[] = {{"a live read in a cycle", liveRead, true},
+                 {"the emulation's switch-off", ownWrite, false}};
+    ecu.Engine().targetMs = 1.04;
+    StartWarm();
+    const QByteArray table = ecu.Ram().correction;
+    const ecudata::BreakCheck& check = context->Images.Break;
+    for (const auto& c : cases) {
+        ecu.Ram().zone2[sim::kZ2Flags] = 0x02; // lambda emulation on
+        ASSERT_TRUE(WaitFor([&] { return context->Images.Mem2Data.Flags == 0x02; }, 5s));
+        const quint64 breaks = check.serial;
+        const auto fault = [&] {
+            ecu.AddFault(c.fault);
+            return ecu.CommandLog().size();
+        };
+        qsizetype at = c.inCycle ? 0 : fault();
+        Click("CmdCalStart");
+        if (c.inCycle) {
+            ASSERT_TRUE(WaitState(S::MaxCycle, 120s)) << c.name;
+            ASSERT_TRUE(
+                WaitFor([&] { return ecu.Ram().zone2[sim::kZ2FuelState] == sim::kFuelGas; }, 5s));
+            at = fault();
+        }
+        ASSERT_TRUE(WaitFor([&] { return check.serial > breaks; }, 30s)) << c.name;
+        // The cycle's pause and the next cycle write zone 2 again.
+        ASSERT_TRUE(WaitFor([&] { return State() == S::MaxCycle && Run3().TaraCycle >= 1; }, 120s))
+            << c.name << ": state " << context->TaraState << " " << boxes.join('\n').toStdString();
+        EXPECT_FALSE(boxes.join('\n').contains("other settings"))
+            << c.name << ": " << boxes.join('\n').toStdString();
+        EXPECT_EQ(check.otherEcuSerial, 0u) << c.name;
+
+        const QList<quint8> log = ecu.CommandLog().mid(at);
+        const qsizetype faulted = log.indexOf(quint8(c.fault.command));
+        qsizetype reread = faulted;
+        for (const quint8 read :
+             {sim::CMD_READ_FIRMWARE, sim::CMD_READ_MEM2, sim::CMD_READ_MEM3, sim::CMD_READ_EMUS,
+              sim::CMD_READ_TBL_COR, sim::CMD_READ_COMP_GAS_TEMP, sim::CMD_READ_DCOL_FL}) {
+            const qsizetype first = log.indexOf(read, faulted + 1);
+            ASSERT_GE(first, 0) << c.name << ": command " << int(read) << " not read again";
+            reread = std::max(reread, first);
+        }
+        for (const quint8 write : {sim::CMD_WRT_MEM2, sim::CMD_WRT_TBL_COR, sim::CMD_SET_ECU_SLAVE,
+                                   sim::CMD_SET_ECU_RUN}) {
+            const qsizetype first = log.indexOf(write, faulted + 1);
+            EXPECT_TRUE(first < 0 || first > reread)
+                << c.name << ": command " << int(write) << " written before the read again";
+        }
+
+        ecu.Engine().key = false;
+        ASSERT_TRUE(WaitState(S::Abort, 5s));
+        ASSERT_TRUE(WaitState(S::Idle, 20s));
+        ASSERT_TRUE(WaitFor([&] { return ecu.Mode() == sim::EcuMode::Run; }, 10s));
+        EXPECT_EQ(ecu.Ram().correction, table) << c.name;
+        EXPECT_EQ(ecu.Ram().zone2[sim::kZ2Flags], 0x02) << c.name;
+        EXPECT_EQ(ecu.Ram().zone2[sim::kZ2ModeReq], 0) << c.name;
+        EXPECT_FALSE(boxes.join('\n').contains("not put back"))
+            << c.name << ": " << boxes.join('\n').toStdString();
+        ecu.Engine().key = true;
+    }
 }
 
 // The program's close aborts the run from outside its page, possibly while a state
