@@ -112,8 +112,12 @@ Ecu::Ecu(const EcuConfig& config)
 }
 
 void Ecu::Receive(const QByteArray& bytes, double nowUsec) {
+    Receive(bytes, nowUsec, nowUsec);
+}
+
+void Ecu::Receive(const QByteArray& bytes, double nowUsec, double quietUsec) {
     Step(nowUsec);
-    for (const QByteArray& frame : assembler_.Push(bytes, nowUsec)) {
+    for (const QByteArray& frame : assembler_.Push(bytes, nowUsec, quietUsec)) {
         HandleRequest(frame, nowUsec);
         if (hangUp_) {
             break; // the line is dead: whatever followed is lost

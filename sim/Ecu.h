@@ -73,7 +73,10 @@ public:
     explicit Ecu(const EcuConfig& config = {});
 
     // ---- The wire.
+    // Bytes from the program, arrived by nowUsec; after quietUsec when their arrival is
+    // not known more closely (the line was last seen empty then).
     void Receive(const QByteArray& bytes, double nowUsec);
+    void Receive(const QByteArray& bytes, double nowUsec, double quietUsec);
     QByteArray Transmit(double nowUsec);
     // When the next reply byte is due (infinity when none is queued).
     double NextTransmitUsec() const;

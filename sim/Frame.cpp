@@ -46,8 +46,9 @@ QByteArray RequestPayload(const QByteArray& frame) {
     return frame.size() > 5 ? frame.mid(4, frame.size() - 5) : QByteArray();
 }
 
-QList<QByteArray> RequestAssembler::Push(const QByteArray& bytes, double nowUsec) {
-    if (!buffer_.isEmpty() && gapUsec_ > 0 && nowUsec - lastByteUsec_ > gapUsec_) {
+QList<QByteArray> RequestAssembler::Push(const QByteArray& bytes, double nowUsec,
+                                         double quietUsec) {
+    if (!buffer_.isEmpty() && gapUsec_ > 0 && quietUsec - lastByteUsec_ > gapUsec_) {
         buffer_.clear();
     }
     if (!bytes.isEmpty()) {

@@ -84,7 +84,13 @@ class RequestAssembler {
 public:
     explicit RequestAssembler(double gapUsec) : gapUsec_(gapUsec) {}
 
-    QList<QByteArray> Push(const QByteArray& bytes, double nowUsec);
+    // The bytes arrived by nowUsec, and after quietUsec, when the line was last seen
+    // empty (nowUsec itself when their arrival is known): the silence before them is
+    // judged from quietUsec, so bytes that waited unread are not taken for a gap.
+    QList<QByteArray> Push(const QByteArray& bytes, double nowUsec, double quietUsec);
+    QList<QByteArray> Push(const QByteArray& bytes, double nowUsec) {
+        return Push(bytes, nowUsec, nowUsec);
+    }
     void Clear() { buffer_.clear(); }
     int Pending() const { return static_cast<int>(buffer_.size()); }
 

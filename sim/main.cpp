@@ -169,14 +169,20 @@ int PollTimeoutMs(const sim::Ecu& ecu, double now) {
     return static_cast<int>(std::clamp(ms, 0.0, static_cast<double>(kIdlePollMs)));
 }
 
-// Reads whatever the program has sent; false when the line failed.
-bool ReadLine(int fd, sim::Ecu& ecu) {
+// Reads whatever the program has sent; false when the line failed. quietUsec is when the
+// line was last seen empty: bytes read now arrived after it, however late this process
+// got to read them, so a busy machine cannot make a whole request look cut by a gap.
+bool ReadLine(int fd, sim::Ecu& ecu, double& quietUsec) {
     char buffer[kReadChunk];
     for (;;) {
+        const double before = NowUsec();
         const ssize_t n = read(fd, buffer, sizeof(buffer));
         if (n > 0) {
-            ecu.Receive(QByteArray(buffer, static_cast<qsizetype>(n)), NowUsec());
+            ecu.Receive(QByteArray(buffer, static_cast<qsizetype>(n)), NowUsec(), quietUsec);
             continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            quietUsec = before;
         }
         return n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == EIO;
     }
@@ -213,6 +219,7 @@ int Serve(const Options& options) {
     QByteArray out;
     double reopenAt = 0;
     double nextControl = 0;
+    double quiet = 0; // when the line was last seen empty
     while (!g_stop) {
         double now = NowUsec();
         if (!options.control.isEmpty() && now >= nextControl) {
@@ -234,11 +241,16 @@ int Serve(const Options& options) {
             }
         }
         pollfd pfd{pty.MasterFd(), static_cast<short>(POLLIN | (out.isEmpty() ? 0 : POLLOUT)), 0};
-        if (poll(&pfd, 1, out.isEmpty() ? PollTimeoutMs(ecu, now) : 1) < 0 && errno != EINTR) {
+        const double looked = NowUsec();
+        const int polled = poll(&pfd, 1, out.isEmpty() ? PollTimeoutMs(ecu, now) : 1);
+        if (polled < 0 && errno != EINTR) {
             std::perror("lx735-sim: poll");
             break;
         }
-        if ((pfd.revents & POLLIN) && !ReadLine(pty.MasterFd(), ecu)) {
+        if (polled >= 0 && !(pfd.revents & POLLIN)) {
+            quiet = looked; // nothing had come when the poll returned
+        }
+        if ((pfd.revents & POLLIN) && !ReadLine(pty.MasterFd(), ecu, quiet)) {
             std::perror("lx735-sim: read");
         }
         if (const auto downtime = ecu.TakeHangUp()) {

@@ -30,6 +30,8 @@ const QString Stored = "The calibration's result is stored in the ECU.";
 const QString LinkLost = "The link to the ECU was lost";
 const QString Aborted = "Calibration aborted";
 const QString Confirm = "Calibration successful" + CrLf + CrLf + "Press Start to store the result";
+// A hang-up far longer than any test: the line comes back on "reconnect".
+const QString HangUpUntilReconnect = "hangup value=600000000";
 const QString ResultKept = "The result is kept: Start and Cancel act once the ECU answers again.";
 // Cells the installer had (25, 40 and -13 counts) where the model their table gives
 // computes 0: only the words themselves put them back.
@@ -237,17 +239,21 @@ TEST_F(EndToEndCalibration, ALinkDropoutKeepsTheResultForTheInstallersPress) {
     ASSERT_TRUE(staged.Run({"click CmdCalStart"}));
     ASSERT_TRUE(Shows("LblCalMsg", Confirm, 180000)) << Text("LblCalMsg").toStdString();
     const QString kept = LinkLost + CrLf + CrLf + ResultKept;
-    ASSERT_TRUE(staged.SimControl("com1", "hangup value=6000000"));
+    // The line stays down until the test has seen the page say so: a dropout timed by the
+    // clock could end before a busy machine lets the program notice it.
+    ASSERT_TRUE(staged.SimControl("com1", HangUpUntilReconnect));
     ASSERT_TRUE(Shows("LblCalMsg", kept));
+    ASSERT_TRUE(staged.SimControl("com1", "reconnect"));
     ASSERT_TRUE(Shows("LblCalMsg", Confirm));
     const std::optional<SimDump> back = Sim();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->mode, "slave");
     EXPECT_EQ(back->Words("correction", 181, 1), QList<int>{1040});
 
-    ASSERT_TRUE(staged.SimControl("com1", "hangup value=6000000"));
+    ASSERT_TRUE(staged.SimControl("com1", HangUpUntilReconnect));
     ASSERT_TRUE(Shows("LblCalMsg", kept));
     ASSERT_TRUE(staged.Run({"click CmdCalStart"}));
+    ASSERT_TRUE(staged.SimControl("com1", "reconnect"));
     ASSERT_TRUE(Shows("LblCalMsg", Stored + CrLf + CrLf + Idle));
     ASSERT_TRUE(SimMode("run"));
     const std::optional<SimDump> end = Sim();

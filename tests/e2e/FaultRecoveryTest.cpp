@@ -41,6 +41,7 @@ struct FaultCase {
     const char* name;
     const char* fault; // lx735-sim's fault on the zone-3 write (command 17)
     Between between;
+    qint64 replyWaitUsec = 500000; // the program's
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) {
@@ -48,6 +49,10 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 }
 
 // The staged settings resend twice: count=3 spoils the first send and both resends.
+// A split reply is judged against a reply wait of a second: within it with 0.8 s to
+// spare; past it by half a second, and its rest (with the replies it held up behind it)
+// still within the first try of the next exchange, which the rest spoils alone. A split
+// of about three waits would end with that exchange's last try, on either side of it.
 const FaultCase Cases[] = {
     {"SilentMidWrite", "silence count=3", Between::Identifying},
     {"GarbageBeforeTheReply", "noise count=3", Between::Identifying},
@@ -56,8 +61,8 @@ const FaultCase Cases[] = {
     {"WrongEcho", "wrongecho count=3", Between::Restart},
     {"Status254", "status value=254 count=3", Between::Restart},
     {"Status255", "status value=255 count=3", Between::Restart},
-    {"SplitReplyWithinTheDeadline", "split value=200000", Between::Nothing},
-    {"SplitReplyPastTheDeadline", "split value=1500000 count=3", Between::Identifying},
+    {"SplitReplyWithinTheDeadline", "split value=200000", Between::Nothing, 1000000},
+    {"SplitReplyPastTheDeadline", "split value=1500000 count=3", Between::Identifying, 1000000},
     {"HangUp", "hangup value=1000000", Between::Restart},
 };
 
@@ -118,6 +123,7 @@ TEST_P(EndToEndFaults, RecoversAndWritesThePendingEditOnce) {
     StagedProgram staged;
     ASSERT_TRUE(staged.Valid());
     // A search: the program writes its port settings when it accepts the ECU found.
+    staged.SetReplyWait(c.replyWaitUsec);
     staged.WriteSetCom(1, true);
     const QByteArray language = staged.Read("LNG/M3.con");
     staged.MapCom(1, staged.StartSim("com1", {"--fault", QString(c.fault) + " cmd=17"}));

@@ -4,6 +4,7 @@
 #include "StagedProgram.h"
 #include "common/Wait.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testing_support::WaitFor;
@@ -44,7 +45,18 @@ TEST(EndToEndIdentification, LaterImageDateOffersTheUpdateAndPollingGoesOn) {
     EXPECT_EQ(about.text, "MnuInfoAbout_Click");
     EXPECT_TRUE(WaitFor([&] { return Polling(staged, about.ms); }, LongMs * 1ms));
     EXPECT_TRUE(staged.ProgramRunning());
-    EXPECT_EQ(staged.Events().size(), 1);
+    // Nothing else, and the notice at an identification alone: once, unless a reply lost
+    // on a busy machine had the program identify the ECU again.
+    const QList<LoggedExchange> identities = GoodExchangesAfter(staged, "CMD_READ_FIRMWARE", 0);
+    qint64 previous = 0;
+    for (const ProgramEvent& event : staged.Events()) {
+        EXPECT_EQ(event.kind + " " + event.text, "EVENT MnuInfoAbout_Click");
+        EXPECT_TRUE(std::any_of(
+            identities.begin(), identities.end(),
+            [&](const LoggedExchange& e) { return e.ms > previous && e.ms < event.ms; }))
+            << "a notice without an identification before it, at " << event.ms;
+        previous = event.ms;
+    }
 }
 
 struct EndingCase {
@@ -113,9 +125,10 @@ TEST(EndToEndIdentification, ForeignEcuOnAFixedPortIsReportedAtThe22ndMismatch) 
     EXPECT_EQ(box.kind, "MSGBOX");
     EXPECT_TRUE(box.text.contains("Firmware Ecu 01.12 14/04/2011 - 01.12 14/04/2011"))
         << box.text.toStdString();
+    // The identities the ECU gave: a read sent again after a lost reply counts once.
     int before = 0;
-    for (const LoggedRequest& r : staged.Requests("CMD_READ_FIRMWARE")) {
-        before += r.ms <= box.ms;
+    for (const LoggedExchange& e : staged.Exchanges()) {
+        before += e.name == "CMD_READ_FIRMWARE" && e.Good() && e.ms <= box.ms;
     }
     EXPECT_EQ(before, 22);
     EXPECT_TRUE(staged.Requests("CMD_READ_MEM1").isEmpty());

@@ -22,12 +22,14 @@ TEST(EndToEndMonitoring, IdentifiesTheEcuThenPollsEachZoneAtItsRate) {
     ASSERT_TRUE(staged.Valid());
     staged.MapCom(1, staged.StartSim("com1"));
     ASSERT_TRUE(staged.StartProgram());
-    ASSERT_TRUE(WaitFor([&] { return staged.Requests("CMD_READ_ERR").size() >= 2; }, LongMs * 1ms))
+    // The error reads the ECU answered: one sent again after a lost reply is the same read.
+    const auto errorReads = [&] { return GoodExchangesAfter(staged, "CMD_READ_ERR", 0); };
+    ASSERT_TRUE(WaitFor([&] { return errorReads().size() >= 2; }, LongMs * 1ms))
         << staged.Read("BIN/RxTx.TXT").right(2000).toStdString();
 
     const QList<LoggedRequest> identification = staged.Requests("CMD_READ_FIRMWARE");
     const QList<LoggedRequest> live = staged.Requests("CMD_READ_MEM1");
-    const QList<LoggedRequest> errors = staged.Requests("CMD_READ_ERR");
+    const QList<LoggedExchange> errors = errorReads();
     ASSERT_FALSE(identification.isEmpty());
     ASSERT_FALSE(live.isEmpty());
     EXPECT_LT(identification.first().ms, live.first().ms) << "identified before polling";
@@ -39,13 +41,15 @@ TEST(EndToEndMonitoring, IdentifiesTheEcuThenPollsEachZoneAtItsRate) {
     }
     EXPECT_LE(liveBeforeErrors, 2 * 63);
 
-    // One error-read period.
+    // One error-read period; the reads the ECU answered, so that a read sent again after
+    // a reply lost on a busy machine counts once.
     const qint64 from = errors[0].ms;
     const qint64 to = errors[1].ms;
+    const QList<LoggedExchange> exchanges = staged.Exchanges();
     const auto countIn = [&](const QString& name) {
         int n = 0;
-        for (const LoggedRequest& r : staged.Requests(name)) {
-            n += r.ms > from && r.ms <= to;
+        for (const LoggedExchange& e : exchanges) {
+            n += e.name == name && e.Good() && e.ms > from && e.ms <= to;
         }
         return n;
     };

@@ -14,11 +14,16 @@ namespace e2e {
 namespace {
 
 constexpr int LongMs = 120000;
+constexpr qint64 ReplyWaitUsec = 1000000;
 
 class EndToEndSettingsDialogs : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(staged.Valid());
+        // A reply wait of a second: a reply held back past it on purpose (1.5 s) stays
+        // past it, and within the next exchange's first try, however busy the machine.
+        staged.SetReplyWait(ReplyWaitUsec);
+        staged.WriteSetCom(1, false);
         staged.MapCom(1, staged.StartSim("com1", {"--fast"}));
         ASSERT_TRUE(staged.SimControl("com1", "set reducer 20")); // cold: on petrol
         ASSERT_TRUE(staged.StartProgram());
@@ -37,18 +42,18 @@ protected:
         return fields ? fields->value(field) : "<refused>";
     }
     QStringList Boxes() const { return staged.MessageBoxes(); }
-    // The last zone-3 write has ended, its resends included: the zone is read after it.
+    // The last zone-3 write was answered and the zone read after it: a write whose try
+    // went unanswered goes out again once the ECU is identified, after reads of its own.
     bool Mem3WriteEnded() {
         return WaitFor(
             [&] {
-                const QList<LoggedRequest> requests = staged.Requests();
-                for (qsizetype i = requests.size() - 1; i >= 0; --i) {
-                    if (requests[i].name == "CMD_READ_MEM3") {
-                        return true;
+                const QList<LoggedExchange> exchanges = staged.Exchanges();
+                bool readAfter = false;
+                for (qsizetype i = exchanges.size() - 1; i >= 0; --i) {
+                    if (exchanges[i].name == "CMD_WRT_MEM3") {
+                        return readAfter && exchanges[i].Good();
                     }
-                    if (requests[i].name == "CMD_WRT_MEM3") {
-                        return false;
-                    }
+                    readAfter = readAfter || exchanges[i].name == "CMD_READ_MEM3";
                 }
                 return false;
             },
@@ -179,7 +184,8 @@ TEST_F(EndToEndSettingsDialogs, InjectorOffsetsModesAndSensibility) {
     // again (another ECU might answer it); the ECU is identified and read again, found the
     // same, and the edits still pending go out once more. The writes are counted after that.
     const qint64 before = staged.Requests("CMD_WRT_MEM3").last().ms;
-    ASSERT_TRUE(staged.SimControl("com1", "delay cmd=17 count=1 value=700000"));
+    ASSERT_TRUE(staged.SimControl(
+        "com1", QString("delay cmd=17 count=1 value=%1").arg(ReplyWaitUsec * 3 / 2)));
     ASSERT_TRUE(staged.Run({"click FrmInjSet.CmdDefaultTime(1)", "key FrmInjSet.SldBadBit Right"}));
     EXPECT_TRUE(ZoneBecomes("zone3", 34, "00 00"));
     EXPECT_TRUE(ZoneBecomes("zone3", 73, "06"));

@@ -37,7 +37,7 @@ void StagedProgram::WriteSetCom(int comPort, bool search, bool shippedTimings) {
         // a quick pace (the simulator's link is a pseudo-terminal: bytes 100 us apart,
         // the reply looked for 5 ms after the request).
         settings.attesaByteTxUsec = 100;
-        settings.attesaGlobaleUsec = 500000;
+        settings.attesaGlobaleUsec = replyWaitUsec_;
         settings.molAttesaGlobale = 500;
         settings.idleUsec = 5000;
         settings.numResend = 2;

@@ -78,6 +78,10 @@ public:
     // The port settings: the configured COM port, and a search from COM1 or none; the
     // quick test timings, or the reply wait and resends the program ships with.
     void WriteSetCom(int comPort, bool search, bool shippedTimings = false);
+    // The reply wait of the quick timings from the next WriteSetCom on (half a second
+    // unless set): a test whose ECU answers past the wait on purpose sets a longer one, so
+    // that a busy machine cannot move the answer across it.
+    void SetReplyWait(qint64 usec) { replyWaitUsec_ = usec; }
     // COM n to the path (every port not mapped leads nowhere).
     void MapCom(int n, const QString& path);
     // The firmware image with this identity ("" project: no project code).
@@ -169,6 +173,7 @@ private:
     staging::StagedTree tree_;
     QMap<int, QString> comPorts_;
     double timeScale_ = 0.1;
+    qint64 replyWaitUsec_ = 500000;
     QMap<QString, QString> switches_;
     int dumps_ = 0;
     std::vector<std::unique_ptr<Child>> sims_;

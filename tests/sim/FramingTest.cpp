@@ -120,3 +120,15 @@ TEST(Framing, AnAbandonedPartialRequestDoesNotSwallowTheNextOne) {
     EXPECT_EQ(a.status, 0);
     EXPECT_EQ(static_cast<quint8>(a.frame[3]), CMD_GET_ECO);
 }
+
+// The simulator read the rest of a request late (a busy machine), but the line was last
+// seen empty just after the first bytes: no gap, the request is answered.
+TEST(Framing, BytesThatWaitedUnreadAreNoGap) {
+    Ecu ecu(Fast());
+    ecu.Receive(kEcoRequest.left(3), 0);
+    ecu.Receive(kEcoRequest.mid(3), 500e3, 1e3);
+    const Answer a = Parse(ecu.Transmit(600e3));
+    EXPECT_EQ(a.status, 0);
+    ASSERT_GE(a.frame.size(), 4);
+    EXPECT_EQ(static_cast<quint8>(a.frame[3]), CMD_GET_ECO);
+}
