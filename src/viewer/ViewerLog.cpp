@@ -171,10 +171,24 @@ std::optional<QStringList> ReplyFields(const LogLine& line) {
     return IsReadMem1Reply(f) ? std::optional<QStringList>(f) : std::nullopt;
 }
 
-bool ChecksumGood(const QString& field2) {
+// A reply as the link takes it: all the bytes its length byte names, and an XOR of 0. The
+// first bytes of a reply still arriving can have an XOR of 0 by chance.
+bool WholeReply(const QString& field2) {
     QString hex = field2.chopped(1);
     const QByteArray bytes = support::HexToByteStr(hex);
-    return !bytes.isEmpty() && comm::CalcCheckSum(bytes) == 0;
+    return bytes.size() > 2 && bytes.size() >= comm::GetMsgLen(bytes) + 2 &&
+           comm::CalcCheckSum(bytes) == 0;
+}
+
+// The link logs its whole receive buffer at every read, so a reply arriving in pieces (as
+// on any real line) gives a line of each longer beginning before the line of the whole
+// reply: a reply line that the next line repeats and lengthens is one of them.
+bool GrowsInto(const QStringList& reply, const LogLine& next) {
+    if (next.tooLong) {
+        return false;
+    }
+    const QStringList f = Fields(QString::fromLatin1(next.text), 3);
+    return f[1] == "R" && f[2].size() > reply[2].size() && f[2].startsWith(reply[2].chopped(1));
 }
 
 // The time of the first reply of the whole file, whichever page is read.
@@ -385,17 +399,22 @@ LinkLogLoad LoadLinkLog(const QString& path, qint64 pagePos, int direction,
     LogLine line;
     reader.Next(line);
     std::vector<Candidate> candidates;
-    // A line cut by the file's end (being written) is not read.
-    while (reader.Pos() < end && reader.Next(line) && line.ended) {
-        if (line.tooLong) {
+    // A line cut by the file's end (being written) is not read. Each line is judged with
+    // the one after it at hand, which may lie beyond the page.
+    bool inPage = reader.Pos() < end && reader.Next(line) && line.ended;
+    while (inPage) {
+        const LogLine current = line;
+        const bool after = reader.Next(line) && line.ended;
+        inPage = after && line.start < end;
+        if (current.tooLong) {
             ++load.ChecksumErrors;
             continue;
         }
-        const auto f = ReplyFields(line);
-        if (!f) {
+        const auto f = ReplyFields(current);
+        if (!f || (after && GrowsInto(*f, line))) {
             continue;
         }
-        if (!ChecksumGood((*f)[2])) {
+        if (!WholeReply((*f)[2])) {
             ++load.ChecksumErrors;
             continue;
         }
@@ -431,7 +450,7 @@ std::optional<double> LastReplyTime(const QString& path) {
     LogLine line;
     std::optional<double> last;
     while (reader.Next(line)) {
-        if (const auto f = ReplyFields(line); f && line.ended && ChecksumGood((*f)[2])) {
+        if (const auto f = ReplyFields(line); f && line.ended && WholeReply((*f)[2])) {
             if (const auto t = LineTime((*f)[0])) {
                 last = *t;
             }

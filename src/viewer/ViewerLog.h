@@ -73,9 +73,11 @@ struct LinkLogLoad {
 
 // Decodes the samples of a link log, or of the page that StepPage gives, with the
 // scale's constants (K_gm included). Page k holds the lines that start in its bytes,
-// each read to its end. A reply whose time is earlier than the sample kept before it,
-// or later than the next reply's while that one is in order, is damaged. progress runs
-// once per decoded sample.
+// each read to its end. A reply line that the next line repeats and lengthens is the
+// beginning of a reply still arriving, passed over. A reply shorter than its length byte
+// says or with a wrong checksum is damaged, and so is one whose time is earlier than the
+// sample kept before it, or later than the next reply's while that one is in order.
+// progress runs once per decoded sample.
 LinkLogLoad LoadLinkLog(const QString& path, qint64 pagePos, int direction,
                         const ecudata::ConfigScale& scale,
                         const std::function<void()>& progress = {});

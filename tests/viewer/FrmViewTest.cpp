@@ -65,7 +65,8 @@ struct Dialogs {
 
 class ViewerWindow : public ::testing::Test {
 protected:
-    ViewerWindow() {
+    explicit ViewerWindow(const sim::EcuConfig& config = testing_support::SimRig::Quiet())
+        : rig(config) {
         rig.timer2Running = false;
         rig.tree.Write("LNG/OsciConfig.ini",
                        viewer::OsciConfigText(viewer::DefaultChannelSettings(), ".").toLatin1());
@@ -98,6 +99,18 @@ protected:
 
     monitor_test::MonitorRig rig;
     std::unique_ptr<FrmView> view;
+};
+
+// The ECU replies at the wire's pace, as a real one does: each reply reaches the link in
+// pieces.
+class ViewerWindowAtWirePace : public ViewerWindow {
+protected:
+    ViewerWindowAtWirePace() : ViewerWindow(Paced()) {}
+    static sim::EcuConfig Paced() {
+        sim::EcuConfig config = testing_support::SimRig::Quiet();
+        config.fast = false;
+        return config;
+    }
 };
 
 } // namespace
@@ -847,4 +860,58 @@ TEST_F(ViewerWindow, AHealthyRecordingHasNoGap) {
     Boxes no(support::vbNo);
     Click("OptRun(1)");
     v.Timer1_Timer();
+}
+
+// The link logs its whole receive buffer at every read, so a reply arriving in pieces
+// leaves lines of its first bytes before the whole one: none of them is a damaged line.
+// A silence of the ECU stays a gap with nothing decoded in it.
+TEST_F(ViewerWindowAtWirePace, AHealthyRecordingHasNoDamagedLineAndASilenceStaysAGap) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    FrmView& v = Open();
+    v.Timer1().stop();
+    auto ticks = [&v](int count) {
+        for (int i = 0; i < count; ++i) {
+            v.Timer1_Timer();
+        }
+    };
+    ticks(40);
+    const double silenceFrom = rig.ctx.Images.Mem1Data.TimeStamp;
+    rig.FailNext(comm::CMD_READ_MEM1, 3); // the request and its two resends
+    ticks(1);
+    ASSERT_TRUE(rig.ctx.Comm().WDogPresente());
+    ASSERT_TRUE(WaitFor([this] { return !rig.ctx.Comm().WDogPresente(); }, 60s));
+    ticks(40);
+    ASSERT_GT(v.LastSample, 60);
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    v.Timer1_Timer();
+
+    // The fixture's point: replies whose first bytes alone make a line long enough to be
+    // read as a reply.
+    int pieces = 0;
+    std::size_t whole = 0;
+    for (const QByteArray& line : rig.tree.Read("BIN/RxTx.TXT").split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        const QByteArray bytes = QByteArray::fromHex(f.value(2).split('"').value(0));
+        if (f.value(1) == "R" && bytes.size() >= 91 && bytes[3] == comm::CMD_READ_MEM1) {
+            if (bytes.size() < quint8(bytes[2]) + 2) {
+                ++pieces;
+            } else {
+                ++whole;
+            }
+        }
+    }
+    ASSERT_GT(pieces, 0);
+    EXPECT_EQ(v.windowTitle(), "View 1.1 - [- - -]") << "no damaged line skipped";
+    ASSERT_EQ(v.ViewSamples.size(), whole);
+    int gaps = 0;
+    for (std::size_t i = 1; i < v.ViewSamples.size(); ++i) {
+        const double before = v.ViewSamples[i - 1].TimeStamp;
+        const double after = v.ViewSamples[i].TimeStamp;
+        if (after - before > viewer::GapMs) {
+            ++gaps;
+            EXPECT_LE(before, silenceFrom + 1) << "the gap starts where the ECU fell silent";
+        }
+    }
+    EXPECT_EQ(gaps, 1);
 }

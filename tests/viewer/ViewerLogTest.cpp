@@ -1,6 +1,7 @@
 #include "viewer/ViewerLog.h"
 #include "ViewerFiles.h"
 #include "common/TempTree.h"
+#include "link/Frames.h"
 
 #include <QFile>
 #include <functional>
@@ -179,6 +180,42 @@ TEST(ViewerLinkLog, DecodesGoodRepliesAndCountsBadOnes) {
     EXPECT_EQ(load.LogStartTime, 1210);
     EXPECT_EQ(load.ChecksumErrors, 1);
     EXPECT_FALSE(load.page.Paged);
+}
+
+// The link logs its whole receive buffer at every read: a reply arriving in pieces gives
+// lines of its beginnings before the whole reply. They are no damaged lines, while a
+// reply cut short by a silence is one, even when its bytes happen to have an XOR of 0.
+TEST(ViewerLinkLog, RepliesArrivingInPiecesAreOneSample) {
+    testing_support::TempTree tree;
+    const QString whole = ReplyHex(LiveData(3000));
+    // The first 94 of its 97 bytes, the last of them set so that their XOR is 0.
+    QByteArray cut = QByteArray::fromHex(whole.left(188).toLatin1());
+    cut[93] = 0;
+    cut[93] = static_cast<char>(comm::CalcCheckSum(cut));
+    const QString zeroXor = QString::fromLatin1(cut.toHex().toUpper());
+    struct Case {
+        const char* what;
+        QList<QString> replies; // the R lines of one exchange
+        int samples;
+        int damaged;
+    } cases[] = {
+        {"pieces, then the whole", {whole.left(184), whole.left(190), whole}, 1, 0},
+        {"pieces cut by a silence", {whole.left(184), whole.left(190)}, 0, 1},
+        {"a cut reply whose XOR is 0", {zeroXor}, 0, 1},
+        {"a piece, then another reply", {whole.left(190), ReplyHex(LiveData(1500))}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        QByteArray text = Header + Constants() + LogLine(900, "T", "4102030C4C");
+        qint64 ms = 1000;
+        for (const QString& reply : c.replies) {
+            text += LogLine(ms++, "R", reply);
+        }
+        tree.Write("log.txt", text + LogLine(2000, "T", "4102030C4C"));
+        const LinkLogLoad load = LoadLinkLog(tree.Path("log.txt"), 1, 0, viewer_test::TestScale());
+        EXPECT_EQ(load.Empty ? 0 : int(load.samples.size()), c.samples) << c.what;
+        EXPECT_EQ(load.ChecksumErrors, c.damaged) << c.what;
+        EXPECT_EQ(LastReplyTime(tree.Path("log.txt")).has_value(), c.samples > 0) << c.what;
+    }
 }
 
 TEST(ViewerLinkLog, TheFirstAndLastElementsAreNeverDecoded) {
