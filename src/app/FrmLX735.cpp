@@ -145,7 +145,15 @@ FrmLX735::FrmLX735(ProgramContext& context, PageServices& services)
     timer3_.setInterval(250);
     timer1_.OnTimeout([this] { Timer1_Timer(); });
     timer2_.OnTimeout([this] { Timer2_Timer(); });
-    timer3_.OnTimeout([this] { services_.Timer3Tick(); });
+    timer3_.OnTimeout([this] {
+        services_.Timer3Tick();
+        // Calibration ticks that each wait out a silent ECU follow one another with every
+        // poll tick inside their waits: a close undoing the calibration steps between them.
+        WatchQuitLink();
+        if (!support::InputHeld() && LinkStepGate(ctx_).Open()) {
+            StepQuit();
+        }
+    });
     connect(sstMain_, &ui::TabStrip::currentChanged, this, [this] {
         if (loaded_ && !settingTab_) {
             SstMain_Click();
@@ -573,7 +581,10 @@ void FrmLX735::Timer1_Timer() {
 }
 
 void FrmLX735::Timer2_Timer() {
-    if (Timer2Busy) {
+    // Once the unload has begun the poll has nothing left to do: a tick let in by the
+    // unload's own pumps would identify the ECU again, and an update window decided to
+    // close would open again over the unload, which then never ends.
+    if (Timer2Busy || unloaded_) {
         return;
     }
     Timer2Busy.Begin();

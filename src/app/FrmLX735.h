@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -202,7 +203,7 @@ private:
     void BeginQuitPhase(QuitPhase phase);
     void EndQuitPhase();
     void StepQuit();      // at the end of every poll tick
-    void WatchQuitLink(); // at the end of every link and poll tick
+    void WatchQuitLink(); // at the end of every link, poll and calibration tick
     int QuitBox(int text, int style);
 
     ProgramContext& ctx_;
@@ -254,7 +255,7 @@ private:
     bool deactivatedByOwnBox_ = false;
     bool errorMarkerReported_ = false;
     QuitPhase quitPhase_ = QuitPhase::None;
-    bool quitLinkFailed_ = false;
+    std::optional<double> quitLinkLostUsec_; // when the link first went down in the phase
     bool quitAsking_ = false;
     bool editTellQueued_ = false;
     bool questionOpen_ = false; // one program question at a time

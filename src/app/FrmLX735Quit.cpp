@@ -5,6 +5,7 @@
 #include "app/FrmLX735.h"
 #include "app/PageServices.h"
 #include "app/ProgramContext.h"
+#include "support/Clock.h"
 #include "support/Lingue.h"
 #include "support/MessageBox.h"
 #include "support/OwnTexts.h"
@@ -27,10 +28,21 @@ const support::OwnSection QuitOwn{
         QStringLiteral("The link to the ECU was lost while the calibration was being undone: the "
                        "ECU may still be in slave mode with the calibration's table. Connect "
                        "again and run the calibration or send a parameter file."),
+        QStringLiteral("The link to the ECU was lost while the calibration was being undone: the "
+                       "ECU may still be in slave mode with the calibration's table and with "
+                       "the lambda emulation the calibration switched off. Connect again and "
+                       "switch the lambda emulation back on, then run the calibration or send "
+                       "a parameter file."),
     }};
 const QString& QuitSection = QuitOwn.Marker();
 const QStringList& QuitTexts = QuitOwn.English();
-enum QuitText { Writing, AskWithoutWriting, AskCalibration, CalibrationNotUndone };
+enum QuitText {
+    Writing,
+    AskWithoutWriting,
+    AskCalibration,
+    CalibrationNotUndone,
+    CalibrationNotUndoneEmulationOff
+};
 
 } // namespace
 
@@ -39,7 +51,6 @@ void FrmLX735::RequestQuit() {
     if (quitAsking_ || quitPhase_ != QuitPhase::None || ctx_.QuitRequest) {
         return;
     }
-    quitLinkFailed_ = false;
     CarryQuitStep(QuitRequested(SeeQuit()));
 }
 
@@ -49,14 +60,17 @@ QuitView FrmLX735::SeeQuit() const {
     view.calibrationEnding = ctx_.TaraState == 0 && timer3_.isActive();
     view.writesPending = WritesPending(ctx_);
     view.linkUp = LinkUp(ctx_);
-    view.linkFailed = quitLinkFailed_;
+    view.linkFailed = quitLinkLostUsec_.has_value();
+    if (quitLinkLostUsec_) {
+        view.linkLostForUsec = support::GetTimeUsec() - *quitLinkLostUsec_;
+    }
     view.writeRefused = ctx_.Images.Blocks.AnyRefused();
     return view;
 }
 
 void FrmLX735::WatchQuitLink() {
-    if (quitPhase_ != QuitPhase::None && !LinkUp(ctx_)) {
-        quitLinkFailed_ = true;
+    if (quitPhase_ != QuitPhase::None && !LinkUp(ctx_) && !quitLinkLostUsec_) {
+        quitLinkLostUsec_ = support::GetTimeUsec();
     }
 }
 
@@ -92,7 +106,11 @@ void FrmLX735::CarryQuitStep(QuitStep step) {
         return;
     case QuitStep::SayCalibrationNotUndone:
         EndQuitPhase();
-        QuitBox(CalibrationNotUndone, support::vbOKOnly | support::vbCritical);
+        // The lambda emulation is named when the calibration switched it off and has not
+        // put it back.
+        QuitBox(services_.TaraEmulationToPutBack() ? CalibrationNotUndoneEmulationOff
+                                                   : CalibrationNotUndone,
+                support::vbOKOnly | support::vbCritical);
         // Changes made while the calibration was being undone are not given up unasked.
         CarryQuitStep(WritesPending(ctx_) ? QuitStep::AskQuitWithoutWriting : QuitStep::Quit);
         return;
@@ -101,6 +119,9 @@ void FrmLX735::CarryQuitStep(QuitStep step) {
 
 void FrmLX735::BeginQuitPhase(QuitPhase phase) {
     quitPhase_ = phase;
+    // Each phase judges the link from its own start: a link the undo waited for and got
+    // back carries the last writes.
+    quitLinkLostUsec_.reset();
     if (!quitCursor_) {
         quitCursor_ = std::make_unique<support::CursorOverride>(Qt::WaitCursor);
     }

@@ -39,6 +39,8 @@ struct PageServices : SlotTable {
     APP_SLOT(Timer3Tick, void());
     // Closing the program: the calibration's own abort, whatever state it is in.
     APP_SLOT(AbortTara, void());
+    // The calibration switched the lambda emulation off and has not put it back yet.
+    APP_SLOT(TaraEmulationToPutBack, bool());
     APP_SLOT(InizVarMap, void());
     APP_SLOT(DrawGridMap, void());
     APP_SLOT(LoadPointLabelsMap, void());

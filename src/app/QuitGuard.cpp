@@ -39,11 +39,14 @@ QuitStep QuitTick(QuitPhase phase, const QuitView& view) {
     const bool linkLost = view.linkFailed || !view.linkUp;
     switch (phase) {
     case QuitPhase::Calibration:
-        if (linkLost) {
-            return QuitStep::SayCalibrationNotUndone;
+        if (view.linkUp) {
+            return view.calibrationRunning || view.calibrationEnding ? QuitStep::Wait
+                                                                     : QuitStep::WriteFirst;
         }
-        return view.calibrationRunning || view.calibrationEnding ? QuitStep::Wait
-                                                                 : QuitStep::WriteFirst;
+        // The undo goes on once the link is back (a port search, a restart): it is given
+        // up only when the link stays down past the wait.
+        return view.linkLostForUsec >= UndoLinkWaitUsec ? QuitStep::SayCalibrationNotUndone
+                                                        : QuitStep::Wait;
     case QuitPhase::Writes:
         if (view.writesPending) {
             return linkLost || !CanWrite(view) ? QuitStep::AskQuitWithoutWriting : QuitStep::Wait;

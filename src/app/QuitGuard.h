@@ -22,7 +22,8 @@ struct QuitView {
     bool calibrationEnding = false;  // idle, but still returning the ECU to run mode
     bool writesPending = false;
     bool linkUp = false;
-    bool linkFailed = false; // the link went down at some time since the quit began
+    bool linkFailed = false;    // the link went down at some time since the phase began
+    double linkLostForUsec = 0; // since it first went down in the phase (0: it has not)
     // The ECU refuses a block's write: while it does, the link restarts and no edit goes
     // out, so the edits wait as they do for a link that is down.
     bool writeRefused = false;
@@ -42,6 +43,10 @@ enum class QuitStep {
     AskQuitWithoutWriting,  // ask whether to quit with the edits unwritten
     SayCalibrationNotUndone // the link failed during the abort: say so, then end
 };
+
+// How long the calibration's undo waits for a link that went down (a port search, a
+// restart) to come back before the close gives up on it.
+inline constexpr double UndoLinkWaitUsec = 10e6;
 
 // The step for a new close or quit request (no phase yet).
 QuitStep QuitRequested(const QuitView& view);

@@ -218,10 +218,15 @@ void TaraRun::RunTaraAbort() {
         support::PauseUsec(250000);
     }
     ReadMem2Until(0);
+    const bool emulationNotBack = EmulationToPutBack();
     EndRun(RunEnd::Restored);
     if (otherEcu) {
-        TellNotPutBack();
+        TellNotPutBack(emulationNotBack);
     }
+}
+
+bool TaraRun::EmulationToPutBack() const {
+    return TaraBackupTaken && (Mem2TaraBackup.Flags & EmulationFlag) != 0;
 }
 
 bool TaraRun::BackupFromOtherEcu() const {

@@ -53,6 +53,9 @@ public:
     // idle or while a result is being stored (that ends in Idle anyway). Asking again
     // while the abort runs changes nothing.
     void Abort();
+    // The run switched the lambda emulation off (it was on at the start) and has not put
+    // it back yet.
+    bool EmulationToPutBack() const;
     // A tick is under way: its waits let other timers in, and its exchanges go first.
     bool TickUnderWay() const { return busy_; }
     // The ticks run, each reading the live record and zone 2.
@@ -157,9 +160,10 @@ private:
     // A break since the backup found other settings, or left nothing to compare with: the
     // ECU answering is not known to be the one the backup was taken from.
     bool BackupFromOtherEcu() const;
-    // Says, after the tick, that the correction table was not put back: the ECU answering
-    // may not be the one the run started on.
-    void TellNotPutBack();
+    // Says, after the tick, that the correction table (and the lambda emulation, when the
+    // run switched it off) was not put back: the ECU answering may not be the one the run
+    // started on.
+    void TellNotPutBack(bool emulation);
     bool WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set);
     // Writes back the correction table read at the start, words 0..190 as read, with the
     // table write's retries and read-back; the model shown becomes the one they give.

@@ -35,10 +35,14 @@ const support::OwnSection RunOwn{
      QStringLiteral("The result is kept: Start and Cancel act once the ECU answers again."),
      QStringLiteral("The ECU answering may not be the one the calibration started on: the "
                     "calibration's correction table was not put back into it. Check its "
-                    "correction table, or send its parameter file.")}};
+                    "correction table, or send its parameter file."),
+     QStringLiteral("The ECU answering may not be the one the calibration started on: neither "
+                    "the calibration's correction table nor the lambda emulation it switched "
+                    "off was put back into it. Check its correction table and its lambda "
+                    "emulation, or send its parameter file.")}};
 const QString& RunSection = RunOwn.Marker();
 const QStringList& RunTexts = RunOwn.English();
-enum RunText { LinkLost, ResultKept, NotPutBack };
+enum RunText { LinkLost, ResultKept, NotPutBack, NotPutBackEmulationOff };
 
 } // namespace
 
@@ -278,8 +282,9 @@ void TaraRun::ShowResultKept() {
     page_.SetMessage(texts[LinkLost] + tara_run::CrLf + tara_run::CrLf + texts[ResultKept]);
 }
 
-void TaraRun::TellNotPutBack() {
-    const QString text = support::SectionTexts(ctx_.ObjLingue, RunSection, RunTexts)[NotPutBack];
+void TaraRun::TellNotPutBack(bool emulation) {
+    const QString text = support::SectionTexts(
+        ctx_.ObjLingue, RunSection, RunTexts)[emulation ? NotPutBackEmulationOff : NotPutBack];
     app::ProgramContext& ctx = ctx_;
     app::LinkStepGate(ctx_).RunWhenOpen(window_, [&ctx, text] {
         support::MsgBox(text, support::vbExclamation, ctx.Texts.AppTitle);

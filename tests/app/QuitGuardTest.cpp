@@ -31,6 +31,14 @@ QuitView Refusing(QuitView v) {
     return v;
 }
 
+// The link went down this long ago and has not come back.
+QuitView DownFor(QuitView v, double usec) {
+    v.linkUp = false;
+    v.linkFailed = true;
+    v.linkLostForUsec = usec;
+    return v;
+}
+
 using enum QuitPhase;
 using enum QuitStep;
 
@@ -63,10 +71,16 @@ const Case Cases[] = {
     {"abort under way", Calibration, View(true, false, false, true, false), Wait},
     {"abort written, run mode coming", Calibration, View(false, true, true, true, false), Wait},
     {"abort done", Calibration, View(false, false, true, true, false), WriteFirst},
-    {"link fell during the abort", Calibration, View(true, false, false, true, true),
-     SayCalibrationNotUndone},
-    {"link down during the abort", Calibration, View(true, false, false, false, false),
-     SayCalibrationNotUndone},
+    {"link back during the abort", Calibration, View(true, false, false, true, true), Wait},
+    {"abort done on a link come back", Calibration, View(false, false, false, true, true),
+     WriteFirst},
+    {"link just down during the abort", Calibration, View(true, false, false, false, false), Wait},
+    {"link down during the abort, waited for", Calibration,
+     DownFor(View(true, false, false, true, false), UndoLinkWaitUsec - 1), Wait},
+    {"link down past the wait", Calibration,
+     DownFor(View(true, false, false, true, false), UndoLinkWaitUsec), SayCalibrationNotUndone},
+    {"link down past the wait, run mode coming", Calibration,
+     DownFor(View(false, true, false, true, false), UndoLinkWaitUsec), SayCalibrationNotUndone},
 };
 
 TEST(QuitGuard, StepsForEveryPhase) {

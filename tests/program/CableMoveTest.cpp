@@ -358,12 +358,20 @@ TEST_P(CableMove, APutBackCutByTheMoveIsNotResentIntoTheOtherEcu) {
 
 // A calibration left running over OFFLINE, the cable moved meanwhile, then the port chosen
 // twice (the second break before the first one's check settles): the ECU answering stays
-// unknown through both, so the run puts none of the first ECU's table into it, and says so.
+// unknown through both, so the run puts none of the first ECU's table into it, nor the lambda
+// emulation it switched off, and says so.
 TEST_P(CableMove, ACalibrationBackFromOffLineThroughTwoBreaksPutsNothingBack) {
-    rig.Feed("answer No");
+    // The first ECU's lambda emulation on (as the installer had set it): the run switches it
+    // off at its start.
+    Do({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "tab SstMain 4",
+        "until CmbAbilEmula enabled 1 60000", "choose CmbAbilEmula 1"});
+    ASSERT_TRUE(
+        WaitFor([&] { return Settled() && (rig.ecu.Ram().zone2[sim::kZ2Flags] & 2); }, 120s));
     Do({"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart",
         "until CmdCalCancel enabled 1 60000"});
     ASSERT_NE(rig.context->TaraState, 0);
+    ASSERT_TRUE(WaitFor([&] { return !(rig.ecu.Ram().zone2[sim::kZ2Flags] & 2); }, 120s));
+    rig.Feed("answer No");
     Do({"click MnuOffLine", "until TxtStatusBar(1) text \"COM STOP\" 60000"});
     rig.Feed("click MnuDevCom(1)");
     MoveCable(OtherVehicle);
@@ -378,7 +386,9 @@ TEST_P(CableMove, ACalibrationBackFromOffLineThroughTwoBreaksPutsNothingBack) {
     EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
               ramAfterMove.correction.toHex().toStdString())
         << MoveName(GetParam());
-    EXPECT_EQ(rig.trace.filter("was not put back").size(), 1) << rig.trace.join('\n').toStdString();
+    const QStringList told = rig.trace.filter("may not be the one the calibration started on");
+    ASSERT_EQ(told.size(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_TRUE(told.front().contains("nor the lambda emulation"));
 }
 
 // A calibration started on B while the check of the move is under way, then the cable moved

@@ -1,9 +1,11 @@
-// A close during a calibration, with the ECU falling silent while the calibration is being
-// undone: a change made meanwhile is not given up without a question.
+// A close during a calibration: the undo goes out first, waits for a link that comes back,
+// and says what it could not put back; a change made meanwhile is not given up without a
+// question.
 
 #include "common/SimProgram.h"
 #include "common/Wait.h"
 #include "sim/Faults.h"
+#include "sim/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,39 +16,115 @@ using namespace std::chrono_literals;
 
 const QString NotUndone = "The link to the ECU was lost while the calibration was being undone";
 const QString AskWithoutWriting = "Close the program without writing them?";
+const QString EmulationLeftOff = "lambda emulation";
+constexpr quint8 EmulationOn = 0x02;
 
 qsizetype Boxes(const SimProgram& rig, const QString& text) {
     return rig.trace.filter(text).size();
 }
 
-TEST(CloseDuringCalibration, AChangeMadeWhileTheUndoFailsIsAskedAbout) {
-    SimProgram rig;
+std::string Trace(const SimProgram& rig) {
+    return rig.trace.join('\n').toStdString();
+}
+
+bool EmulationInEcu(SimProgram& rig) {
+    return (quint8(rig.ecu.Ram().zone2[sim::kZ2Flags]) & EmulationOn) != 0;
+}
+
+void FeedAll(SimProgram& rig, std::initializer_list<const char*> lines) {
+    for (const char* line : lines) {
+        rig.Feed(line);
+    }
+}
+
+void StartRig(SimProgram& rig) {
     rig.StageProgram();
     rig.Prepare();
     rig.BuildProgram();
     rig.Start();
-    rig.Feed("tab SstMain 1");
-    rig.Feed("until CmbSwtchTemp text 35 60000");
-    rig.Feed("tab SstMain 2");
-    rig.Feed("until CmdCalStart enabled 1 60000");
-    rig.Feed("click CmdCalStart");
+}
+
+// The lambda emulation on (the Lambda page is the developer view's), then a calibration
+// started: it has switched the emulation off and put the ECU in slave mode.
+void CalibrateWithTheEmulationOn(SimProgram& rig) {
+    FeedAll(rig, {"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "tab SstMain 4",
+                  "until CmbAbilEmula enabled 1 60000", "choose CmbAbilEmula 1"});
+    ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle() && EmulationInEcu(rig); }, 120s))
+        << Trace(rig);
+    FeedAll(rig, {"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart"});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rig.context->TaraState != 0 && !EmulationInEcu(rig) &&
+                   rig.ecu.Mode() == sim::EcuMode::Slave;
+        },
+        120s))
+        << Trace(rig);
+}
+
+TEST(CloseDuringCalibration, AChangeMadeWhileTheUndoFailsIsAskedAbout) {
+    SimProgram rig;
+    StartRig(rig);
+    FeedAll(rig, {"tab SstMain 1", "until CmbSwtchTemp text 35 60000", "tab SstMain 2",
+                  "until CmdCalStart enabled 1 60000", "click CmdCalStart"});
     ASSERT_TRUE(WaitFor([&] { return rig.context->TaraState != 0; }, 120s));
 
-    // The ECU falls silent for a while as the close undoes the calibration; the injectors'
-    // sensibility is stepped once it answers again.
-    const std::optional<sim::Fault> silence = sim::ParseFault("silence count=6");
+    // The ECU falls silent for good as the close undoes the calibration; the injectors'
+    // sensibility is stepped meanwhile.
+    const std::optional<sim::Fault> silence = sim::ParseFault("silence count=forever");
     ASSERT_TRUE(silence);
     rig.ecu.AddFault(*silence);
-    for (const char* line : {"answer Yes", "close", "tab SstMain 1", "click CmdTpyInj",
-                             "key FrmInjSet.SldBadBit Right"}) {
-        rig.Feed(line);
+    FeedAll(rig, {"answer Yes", "close", "tab SstMain 1", "click CmdTpyInj",
+                  "key FrmInjSet.SldBadBit Right"});
+    ASSERT_TRUE(WaitFor([&] { return Boxes(rig, NotUndone) > 0; }, 300s)) << Trace(rig);
+    ASSERT_TRUE(rig.trace.filter("command: key FrmInjSet.SldBadBit").size() == 1) << Trace(rig);
+    EXPECT_TRUE(WaitFor([&] { return Boxes(rig, AskWithoutWriting) > 0; }, 60s)) << Trace(rig);
+}
+
+// The close comes while a port search holds the link: the undo waits for the ECU the search
+// finds again, and puts back the emulation, the correction table and the run mode.
+TEST(CloseDuringCalibration, TheUndoWaitsForTheLinkAPortSearchBringsBack) {
+    SimProgram rig;
+    StartRig(rig);
+    const sim::Memory before = rig.ecu.Ram();
+    CalibrateWithTheEmulationOn(rig);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(WaitFor([&] { return Boxes(rig, NotUndone) > 0; }, 300s))
-        << rig.trace.join('\n').toStdString();
-    ASSERT_TRUE(rig.trace.filter("command: key FrmInjSet.SldBadBit").size() == 1)
-        << rig.trace.join('\n').toStdString();
-    EXPECT_TRUE(WaitFor([&] { return Boxes(rig, AskWithoutWriting) > 0; }, 60s))
-        << rig.trace.join('\n').toStdString();
+    FeedAll(rig, {"click MnuSearcCom", "answer Yes", "close"});
+    ASSERT_TRUE(WaitFor([&] { return rig.Window().IsUnloaded(); }, 300s)) << Trace(rig);
+    EXPECT_EQ(Boxes(rig, NotUndone), 0) << Trace(rig);
+    EXPECT_TRUE(EmulationInEcu(rig)) << Trace(rig);
+    EXPECT_EQ(rig.ecu.Mode(), sim::EcuMode::Run);
+    EXPECT_EQ(rig.ecu.Ram().correction.toHex().toStdString(),
+              before.correction.toHex().toStdString());
+}
+
+// The ECU never answers again: the close ends after its bounded wait, and its box names the
+// emulation left off besides the slave mode and the table.
+TEST(CloseDuringCalibration, AnUndoThatCannotBeDoneNamesTheEmulationLeftOff) {
+    SimProgram rig;
+    StartRig(rig);
+    CalibrateWithTheEmulationOn(rig);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // The ECU falls silent for good once the close is answered (before, its lost link's
+    // boxes would take the answer); watched from the rig's pump, as the answer may come
+    // inside a wait of the program.
+    const std::optional<sim::Fault> silence = sim::ParseFault("silence count=forever");
+    ASSERT_TRUE(silence);
+    rig.time.onPump = [&, pump = rig.time.onPump] {
+        pump();
+        if (rig.ecu.PendingFaults() == 0 && Boxes(rig, "box answered: Yes") > 0) {
+            rig.ecu.AddFault(*silence);
+        }
+    };
+    FeedAll(rig, {"answer Yes", "close"});
+    ASSERT_TRUE(WaitFor([&] { return rig.Window().IsUnloaded(); }, 300s)) << Trace(rig);
+    const QStringList said = rig.trace.filter(NotUndone);
+    ASSERT_EQ(said.size(), 1) << Trace(rig);
+    EXPECT_TRUE(said.front().contains(EmulationLeftOff, Qt::CaseInsensitive)) << Trace(rig);
+    EXPECT_FALSE(EmulationInEcu(rig));
 }
 
 } // namespace

@@ -346,6 +346,15 @@ SECTIONS = [
          "calibrazione: la centralina potrebbe essere ancora in modo slave con la tabella "
          "della calibrazione. Ricollegarsi e ripetere la calibrazione o inviare un file "
          "parametri."),
+        ("The link to the ECU was lost while the calibration was being undone: the ECU may "
+         "still be in slave mode with the calibration's table and with the lambda emulation "
+         "the calibration switched off. Connect again and switch the lambda emulation back "
+         "on, then run the calibration or send a parameter file.",
+         "Il collegamento con la centralina si \u00e8 interrotto mentre si annullava la "
+         "calibrazione: la centralina potrebbe essere ancora in modo slave con la tabella "
+         "della calibrazione e con l'emulazione lambda che la calibrazione ha disattivato. "
+         "Ricollegarsi e riattivare l'emulazione lambda, poi ripetere la calibrazione o "
+         "inviare un file parametri."),
     ]),
     # A serial port that cannot be opened, in the status bar after "COM1 (/dev/ttyUSB0): ";
     # short enough for its wide cell at the window's start size.
@@ -406,6 +415,14 @@ SECTIONS = [
          "La centralina che risponde potrebbe non essere quella su cui \u00e8 iniziata la "
          "taratura: la tabella di correzione della taratura non vi \u00e8 stata rimessa. "
          "Controllarne la tabella di correzione, oppure inviarle il suo file dei parametri."),
+        ("The ECU answering may not be the one the calibration started on: neither the "
+         "calibration's correction table nor the lambda emulation it switched off was put back "
+         "into it. Check its correction table and its lambda emulation, or send its parameter "
+         "file.",
+         "La centralina che risponde potrebbe non essere quella su cui \u00e8 iniziata la "
+         "taratura: n\u00e9 la tabella di correzione della taratura n\u00e9 l'emulazione "
+         "lambda che essa ha disattivato vi sono state rimesse. Controllarne la tabella di "
+         "correzione e l'emulazione lambda, oppure inviarle il suo file dei parametri."),
     ]),
     # An update that erased the ECU and has not written the installation back.
     ("[FirmwareUpdate]", [
