@@ -155,6 +155,11 @@ Blocks EditedBytes(const app::ProgramContext& ctx) {
             return Zone2(other.Mem2Data, images.Mem2Write);
         };
         out[0] = EditMask(OnBases(read, edited), read);
+        // The option flags are chosen bit by bit: a bit chosen back to the read's value is
+        // still an edit, though the byte then looks unchanged on the read.
+        if (images.Mem2Write.FlagsMask != 0 && out[0].size() > sim::kZ2Flags) {
+            out[0][sim::kZ2Flags] = 1;
+        }
     }
     if (images.Blocks.Read(ecudata::EditBlock::Mem3) &&
         ecudata::Mem3EditsPending(images.Mem3Write)) {

@@ -199,9 +199,9 @@ private:
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
-    void Observe();
+    void Observe(bool inBox = false);
     void TakeVehicle();
-    void TakeChoices();
+    void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
@@ -640,7 +640,7 @@ void Run::CheckCaption(const QString& when) {
 
 // What the installer chose: every byte a pending edit decides, as it stands; later
 // choices replace earlier ones.
-void Run::Observe() {
+void Run::Observe(bool inBox) {
     const QStringList& records = driver_.Records();
     for (; records_ < records.size(); ++records_) {
         Trace(records[records_]);
@@ -653,7 +653,7 @@ void Run::Observe() {
     TakeBoxes();
     TakeOffLine();
     TakeVehicle();
-    TakeChoices();
+    TakeChoices(inBox);
     TraceEcu();
 }
 
@@ -764,15 +764,18 @@ void Run::TakeVehicle() {
     }
 }
 
-void Run::TakeChoices() {
+void Run::TakeChoices(bool inBox) {
     const app::ProgramContext& ctx = driver_.Context();
     // An installer's line makes its edits as it runs, also inside waits it pumps, and the
     // runner records a line before it runs it: the looks take them as the installer's
-    // until the lines fed have all ended.
+    // until the lines fed have all ended. A box is raised inside the line that asks it, whose
+    // last line the runner has already taken: the edits the line makes once it is answered
+    // are still the installer's.
+    const bool ended = driver_.ScriptIdle() && !inBox;
     const bool acted = acted_;
-    acted_ = acted_ && !driver_.ScriptIdle();
+    acted_ = acted_ && !ended;
     const bool lineRan = lineRan_;
-    lineRan_ = lineRan_ && !driver_.ScriptIdle();
+    lineRan_ = lineRan_ && !ended;
     // A model the installer moved sends a table worked out from it: its cells are chosen
     // for the vehicle the pages show.
     if (lineRan) {
@@ -1078,7 +1081,7 @@ RunResult Run::Play() {
     // A box excuses what was chosen before it, also in the pump that raises it.
     driver_.onBox = [this] {
         if (started_) {
-            Observe();
+            Observe(true);
         }
     };
     startUsec_ = driver_.NowUsec();
