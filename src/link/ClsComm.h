@@ -71,6 +71,9 @@ public:
 
     // One line of the link log BIN/RxTx.TXT, which is kept within its size bound.
     void WriteLog(const QString& tag, const QString& text);
+    // The ms on the log's line of the bytes received last: the signal viewer finds the
+    // reply it decoded in the log by it.
+    qint64 ReceivedLogMs() const { return receivedLogMs_; }
     // The link log's size bound; the signal viewer sets RxTxLog().HoldRestart while it
     // records, so the log is not restarted under it.
     RxTxLogBound& RxTxLog() { return rxTxLog_; }
@@ -459,6 +462,7 @@ private:
 
     ReplyQueue replyQueue_;
     RxTxLogBound rxTxLog_;
+    qint64 receivedLogMs_ = 0;
     std::function<void()> onWork_;
     std::function<void()> onLiveLost_;
 };

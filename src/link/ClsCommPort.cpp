@@ -330,7 +330,7 @@ bool ClsComm::ReciveMsg() {
         ok = ReadInto(lngRxByte_, usb, osError, failureWritten);
         // A read that keeps failing is told once, with the failure's lines.
         if (ok || failureWritten) {
-            WriteLog("R ", Hex(inBuffer_));
+            receivedLogMs_ = WriteRxTxLog(appFolder_, "R ", Hex(inBuffer_), &rxTxLog_);
         }
     }
     if (usb) {

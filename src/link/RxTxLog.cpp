@@ -49,8 +49,8 @@ qint64 RxTxLogBound::DefaultLimitBytes() {
     return ok && wanted > 0 ? std::min(wanted, Limit) : Limit;
 }
 
-void WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& text,
-                  RxTxLogBound* bound) {
+qint64 WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& text,
+                    RxTxLogBound* bound) {
     const QString name = NameLine(text);
     // Milliseconds rounded half to even (the default rounding mode).
     const auto ms = static_cast<qint64>(std::nearbyint(support::GetTimeUsec() / 1000.0));
@@ -69,7 +69,7 @@ void WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& t
         }
     }
     if (!appended.size) {
-        return;
+        return ms;
     }
     if (bound) {
         bound->StoppedWhy.clear();
@@ -79,6 +79,7 @@ void WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& t
         size > bound->NextTryBytes) {
         bound->NextTryBytes = bound->Restart() ? 0 : size + bound->LimitBytes;
     }
+    return ms;
 }
 
 QString LogHex(qint64 value) {

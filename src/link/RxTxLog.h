@@ -42,8 +42,9 @@ struct RxTxLogBound {
 // Appends "<ms> <tag><text>" in quotes; a request frame in hex (text beginning "41")
 // gets a quoted line with its command's name first. With a bound, a log past its limit
 // is restarted after the line, and a write error that stops the log is told to it.
-void WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& text,
-                  RxTxLogBound* bound = nullptr);
+// Returns the line's ms.
+qint64 WriteRxTxLog(const QString& appFolder, const QString& tag, const QString& text,
+                    RxTxLogBound* bound = nullptr);
 
 // The number as the failed-call lines write it: upper-case hex without leading
 // zeros, a negative number as its eight-digit two's complement.

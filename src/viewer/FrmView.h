@@ -165,7 +165,8 @@ private:
     double loadingNextStep_ = 0;
     double cursorX_ = 0;     // LneCursor.X1, twips
     std::size_t stored_ = 0; // slots of the recording's store that hold a sample
-    // The time of the newest sample a recording's tick stored: the link log must reach it.
+    // The ms on the log line of the newest sample a recording's tick stored: the link log
+    // must reach it.
     std::optional<double> newestTickMs_;
     QString logWhy_;        // why the recording's log could not be started afresh
     QString captionSource_; // the source the caption names

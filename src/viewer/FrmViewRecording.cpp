@@ -110,7 +110,7 @@ void FrmView::Timer1_Timer() {
             ViewSamples.size() == StoreSize) {
             ++LastSample;
             ViewSamples[LastSample] = ctx_.Images.Mem1Data;
-            newestTickMs_ = ViewSamples[LastSample].TimeStamp;
+            newestTickMs_ = ctx_.Comm().ReceivedLogMs();
             stored_ = std::max(stored_, static_cast<std::size_t>(LastSample) + 1);
             DrawNewSamples(LastSample);
             // A store full before the sweep reaches the right edge wraps it early.
@@ -138,11 +138,10 @@ QString FrmView::IncompleteLogWhy() const {
     if (const QString why = ctx_.Comm().RxTxLog().StoppedWhy; !why.isEmpty()) {
         return why;
     }
-    // The log's line of a reply is written just before the reply is decoded, its time
-    // rounded to the ms.
-    constexpr double LogLagMs = 1;
+    // The newest sample's reply, by the ms on its log line: a slow append between that
+    // line and the decode moves no time.
     const auto last = LastReplyTime(SourcePath);
-    if (newestTickMs_ && (!last || *last < *newestTickMs_ - LogLagMs)) {
+    if (newestTickMs_ && (!last || *last < *newestTickMs_)) {
         return support::Text(support::ProgramText::ViewerLogBehind);
     }
     return {};

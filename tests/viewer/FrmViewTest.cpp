@@ -5,6 +5,7 @@
 #include "common/Wait.h"
 #include "ecudata/ParamRecords.h"
 #include "link/Frames.h"
+#include "link/LinkHost.h"
 #include "support/Clock.h"
 #include "support/Colors.h"
 #include "ui/CommonDialog.h"
@@ -914,4 +915,46 @@ TEST_F(ViewerWindowAtWirePace, AHealthyRecordingHasNoDamagedLineAndASilenceStays
         }
     }
     EXPECT_EQ(gaps, 1);
+}
+
+// The log's line of a reply is stamped before it is appended and the sample at its decode
+// after that: a slow disk (or a busy machine) between the two leaves a healthy recording's
+// log whole all the same.
+TEST_F(ViewerWindow, ASlowLogAppendIsNoIncompleteLog) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    // Each live-data reply decoded 5 ms after its bytes were logged.
+    struct SlowHost : comm::LinkHost {
+        SlowHost(comm::LinkHost& host, testing_support::FakeTime& time) : h(host), t(time) {}
+        bool DeveloperView() const override { return h.DeveloperView(); }
+        void ParseMem1(const QByteArray& frame) override {
+            t.Advance(5000);
+            h.ParseMem1(frame);
+        }
+        void ParseMem2(const QByteArray& frame) override { h.ParseMem2(frame); }
+        void ParseMem3(const QByteArray& frame) override { h.ParseMem3(frame); }
+        void ParseSmplBnz(const QByteArray& f, int part) override { h.ParseSmplBnz(f, part); }
+        void ParseSmplGas(const QByteArray& f, int part) override { h.ParseSmplGas(f, part); }
+        void ClearSmplBnz() override { h.ClearSmplBnz(); }
+        void ClearSmplGas() override { h.ClearSmplGas(); }
+        void BreakHeard() override { h.BreakHeard(); }
+        void StoreEmulaBlock(const QByteArray& frame) override { h.StoreEmulaBlock(frame); }
+        comm::LinkHost& h;
+        testing_support::FakeTime& t;
+    };
+    comm::LinkHost* host = rig.ctx.Comm().Host();
+    ASSERT_TRUE(host);
+    SlowHost slow(*host, rig.time);
+    rig.ctx.Comm().Host(&slow);
+    FrmView& v = Open();
+    v.Timer1().stop();
+    for (int i = 0; i < 20; ++i) {
+        v.Timer1_Timer();
+    }
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    v.Timer1_Timer();
+    rig.ctx.Comm().Host(host);
+    EXPECT_EQ(no.texts, QStringList{"View|DO YOU WANT SAVE LAST DATA?"});
+    EXPECT_EQ(v.ViewSamples.size(), 21u);
+    EXPECT_TRUE(Control("CmdSaveLogOsc").isEnabled());
 }
