@@ -7,6 +7,7 @@
 #include "common/Wait.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using testing_support::WaitFor;
@@ -80,9 +81,17 @@ protected:
 
 TEST_F(EndToEndModeling, PointStepReachesTheEcuTable) {
     Open();
+    // Point 3 up by 0.1: a peak of 13 at its cell, falling off to its neighbours' cells;
+    // every other cell stays as the ECU had it.
+    QList<int> stepped = Cells(0, 192);
+    ASSERT_EQ(stepped.size(), 192);
+    const QList<int> ramp = {1,  2,  2,  3,  4,  5, 6, 6, 7, 8, 9, 10, 10, 11, 12,
+                             13, 12, 11, 10, 10, 9, 8, 7, 6, 5, 4, 4,  3,  2,  1};
+    std::copy(ramp.begin(), ramp.end(), stepped.begin() + 56);
     const qint64 from = staged.LogLines().isEmpty() ? 0 : staged.LogLines().last().ms;
     ASSERT_TRUE(staged.Run({"click LblPntMod(3)", "click CmdUp"}));
     EXPECT_EQ(Text("TxtYPos(2)"), "0.1");
+    EXPECT_TRUE(WaitFor([&] { return Cells(0, 192) == stepped; }, LongMs * 1ms));
     // The table's answered exchanges only: the poll's own reads may come between them, and
     // a frame sent again after a lost reply counts once.
     const auto tableExchanges = [&] {
@@ -92,21 +101,15 @@ TEST_F(EndToEndModeling, PointStepReachesTheEcuTable) {
                 names << e.name;
             }
         }
-        return names;
+        return names.join(' ');
     };
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const QStringList table = tableExchanges();
-            const qsizetype write = table.indexOf("CMD_WRT_TBL_COR");
-            return write >= 0 && table.mid(write).count("CMD_READ_TBL_COR") >= 4;
-        },
-        LongMs * 1ms))
-        << tableExchanges().join(' ').toStdString();
-    const QStringList table = tableExchanges();
-    EXPECT_EQ(table.mid(table.indexOf("CMD_WRT_TBL_COR"), 8),
-              QStringList(4, "CMD_WRT_TBL_COR") + QStringList(4, "CMD_READ_TBL_COR"));
-    EXPECT_EQ(Cell(71), 13);
-    EXPECT_EQ(Cell(186), 71);
+    // The four blocks went out in one pass and were read back. A reply lost on a busy
+    // line has the program identify the ECU and read its table before it sends the step
+    // again, so the pass is looked for anywhere after the step.
+    const QString pass =
+        (QStringList(4, "CMD_WRT_TBL_COR") + QStringList(4, "CMD_READ_TBL_COR")).join(' ');
+    EXPECT_TRUE(WaitFor([&] { return tableExchanges().contains(pass); }, LongMs * 1ms))
+        << tableExchanges().toStdString();
 }
 
 TEST_F(EndToEndModeling, OffsetStepShiftsEveryCell) {
