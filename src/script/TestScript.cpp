@@ -60,8 +60,11 @@ TestScript::Runner::Runner(QWidget& window, Recorder recorder)
               return files.Previous()(owner, request);
           }
           const QString answer = *std::exchange(fileAnswer, std::nullopt);
+          // The filter says which dialog took the answer: a name queued for one dialog
+          // may be taken by another that opens first.
           record("file dialog answered: " +
-                 (answer.isEmpty() ? QStringLiteral("cancel") : script::Quoted(answer)));
+                 (answer.isEmpty() ? QStringLiteral("cancel") : script::Quoted(answer)) + " for " +
+                 script::Quoted(request.filter));
           return answer;
       }) {
     verbs = {

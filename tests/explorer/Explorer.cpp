@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -235,7 +236,10 @@ private:
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false;  // the last line run was File > Load
+    bool lastFileLoad_ = false; // the last line run was File > Load
+    // Files the installer wrote over from a dialog for another kind of file (a recording
+    // saved under a parameter file's name): the caption may still name them.
+    QSet<QString> writtenOver_;
     bool calibrating_ = false;   // a calibration started and not yet ended and written
     bool acted_ = false;         // a line of the installer's runs or ran since the last look
     bool lineRan_ = false;       // a line of the installer's ran, for the choices' vehicle
@@ -631,6 +635,10 @@ void Run::CheckCaption(const QString& when) {
         return;
     }
     const QString path = title.mid(open + 4).chopped(1);
+    if (writtenOver_.contains(path)) {
+        Trace("the caption names " + path + ", which the installer wrote over from another dialog");
+        return;
+    }
     if (FileBlocks(path, driver_.Context(), false)[0].isEmpty()) {
         Violation("told-held",
                   QStringLiteral("the caption names %1, which holds no parameter set (%2)")
@@ -697,6 +705,12 @@ bool Together(const QString& a, const QString& b) {
     return a == b || (rpm.contains(a) && rpm.contains(b));
 }
 
+// A file dialog's answer taken by File > Save or Load (their filter offers *.var alone).
+bool ForParamFiles(const QString& answered) {
+    const qsizetype filter = answered.lastIndexOf(QLatin1String(" for \""));
+    return filter >= 0 && answered.mid(filter).contains(QLatin1String("(*.var)"));
+}
+
 // A later act replaces earlier choices as a whole, also where it decides fewer bytes: a
 // combo's choice replaces what that combo (or one deciding the same bytes) chose before
 // (the change-over rpm of 0 sets zone 3 and no zone-2 period; a coil count chosen, then a
@@ -715,6 +729,8 @@ void Run::TakeAct(const QString& record) {
         lastCombo_ = control;
     } else if (record.startsWith(QLatin1String("command: "))) {
         lastCombo_.clear();
+    } else if (record.startsWith(file) && !ForParamFiles(record)) {
+        writtenOver_.insert(record.mid(file.size()).section('"', 0, 0));
     } else if (record.startsWith(file) && lastFileLoad_) {
         Forget([](int, int, const Chosen&) { return true; });
         // The installer sends a file to this vehicle; with none read (off-line, or no
