@@ -346,8 +346,7 @@ bool ClsComm::ReciveMsg() {
 }
 
 bool ClsComm::CtrlEndRecive() const {
-    return inBuffer_.size() > 2 && GetMsgHeader(inBuffer_) == ReplyHeader &&
-           GetMsgByte2(inBuffer_) == ReplyByte2 && inBuffer_.size() >= GetMsgLen(inBuffer_) + 2;
+    return ReplyComplete(inBuffer_);
 }
 
 void ClsComm::LoadWDogSend() {

@@ -126,6 +126,11 @@ quint8 GetMsgStatus(const QByteArray& s) {
     return ByteAt(s, 5, 4);
 }
 
+bool ReplyComplete(const QByteArray& s) {
+    return s.size() > 2 && GetMsgHeader(s) == ReplyHeader && GetMsgByte2(s) == ReplyByte2 &&
+           s.size() >= GetMsgLen(s) + 2;
+}
+
 bool CheckEcoCmd(const QByteArray& reply, const QByteArray& sent) {
     if (reply.size() <= 3 || sent.size() <= 3) {
         return false;

@@ -84,6 +84,10 @@ quint8 GetMsgLen(const QByteArray& s);    // byte 3
 quint8 GetMsgCmd(const QByteArray& s);    // byte 4, needs at least 5 bytes
 quint8 GetMsgStatus(const QByteArray& s); // byte 5
 
+// A reply whose bytes have all arrived: the reply header and second byte, and at least as
+// many bytes as its length byte names. Its checksum is judged apart, once it is whole.
+bool ReplyComplete(const QByteArray& s);
+
 // Byte 4 of both equal; False when either has 3 bytes or fewer.
 bool CheckEcoCmd(const QByteArray& reply, const QByteArray& sent);
 

@@ -171,13 +171,12 @@ std::optional<QStringList> ReplyFields(const LogLine& line) {
     return IsReadMem1Reply(f) ? std::optional<QStringList>(f) : std::nullopt;
 }
 
-// A reply as the link takes it: all the bytes its length byte names, and an XOR of 0. The
-// first bytes of a reply still arriving can have an XOR of 0 by chance.
+// A reply as the link takes it: complete, and an XOR of 0. The first bytes of a reply
+// still arriving can have an XOR of 0 by chance.
 bool WholeReply(const QString& field2) {
     QString hex = field2.chopped(1);
     const QByteArray bytes = support::HexToByteStr(hex);
-    return bytes.size() > 2 && bytes.size() >= comm::GetMsgLen(bytes) + 2 &&
-           comm::CalcCheckSum(bytes) == 0;
+    return comm::ReplyComplete(bytes) && comm::CalcCheckSum(bytes) == 0;
 }
 
 // The link logs its whole receive buffer at every read, so a reply arriving in pieces (as

@@ -76,9 +76,7 @@ QList<LoggedRequest> LinkLog::Requests() const {
 }
 
 bool LoggedExchange::Good() const {
-    return reply.size() == comm::GetMsgLen(reply) + 2 &&
-           comm::GetMsgHeader(reply) == comm::ReplyHeader &&
-           comm::GetMsgByte2(reply) == comm::ReplyByte2 &&
+    return comm::ReplyComplete(reply) && reply.size() == comm::GetMsgLen(reply) + 2 &&
            comm::ReplyCheckFailure(reply, request).isEmpty();
 }
 

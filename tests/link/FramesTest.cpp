@@ -55,6 +55,18 @@ TEST(CalcCheckSum, IsTheXorOfAllBytes) {
     EXPECT_EQ(CalcCheckSum(Hex("42010409004E")), 0); // an intact frame XORs to 0
 }
 
+TEST(ReplyComplete, NeedsTheReplyHeaderAndTheWholeLength) {
+    const struct {
+        const char* hex;
+        bool complete;
+    } cases[] = {{"4201040C004A", true},   {"4201040C00", false},   {"4102040C004A", false},
+                 {"4201040C004A00", true}, {"420100", true},        {"4201", false},
+                 {"420101", true},         {"4301040C004A", false}, {"4201040C00FF", true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReplyComplete(Hex(c.hex)), c.complete) << c.hex;
+    }
+}
+
 TEST(FieldPickers, NeedTheirMinimumLength) {
     const QByteArray four = Hex("42010409");
     EXPECT_EQ(GetMsgHeader({}), 0);

@@ -187,20 +187,6 @@ TEST(ReciveMsg, AFailedQueryOnTheCableLogsAndReadsNothing) {
     EXPECT_TRUE(texts[4].startsWith("H ") && texts[4].endsWith(" "));
 }
 
-TEST(CtrlEndRecive, NeedsTheReplyHeaderAndTheWholeLength) {
-    const struct {
-        const char* hex;
-        bool complete;
-    } cases[] = {{"4201040C004A", true},   {"4201040C00", false},  {"4102040C004A", false},
-                 {"4201040C004A00", true}, {"420100", true},       {"4201", false},
-                 {"420101", true},         {"4301040C004A", false}};
-    for (const auto& c : cases) {
-        link_test::LinkInTree t;
-        t.link.InBuffer(QByteArray::fromHex(c.hex));
-        EXPECT_EQ(t.link.CtrlEndRecive(), c.complete) << c.hex;
-    }
-}
-
 TEST(Deadlines, SilenceWatchdogAndDelayGate) {
     testing_support::FakeTime time;
     link_test::LinkInTree t;

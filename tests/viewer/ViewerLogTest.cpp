@@ -193,6 +193,11 @@ TEST(ViewerLinkLog, RepliesArrivingInPiecesAreOneSample) {
     cut[93] = 0;
     cut[93] = static_cast<char>(comm::CalcCheckSum(cut));
     const QString zeroXor = QString::fromLatin1(cut.toHex().toUpper());
+    // The whole reply under a header the link takes from no ECU, its XOR kept at 0.
+    QByteArray foreign = QByteArray::fromHex(whole.toLatin1());
+    foreign[0] = static_cast<char>(foreign[0] ^ 0x01);
+    foreign[1] = static_cast<char>(foreign[1] ^ 0x01);
+    const QString foreignHex = QString::fromLatin1(foreign.toHex().toUpper());
     struct Case {
         const char* what;
         QList<QString> replies; // the R lines of one exchange
@@ -203,6 +208,7 @@ TEST(ViewerLinkLog, RepliesArrivingInPiecesAreOneSample) {
         {"pieces cut by a silence", {whole.left(184), whole.left(190)}, 0, 1},
         {"a cut reply whose XOR is 0", {zeroXor}, 0, 1},
         {"a piece, then another reply", {whole.left(190), ReplyHex(LiveData(1500))}, 1, 1},
+        {"a whole frame under another header", {foreignHex}, 0, 1},
     };
     for (const Case& c : cases) {
         QByteArray text = Header + Constants() + LogLine(900, "T", "4102030C4C");
