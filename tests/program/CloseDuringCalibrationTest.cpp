@@ -129,6 +129,31 @@ TEST(CloseDuringCalibration, AnUndoThatCannotBeDoneNamesTheEmulationLeftOff) {
     EXPECT_FALSE(EmulationInEcu(rig));
 }
 
+// A Start pressed once the close has undone the calibration, before the program ends: the
+// close is decided, so no new run puts the ECU back in slave mode with the emulation off.
+TEST(CloseDuringCalibration, AStartPressedAsTheUndoEndsIsRefused) {
+    SimProgram rig;
+    StartRig(rig);
+    CalibrateWithTheEmulationOn(rig);
+    if (HasFatalFailure()) {
+        return;
+    }
+    bool pressed = false;
+    rig.time.onPump = [&, pump = rig.time.onPump] {
+        pump();
+        if (!pressed && rig.context->TaraState == 0 && Boxes(rig, "box answered: Yes") > 0) {
+            pressed = true;
+            rig.Feed("click CmdCalStart");
+        }
+    };
+    FeedAll(rig, {"answer Yes", "close"});
+    ASSERT_TRUE(WaitFor([&] { return rig.Window().IsUnloaded(); }, 300s)) << Trace(rig);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(rig.trace.filter("command refused: click CmdCalStart").size(), 1) << Trace(rig);
+    EXPECT_EQ(rig.ecu.Mode(), sim::EcuMode::Run) << Trace(rig);
+    EXPECT_TRUE(EmulationInEcu(rig)) << Trace(rig);
+}
+
 // Off-line, a close during a calibration (the ECU in slave mode) waits for the link to undo it; the
 // installer opens the viewer meanwhile and leaves it open past that wait. The viewer pauses the
 // poll whose tick ends a close: the close waits for the viewer instead of taking the input away
