@@ -190,7 +190,7 @@ TEST_F(EndToEndModeling, ModelThroughAParameterFile) {
     OffsetUp();
     ASSERT_TRUE(CellBecomes(181, 104));
     const QString saved = staged.Path("m.var");
-    ASSERT_TRUE(staged.Run({"file \"" + saved + "\"", "click CmdModSave"}));
+    ASSERT_TRUE(SaveSettings(staged, saved, "CmdModSave", LongMs));
     ASSERT_TRUE(WaitFor([&] { return Title().endsWith(" - [" + saved + "]"); }, LongMs * 1ms))
         << staged.MessageBoxes().join("\n").toStdString() << Title().toStdString();
     QByteArray text = staged.Read("m.var");
@@ -224,8 +224,7 @@ TEST_F(EndToEndModeling, FileSavedConnectedRestoresTheEcusTable) {
     ASSERT_TRUE(TextBecomes("TxtOffsetPos", "0.3")); // the ECU's table is the model
     const QList<int> before = Cells(0, 191);
     const QString saved = staged.Path("s.var");
-    ASSERT_TRUE(staged.Run({"file \"" + saved + "\"", "click MnuFileSaveConf"}));
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(saved); }, LongMs * 1ms));
+    ASSERT_TRUE(SaveSettings(staged, saved, "MnuFileSaveConf", LongMs));
     ASSERT_TRUE(staged.SimControl("com1", "cell 10 77\ncell 100 -77\ncell 181 900"));
     ASSERT_TRUE(staged.Run({"file \"" + saved + "\"", "click MnuFileLoadConf"}));
     EXPECT_TRUE(WaitFor([&] { return Cells(0, 191) == before; }, LongMs * 1ms));
