@@ -261,6 +261,7 @@ private:
     // chosen (a byte of option flags is written bit by bit onto the ECU's own).
     std::array<std::array<std::map<int, std::set<std::pair<quint8, quint8>>>, 8>, 2> chosenFor_;
     Blocks moveBase_;
+    Blocks moveSaved_; // the flash at the last move
     // The bytes chosen for the ECU answering since the last move, also those chosen back to
     // the value they had at the move.
     std::array<std::set<int>, 8> chosenSinceMove_;
@@ -332,12 +333,15 @@ void Run::PowerCycle() {
     const Blocks saved = MemoryBlocks(ecu.Saved());
     for (int b = 0; b < 8; ++b) {
         for (int i = 0; i < ram[b].size() && i < saved[b].size(); ++i) {
+            // What the ECU itself put back is no value carried to it; nor is a byte of a
+            // flash untouched since the move, also where the RAM held it already (a change-
+            // over rpm written since whose counts the cycle puts back).
+            const bool own = i < moveSaved_[b].size() && saved[b][i] == moveSaved_[b][i];
+            if ((ram[b][i] != saved[b][i] || own) && i < moveBase_[b].size()) {
+                moveBase_[b][i] = saved[b][i];
+            }
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
-                // What the ECU itself put back is no value carried to it.
-                if (i < moveBase_[b].size()) {
-                    moveBase_[b][i] = saved[b][i];
-                }
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
@@ -380,6 +384,7 @@ void Run::MoveCable(bool vanish) {
     moveFault_ = fault;
     ++moves_;
     moveBase_ = MemoryBlocks(ecu.Ram());
+    moveSaved_ = MemoryBlocks(ecu.Saved());
     chosenSinceMove_ = {};
     for (Load& load : loads_) {
         for (int b = 0; b < 8; ++b) {
