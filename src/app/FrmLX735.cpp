@@ -149,8 +149,10 @@ FrmLX735::FrmLX735(ProgramContext& context, PageServices& services)
         services_.Timer3Tick();
         // Calibration ticks that each wait out a silent ECU follow one another with every
         // poll tick inside their waits: a close undoing the calibration steps between them.
+        // Not while a window pauses the poll (the viewer): the poll's tick unloads a close
+        // decided, and the window would be left without input and without end.
         WatchQuitLink();
-        if (!support::InputHeld() && LinkStepGate(ctx_).Open()) {
+        if (!support::InputHeld() && LinkStepGate(ctx_).Open() && timer2_.isActive()) {
             StepQuit();
         }
     });

@@ -37,6 +37,10 @@ constexpr double PendingBoundUsec = 30e6; // an edit pending once the link is go
 constexpr double SettleUsec = 3e6;        // the periodic reads come round at quiescence
 constexpr double CloseBoundUsec = 20e6;   // a close with the link good and nothing pending
 constexpr double AfterLastStepUsec = 120e6;
+constexpr double LeaveAgainUsec = 250e3; // a modal window's leave refused, tried again
+// A run whose simulated time stands still this long in wall time has stopped: a seed
+// takes a fraction of a second.
+constexpr double StallWallSec = 120;
 
 // The excuses, the only ones. A value chosen and not in the ECU, or a load told as done
 // whose blocks the ECU does not hold, is forgiven for one of these and for nothing else:
@@ -181,7 +185,8 @@ struct EditInputs {
 
 class Run {
 public:
-    explicit Run(const Plan& plan) : plan_(plan), driver_(plan.wirePace) {}
+    Run(const Plan& plan, const StallHandler& onStall)
+        : plan_(plan), driver_(plan.wirePace, onStall, StallWallSec) {}
 
     RunResult Play();
 
@@ -228,6 +233,7 @@ private:
     double startUsec_ = 0;
     bool started_ = false;
     std::size_t next_ = 0;
+    double leftAtUsec_ = -LeaveAgainUsec; // when a modal window was last left
     qsizetype records_ = 0;
     qsizetype actsInTick_ = 0;
     std::size_t boxes_ = 0;
@@ -497,7 +503,9 @@ void Run::OnPump(int depth) {
     // the link step gate holding it back) by its close box, unless a close is already
     // waiting for its recording's tick. Their modal loops let time pass; nothing else would
     // end them.
-    if (next_ >= plan_.steps.size() && driver_.ScriptIdle()) {
+    // A leave refused (the window disabled, a tick under way) is tried again after a
+    // moment, as the installer tries it: not at every millisecond.
+    if (next_ >= plan_.steps.size() && driver_.ScriptIdle() && at >= leftAtUsec_ + LeaveAgainUsec) {
         QStringList leave;
         const QWidget* modal = QApplication::activeModalWidget();
         const auto* view = dynamic_cast<const viewer::FrmView*>(modal);
@@ -507,6 +515,7 @@ void Run::OnPump(int depth) {
             leave = QStringList{"close FrmView"};
         }
         if (!leave.isEmpty()) {
+            leftAtUsec_ = at;
             driver_.Feed(leave);
             Trace("end: feed " + leave.join(" | "));
         }
@@ -1140,8 +1149,8 @@ RunResult Run::Play() {
 
 } // namespace
 
-RunResult RunPlan(const Plan& plan) {
-    Run run(plan);
+RunResult RunPlan(const Plan& plan, const StallHandler& onStall) {
+    Run run(plan, onStall);
     return run.Play();
 }
 

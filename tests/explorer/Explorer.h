@@ -4,6 +4,7 @@
 // checked at quiescence and after a close, and what the run saw.
 
 #include "explorer/Plan.h"
+#include "explorer/StallWatch.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ struct RunResult {
     }
 };
 
-RunResult RunPlan(const Plan& plan);
+// A run that stops (see StallWatch) is told to onStall and does not return.
+RunResult RunPlan(const Plan& plan, const StallHandler& onStall);
 
 } // namespace explorer

@@ -2,6 +2,7 @@
 
 #include "support/Clock.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace explorer {
@@ -19,11 +20,12 @@ sim::EcuConfig EcuAt(bool wirePace) {
 
 } // namespace
 
-ProgramDriver::ProgramDriver(bool wirePace)
+ProgramDriver::ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec)
     : rig_(std::make_unique<testing_support::SimProgram>(EcuAt(wirePace))),
       fullDisk_(rig_->tree.Path("full")),
       noFile_([](QWidget*, const ui::FileDialogRequest&) { return QString(); }),
-      noInput_([](const QString&, const QString&, const QString&) { return QString(); }) {}
+      noInput_([](const QString&, const QString&, const QString&) { return QString(); }),
+      onStall_(std::move(onStall)), stallWatch_(onStall_, stallWallSec) {}
 
 ProgramDriver::~ProgramDriver() {
     rig_->StopTimers();
@@ -90,6 +92,16 @@ void ProgramDriver::WatchLoads() {
 }
 
 void ProgramDriver::Pump() {
+    const double now = NowUsec();
+    stallWatch_.Moved(now);
+    // Only a wait of the program's own pumps this late: the explorer's has ended.
+    if (untilUsec_ >= 0 && now > untilUsec_ + StallGraceUsec) {
+        const QWidget* modal = QApplication::activeModalWidget();
+        onStall_(QStringLiteral("the program's waits went on %1 s past the end of the explorer's "
+                                "wait (modal window: %2)")
+                     .arg(StallGraceUsec / 1e6)
+                     .arg(modal ? modal->objectName() : QStringLiteral("none")));
+    }
     if (rigPump_) {
         rigPump_();
     }
@@ -108,13 +120,14 @@ void ProgramDriver::Feed(const QStringList& lines) {
 
 bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boundUsec) {
     const double end = NowUsec() + boundUsec;
-    while (!condition()) {
-        if (NowUsec() >= end) {
-            return false;
-        }
+    untilUsec_ = end;
+    bool held = condition();
+    while (!held && NowUsec() < end) {
         support::WaitUsec(1000);
+        held = condition();
     }
-    return true;
+    untilUsec_ = -1;
+    return held;
 }
 
 double ProgramDriver::NowUsec() const {

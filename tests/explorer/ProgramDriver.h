@@ -8,6 +8,7 @@
 
 #include "common/FileFaults.h"
 #include "common/SimProgram.h"
+#include "explorer/StallWatch.h"
 #include "script/TestScript.h"
 #include "support/MessageBox.h"
 #include "ui/CommonDialog.h"
@@ -21,7 +22,9 @@ namespace explorer {
 
 class ProgramDriver {
 public:
-    explicit ProgramDriver(bool wirePace);
+    // A run that stops is told to onStall, which must not return: the simulated clock
+    // far past the end of the explorer's wait, or standing still for the wall limit.
+    ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec);
     ~ProgramDriver();
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;
@@ -86,6 +89,9 @@ private:
     std::vector<int> answers_;
     QStringList actsInTick_;
     std::function<void()> rigPump_;
+    StallHandler onStall_;
+    StallWatch stallWatch_;
+    double untilUsec_ = -1; // the end of the explorer's wait under way (-1: none)
 };
 
 } // namespace explorer

@@ -15,10 +15,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +46,18 @@ void Print(const QString& text) {
     std::fputs((text + "\n").toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
 }
+
+// A run that stopped cannot return (it is stuck inside the program's waits): the process
+// tells it and ends at once, with no destructor that could wait on the program. A child's
+// parent tells the seed and runs the rest in a new child.
+constexpr int StalledExit = 3;
+[[noreturn]] void EndStalled(const QString& lines, int code) {
+    Print(lines);
+    std::_Exit(code);
+}
+
+// A child tells its first violated invariant on this line, for the shrink.
+const QString FirstInvariantLine = QStringLiteral("first-invariant ");
 
 QString Hex(quint64 value) {
     return QStringLiteral("%1").arg(value, 16, 16, QChar('0'));
@@ -170,12 +185,22 @@ bool WriteFile(const QString& path, const QString& text) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
 }
 
-int Replay(const QString& path) {
+int Replay(const QString& path, bool child) {
     const std::optional<Plan> plan = ReadPlan(path);
     if (!plan) {
         return 2;
     }
-    const RunResult r = RunPlan(*plan);
+    const RunResult r = RunPlan(*plan, [&path, child](const QString& what) {
+        QString lines = QStringLiteral("plan %1 VIOLATION stall: %2").arg(path, what);
+        if (child) {
+            lines += "\n" + FirstInvariantLine + "stall";
+        }
+        EndStalled(lines, 1);
+    });
+    if (child) {
+        Print(FirstInvariantLine + r.FirstInvariant());
+        return r.violations.isEmpty() ? 0 : 1;
+    }
     for (const QString& line : r.trace) {
         Print("  " + line);
     }
@@ -184,13 +209,36 @@ int Replay(const QString& path) {
     return r.violations.isEmpty() ? 0 : 1;
 }
 
+// The invariant a plan breaks first, "stall" if its run stops, "" if none: replayed in a
+// child of its own, since a run that stops ends its process.
+QString FirstInvariantOf(const Plan& plan) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("candidate.plan");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(WritePlan(plan).toUtf8()) < 0) {
+        return QStringLiteral("unwritable candidate");
+    }
+    file.close();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--replay", path, "--child"});
+    child.waitForFinished(-1);
+    const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines) {
+        if (line.startsWith(FirstInvariantLine)) {
+            return line.mid(FirstInvariantLine.size()).trimmed();
+        }
+    }
+    return QStringLiteral("crash");
+}
+
 // Drops steps, last first, while the same invariant still fails; again until none goes.
 int Shrink(const QString& path) {
     std::optional<Plan> plan = ReadPlan(path);
     if (!plan) {
         return 2;
     }
-    const QString broken = RunPlan(*plan).FirstInvariant();
+    const QString broken = FirstInvariantOf(*plan);
     if (broken.isEmpty()) {
         Print("the plan breaks no invariant: nothing to shrink");
         return 1;
@@ -201,7 +249,7 @@ int Shrink(const QString& path) {
         for (std::size_t i = plan->steps.size(); i-- > 0;) {
             Plan fewer = *plan;
             fewer.steps.erase(fewer.steps.begin() + std::ptrdiff_t(i));
-            if (RunPlan(fewer).FirstInvariant() == broken) {
+            if (FirstInvariantOf(fewer) == broken) {
                 plan = fewer;
                 dropped = true;
                 Print(QStringLiteral("  dropped step %1, %2 left").arg(i).arg(plan->steps.size()));
@@ -222,11 +270,41 @@ struct Totals {
     std::map<QString, RowCount> rows;
 };
 
-// The seeds in this process, one after another.
+// A child's row counts and totals, for its parent to sum.
+QString ChildTotals(const Totals& totals) {
+    QStringList lines;
+    for (const auto& [name, count] : totals.rows) {
+        lines << QStringLiteral("row x %1 ran %2 in-wait %3")
+                     .arg(name)
+                     .arg(count.ran)
+                     .arg(count.inWait);
+    }
+    lines << QStringLiteral("total %1 %2 %3")
+                 .arg(totals.seeds)
+                 .arg(totals.violations)
+                 .arg(totals.tagged);
+    return lines.join('\n');
+}
+
+// A failing seed's plan, kept under --plans: the words to add to its line.
+QString KeepPlan(const Options& o, quint64 seed, const Plan& plan, const QString& violations) {
+    if (o.plans.isEmpty()) {
+        return {};
+    }
+    QDir().mkpath(o.plans);
+    const QString path = QStringLiteral("%1/seed-%2.plan").arg(o.plans).arg(seed);
+    WriteFile(path, "# seed " + QString::number(seed) + ": " + violations + "\n" + WritePlan(plan));
+    return " plan " + path;
+}
+
+// The seeds in a child, one after another. A seed whose run stops ends the child: the
+// child tells what stopped and its totals of the seeds before.
 void RunSeeds(const Options& o, Totals& totals) {
     for (quint64 seed = o.first; seed < o.first + o.count; ++seed) {
         const Plan plan = DrawPlan(seed, o.steps);
-        const RunResult r = RunPlan(plan);
+        const RunResult r = RunPlan(plan, [&totals](const QString& what) {
+            EndStalled("stalled: " + what + "\n" + ChildTotals(totals), StalledExit);
+        });
         ++totals.seeds;
         for (const auto& [name, count] : r.rows) {
             totals.rows[name].ran += count.ran;
@@ -237,13 +315,7 @@ void RunSeeds(const Options& o, Totals& totals) {
                            .arg(Hex(r.traceHash), Hex(r.dumpHash), Verdict(r));
         if (!r.violations.isEmpty()) {
             ++totals.violations;
-            if (!o.plans.isEmpty()) {
-                QDir().mkpath(o.plans);
-                const QString path = QStringLiteral("%1/seed-%2.plan").arg(o.plans).arg(seed);
-                WriteFile(path, "# seed " + QString::number(seed) + ": " + r.violations.join("; ") +
-                                    "\n" + WritePlan(plan));
-                line += " plan " + path;
-            }
+            line += KeepPlan(o, seed, plan, r.violations.join("; "));
         }
         Print(line);
     }
@@ -264,28 +336,67 @@ void TakeChildLine(const QString& line, Totals& totals) {
     }
 }
 
+// What a child has still to tell: the seeds from next to end.
+struct Share {
+    quint64 next = 0;
+    quint64 end = 0;
+    QString stalled; // what stopped, as the child said before it ended
+};
+
 // The seeds split over child processes. Their lines are read as they come: a child whose
-// pipe is left full stops until it is read, and the jobs would run one after another.
+// pipe is left full stops until it is read, and the jobs would run one after another. A
+// child that ends before its last seed (a run that stopped, a crash) has the seed it was
+// on told as a violation, with its plan, and the seeds after it run in a new child.
 void RunJobs(const Options& o, Totals& totals) {
-    const quint64 jobs = std::min<quint64>(quint64(o.jobs), o.count);
+    const quint64 jobs = std::clamp<quint64>(quint64(std::max(o.jobs, 1)), 1, o.count);
     std::vector<std::unique_ptr<QProcess>> children;
     QEventLoop loop;
-    quint64 running = jobs;
-    quint64 first = o.first;
-    for (quint64 j = 0; j < jobs; ++j) {
-        const quint64 count = o.count / jobs + (j < o.count % jobs ? 1 : 0);
+    quint64 running = 0;
+    std::function<void(quint64, quint64)> start = [&](quint64 first, quint64 count) {
+        auto share = std::make_shared<Share>(Share{first, first + count, {}});
         auto child = std::make_unique<QProcess>();
         child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QProcess* process = child.get();
-        const auto take = [process, &totals] {
-            while (process->canReadLine()) {
-                TakeChildLine(QString::fromLocal8Bit(process->readLine()).trimmed(), totals);
+        const auto take = [process, share, &totals](const QString& line) {
+            static const QString seed = QStringLiteral("seed ");
+            static const QString stalled = QStringLiteral("stalled: ");
+            if (line.startsWith(seed)) {
+                share->next = line.section(' ', 1, 1).toULongLong() + 1;
+            }
+            if (line.startsWith(stalled)) {
+                share->stalled = line.mid(stalled.size());
+            } else {
+                TakeChildLine(line, totals);
             }
         };
-        QObject::connect(process, &QProcess::readyReadStandardOutput, take);
-        QObject::connect(process, &QProcess::finished, [process, take, &totals, &running, &loop] {
-            take();
-            TakeChildLine(QString::fromLocal8Bit(process->readAll()).trimmed(), totals);
+        const auto takeLines = [process, take] {
+            while (process->canReadLine()) {
+                take(QString::fromLocal8Bit(process->readLine()).trimmed());
+            }
+        };
+        QObject::connect(process, &QProcess::readyReadStandardOutput, takeLines);
+        QObject::connect(process, &QProcess::finished, [=, &o, &totals, &running, &loop, &start] {
+            takeLines();
+            take(QString::fromLocal8Bit(process->readAll()).trimmed());
+            if (share->next < share->end) {
+                const quint64 seed = share->next;
+                const QString what =
+                    share->stalled.isEmpty()
+                        ? QStringLiteral("crash: the process running it ended %1")
+                              .arg(process->exitStatus() == QProcess::CrashExit
+                                       ? QStringLiteral("by a crash")
+                                       : "with exit code " + QString::number(process->exitCode()))
+                        : "stall: " + share->stalled;
+                ++totals.seeds;
+                ++totals.violations;
+                Print(QStringLiteral("seed %1 trace none dump none VIOLATION %2")
+                          .arg(seed)
+                          .arg(what) +
+                      KeepPlan(o, seed, DrawPlan(seed, o.steps), what));
+                if (seed + 1 < share->end) {
+                    start(seed + 1, share->end - seed - 1);
+                }
+            }
             if (--running == 0) {
                 loop.quit();
             }
@@ -295,6 +406,7 @@ void RunJobs(const Options& o, Totals& totals) {
         if (!o.plans.isEmpty()) {
             args << "--plans" << o.plans;
         }
+        ++running;
         child->start(QCoreApplication::applicationFilePath(), args);
         if (!child->waitForStarted(-1)) { // its seeds count as failed, not as passed
             Print(QStringLiteral("seeds %1:%2 not run: %3")
@@ -303,9 +415,15 @@ void RunJobs(const Options& o, Totals& totals) {
                       .arg(child->errorString()));
             totals.seeds += count;
             totals.violations += count;
+            share->next = share->end;
             --running;
         }
         children.push_back(std::move(child));
+    };
+    quint64 first = o.first;
+    for (quint64 j = 0; j < jobs; ++j) {
+        const quint64 count = o.count / jobs + (j < o.count % jobs ? 1 : 0);
+        start(first, count);
         first += count;
     }
     if (running > 0) {
@@ -328,7 +446,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options->replay.isEmpty()) {
-        return Replay(options->replay);
+        return Replay(options->replay, options->child);
     }
     if (!options->shrink.isEmpty()) {
         return Shrink(options->shrink);
@@ -338,26 +456,14 @@ int main(int argc, char** argv) {
         run.first = KeyedFirst(run.keyedBlock, run.count);
     }
     Totals totals;
-    const int jobs = run.jobs > 0 ? run.jobs : QThread::idealThreadCount();
-    if (!run.child && jobs > 1 && run.count > 1) {
-        run.jobs = jobs;
-        RunJobs(run, totals);
-    } else {
-        RunSeeds(run, totals);
-    }
     if (run.child) {
-        for (const auto& [name, count] : totals.rows) {
-            Print(QStringLiteral("row x %1 ran %2 in-wait %3")
-                      .arg(name)
-                      .arg(count.ran)
-                      .arg(count.inWait));
-        }
-        Print(QStringLiteral("total %1 %2 %3")
-                  .arg(totals.seeds)
-                  .arg(totals.violations)
-                  .arg(totals.tagged));
+        RunSeeds(run, totals);
+        Print(ChildTotals(totals));
         return 0;
     }
+    // Every seed runs in a child, also with one job: a run that stops ends its process.
+    run.jobs = run.jobs > 0 ? run.jobs : QThread::idealThreadCount();
+    RunJobs(run, totals);
     PrintRows(totals.rows);
     Print(QStringLiteral("%1 seeds, %2 violations, %3 tagged")
               .arg(totals.seeds)

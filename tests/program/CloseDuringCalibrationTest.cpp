@@ -7,6 +7,8 @@
 #include "sim/Faults.h"
 #include "sim/Memory.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,37 @@ TEST(CloseDuringCalibration, AnUndoThatCannotBeDoneNamesTheEmulationLeftOff) {
     ASSERT_EQ(said.size(), 1) << Trace(rig);
     EXPECT_TRUE(said.front().contains(EmulationLeftOff, Qt::CaseInsensitive)) << Trace(rig);
     EXPECT_FALSE(EmulationInEcu(rig));
+}
+
+// Off-line, a close during a calibration (the ECU in slave mode) waits for the link to undo it; the
+// installer opens the viewer meanwhile and leaves it open past that wait. The viewer pauses the
+// poll whose tick ends a close: the close waits for the viewer instead of taking the input away
+// from it, and once the installer closes it, says what it could not put back and ends.
+TEST(CloseDuringCalibration, AViewerOpenAsTheUndoGivesUpIsClosedAndTheCloseEnds) {
+    SimProgram rig;
+    StartRig(rig);
+    FeedAll(rig, {"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "tab SstMain 2",
+                  "until CmdCalStart enabled 1 60000", "click CmdCalStart"});
+    ASSERT_TRUE(WaitFor(
+        [&] { return rig.context->TaraState != 0 && rig.ecu.Mode() == sim::EcuMode::Slave; }, 120s))
+        << Trace(rig);
+    FeedAll(rig, {"click MnuOffLine"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->OffLineMode && rig.ScriptIdle(); }, 60s))
+        << Trace(rig);
+    // A viewer whose close is refused would hold this test's waits for good (they pump
+    // inside its modal loop): it is ended from here, so that the test fails, not hangs.
+    rig.time.onPump = [&, pump = rig.time.onPump] {
+        pump();
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal && !rig.trace.filter("command refused: close FrmView").isEmpty()) {
+            modal->done(0);
+        }
+    };
+    FeedAll(rig, {"answer Yes", "close", "tab SstMain 0", "click CmdView",
+                  "until FrmView visible 1 5000", "wait 30000", "close FrmView"});
+    ASSERT_TRUE(WaitFor([&] { return rig.Window().IsUnloaded(); }, 300s)) << Trace(rig);
+    EXPECT_EQ(rig.trace.filter("command refused").size(), 0) << Trace(rig);
+    EXPECT_EQ(Boxes(rig, NotUndone), 1) << Trace(rig);
 }
 
 } // namespace
