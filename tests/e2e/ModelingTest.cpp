@@ -23,9 +23,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(staged.Valid()); }
 
     // The simulator with its control lines, then the program, connected and on the
-    // Modeling tab with its points shown.
+    // Modeling tab with its points shown. A request cut by a busy machine's pause in the
+    // program's send still frames: the ECU drops a partial request only after a second's
+    // silence, as a dropped flash save would hold the link for its whole long wait.
     void Open(const QString& simLines = {}) {
-        staged.MapCom(1, staged.StartSim("com1", {"--fast"}));
+        staged.MapCom(1, staged.StartSim("com1", {"--fast", "--gap", "1000000"}));
         if (!simLines.isEmpty()) {
             ASSERT_TRUE(staged.SimControl("com1", simLines));
         }
