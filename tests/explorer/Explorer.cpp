@@ -207,6 +207,7 @@ private:
     bool Reverted(int block, int byte) const;
     void Observe(bool inBox = false);
     void TakeVehicle();
+    void TakeCalibrationBackup();
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
@@ -281,6 +282,7 @@ private:
     // that brought the cable back to it.
     int calibrationVehicle_ = 0;
     QByteArray calibrationTable_;
+    bool calibrationBackupSeen_ = false;
     std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
     bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
     // Declined after a break by an ECU with no leaning table to read: the commands it had
@@ -675,6 +677,7 @@ void Run::Observe(bool inBox) {
     TakeBoxes();
     TakeOffLine();
     TakeVehicle();
+    TakeCalibrationBackup();
     TakeChoices(inBox);
     TraceEcu();
 }
@@ -791,6 +794,27 @@ void Run::TakeVehicle() {
     }
     if (!check.checking || !check.compare) {
         shownVehicle_ = breakVehicle_;
+    }
+}
+
+// A calibration puts back the table of the vehicle its backup came from. The backup waits
+// for the ECU answering after a break to be identified: a move right after the Start click
+// makes it the other vehicle's, not the one the click was made on.
+void Run::TakeCalibrationBackup() {
+    const calibration::TaraRun& run = driver_.Calibration();
+    if (!run.TaraBackupTaken) {
+        calibrationBackupSeen_ = false;
+        return;
+    }
+    if (calibrationBackupSeen_) {
+        return;
+    }
+    calibrationBackupSeen_ = true;
+    if (run.TaraBackupBreak == breaks_) {
+        calibrationVehicle_ = breakVehicle_;
+        if (breakVehicle_ == moves_ % 2) {
+            calibrationTable_ = driver_.Ecu().Ram().correction;
+        }
     }
 }
 
