@@ -277,14 +277,15 @@ private:
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
-    // The vehicle on the cable when the calibration under way was started, and its correction
-    // table then: the run's put-back gives that vehicle its own table again, also after moves
-    // that brought the cable back to it.
+    // The vehicle the calibration under way took its backup from (the one on the cable at
+    // the Start click until the backup is seen), and its correction table then: the run's
+    // put-back gives that vehicle its own table again, also after moves that brought the
+    // cable back to it.
     int calibrationVehicle_ = 0;
     QByteArray calibrationTable_;
-    bool calibrationBackupSeen_ = false;
-    std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
-    bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
+    bool calibrationBackupSeen_ = false; // the program's backup of the run under way
+    std::optional<int> fileVehicle_;     // the vehicle a parameter file was chosen for
+    bool fileAnyEcu_ = false;            // or any: it was chosen with no ECU read
     // Declined after a break by an ECU with no leaning table to read: the commands it had
     // heard then; its leaning table is not judged until a leaning write follows.
     std::optional<qsizetype> leaningUnjudgedFrom_;
