@@ -117,6 +117,9 @@ void Ecu::Receive(const QByteArray& bytes, double nowUsec) {
 
 void Ecu::Receive(const QByteArray& bytes, double nowUsec, double quietUsec) {
     Step(nowUsec);
+    if (off_) {
+        return;
+    }
     for (const QByteArray& frame : assembler_.Push(bytes, nowUsec, quietUsec)) {
         HandleRequest(frame, nowUsec);
         if (hangUp_) {
@@ -137,6 +140,17 @@ QByteArray Ecu::Transmit(double nowUsec) {
 
 double Ecu::NextTransmitUsec() const {
     return tx_.empty() ? std::numeric_limits<double>::infinity() : tx_.front().at;
+}
+
+void Ecu::SwitchOff() {
+    off_ = true;
+    assembler_.Clear();
+    tx_.clear();
+}
+
+void Ecu::SwitchOn() {
+    off_ = false;
+    ram_ = saved_;
 }
 
 std::optional<double> Ecu::TakeHangUp() {

@@ -87,6 +87,12 @@ public:
     void Reconnect() { reconnect_ = true; }
     bool TakeReconnect() { return std::exchange(reconnect_, false); }
     void SetFast(bool fast) { config_.fast = fast; }
+    // Switched off, the ECU hears nothing and says nothing: a reply on its way is cut and
+    // every request until it is switched on again is lost, while the port stays open.
+    // Switched on, its RAM is what its flash holds.
+    void SwitchOff();
+    void SwitchOn();
+    bool Off() const { return off_; }
 
     // ---- Faults (see Faults.h).
     void AddFault(const Fault& fault) { faults_.Add(fault); }
@@ -163,6 +169,7 @@ private:
     std::deque<TimedByte> tx_;
     std::optional<double> hangUp_;
     bool reconnect_ = false;
+    bool off_ = false;
     EcuMode mode_;
     Memory ram_;
     Memory saved_;

@@ -226,6 +226,10 @@ TEST_F(EndToEndCalibration, ALostLinkIsToldAndTheAbortIsWrittenOnceTheLinkIsBack
     ASSERT_TRUE(Shows("LblCalMsg", Idle));
     ASSERT_TRUE(SimMode("run"));
     EXPECT_FALSE(GoodExchangesAfter(staged, "CMD_WRT_MEM2", back).isEmpty());
+    // The new ECU asks for gas as it comes, and may be on it by the time the abort is
+    // written: its cylinders' states in zone 3 follow the petrol asked for at its own
+    // pace, once it is back on petrol.
+    ASSERT_TRUE(WaitFor([&] { return Sim() && Sim()->Hex("zone2", 1, 1) == "00"; }, LongMs * 1ms));
     const std::optional<SimDump> end = Sim();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->images.value("zone3"), start->images.value("zone3"));

@@ -23,9 +23,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(staged.Valid()); }
 
     // The simulator with its control lines, then the program, connected and on the
-    // Modeling tab with its points shown.
+    // Modeling tab with its points shown. A request cut by a busy machine's pause in the
+    // program's send still frames: the ECU drops a partial request only after a second's
+    // silence, as a dropped flash save would hold the link for its whole long wait.
     void Open(const QString& simLines = {}) {
-        staged.MapCom(1, staged.StartSim("com1", {"--fast"}));
+        staged.MapCom(1, staged.StartSim("com1", {"--fast", "--gap", "1000000"}));
         if (!simLines.isEmpty()) {
             ASSERT_TRUE(staged.SimControl("com1", simLines));
         }
@@ -190,7 +192,7 @@ TEST_F(EndToEndModeling, ModelThroughAParameterFile) {
     OffsetUp();
     ASSERT_TRUE(CellBecomes(181, 104));
     const QString saved = staged.Path("m.var");
-    ASSERT_TRUE(staged.Run({"file \"" + saved + "\"", "click CmdModSave"}));
+    ASSERT_TRUE(SaveSettings(staged, saved, "CmdModSave", LongMs));
     ASSERT_TRUE(WaitFor([&] { return Title().endsWith(" - [" + saved + "]"); }, LongMs * 1ms))
         << staged.MessageBoxes().join("\n").toStdString() << Title().toStdString();
     QByteArray text = staged.Read("m.var");
@@ -224,8 +226,7 @@ TEST_F(EndToEndModeling, FileSavedConnectedRestoresTheEcusTable) {
     ASSERT_TRUE(TextBecomes("TxtOffsetPos", "0.3")); // the ECU's table is the model
     const QList<int> before = Cells(0, 191);
     const QString saved = staged.Path("s.var");
-    ASSERT_TRUE(staged.Run({"file \"" + saved + "\"", "click MnuFileSaveConf"}));
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(saved); }, LongMs * 1ms));
+    ASSERT_TRUE(SaveSettings(staged, saved, "MnuFileSaveConf", LongMs));
     ASSERT_TRUE(staged.SimControl("com1", "cell 10 77\ncell 100 -77\ncell 181 900"));
     ASSERT_TRUE(staged.Run({"file \"" + saved + "\"", "click MnuFileLoadConf"}));
     EXPECT_TRUE(WaitFor([&] { return Cells(0, 191) == before; }, LongMs * 1ms));

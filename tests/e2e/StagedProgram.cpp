@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
@@ -475,6 +476,34 @@ bool WaitForSettingsRead(const StagedProgram& staged, int bound) {
                    !GoodExchangesAfter(staged, "CMD_READ_MEM1", tables.last().ms).isEmpty();
         },
         bound * 1ms);
+}
+
+bool SaveSettings(StagedProgram& staged, const QString& path, const QString& control, int ms) {
+    // The box of a save refused while the settings are read again (LNG/M3.diz, English).
+    const QString refusal = "The ECU's replies broke off: its settings are being read again.";
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        const qsizetype boxes = staged.MessageBoxes().size();
+        if (!staged.Run({"file \"" + path + "\"", "click " + control})) {
+            return false;
+        }
+        const qint64 pressed = staged.CommandMs("click " + control);
+        bool refused = false;
+        testing_support::WaitFor(
+            [&] {
+                refused = staged.MessageBoxes().mid(boxes).join('\n').contains(refusal);
+                return refused || QFile::exists(path);
+            },
+            std::chrono::milliseconds(deadline.remainingTime()));
+        if (!refused) {
+            return QFile::exists(path);
+        }
+        // The check goes on with the poll: a read answered after the press.
+        testing_support::WaitFor(
+            [&] { return !GoodExchangesAfter(staged, "CMD_READ_MEM1", pressed).isEmpty(); },
+            std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    return QFile::exists(path);
 }
 
 bool HoldsFor(const std::function<bool()>& condition, int ms) {

@@ -196,6 +196,11 @@ QList<LoggedExchange> GoodExchangesAfter(const StagedProgram& staged, const QStr
 // Waits until the program has read every block of the ECU's settings: the correction
 // table, then the compensation tables with the poll gone on past them.
 bool WaitForSettingsRead(const StagedProgram& staged, int bound);
+// Saves the settings into path as an installer does: the name given to the file dialog
+// that clicking the control (File > Save, the Modeling page's save) opens. A save refused
+// while a break has the ECU's settings read again (a reply late on a busy machine) is
+// pressed again once the poll goes on. True once the file is there within ms.
+bool SaveSettings(StagedProgram& staged, const QString& path, const QString& control, int ms);
 // Watches the condition for ms, True when it held at every look: only as the window after
 // an event the test has seen, for what must not follow it.
 bool HoldsFor(const std::function<bool()>& condition, int ms);

@@ -360,9 +360,11 @@ TEST_F(EndToEndViewerQuickLink, TheStoreFillsBeforeTheSweepEndsAndWrapsQuietly) 
     ASSERT_TRUE(staged.Run(
         {"click FrmView.CmdSecDivP", "click FrmView.CmdSecDivP", "click FrmView.CmdSecDivP"}));
     ASSERT_TRUE(Field("FrmView.LblSecDiv", "text", "20.00 s"));
-    const QList<LoggedRequest> before = staged.Requests("CMD_READ_MEM1");
-    ASSERT_FALSE(before.isEmpty()) << staged.Read("BIN/RxTx.TXT").right(2000).toStdString();
-    const qsizetype from = before.size();
+    // The recording's log starts afresh with the window: its first read may come after
+    // the clicks on a busy machine.
+    ASSERT_TRUE(WaitFor([&] { return !staged.Requests("CMD_READ_MEM1").isEmpty(); }, LongMs * 1ms))
+        << staged.Read("BIN/RxTx.TXT").right(2000).toStdString();
+    const qsizetype from = staged.Requests("CMD_READ_MEM1").size();
     // More samples than the store holds.
     ASSERT_TRUE(
         WaitFor([&] { return staged.Requests("CMD_READ_MEM1").size() >= from + 2450; }, 400s))

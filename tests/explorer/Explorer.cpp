@@ -62,15 +62,20 @@ enum class Excuse {
     // Chosen for the ECU before a cable move: the ECU answering since may be another, and
     // the program asks before writing a pending change into one that holds other settings.
     Moved,
+    // Pending when the program asked whether to write it into an ECU that holds other
+    // settings than the one read before, and answered No.
+    Declined,
 };
-constexpr const char* ExcuseNames[] = {"off-line work", "named by a box", "given up",
-                                       "reverted by a power cycle", "the cable moved"};
+constexpr const char* ExcuseNames[] = {"off-line work",   "named by a box",
+                                       "given up",        "reverted by a power cycle",
+                                       "the cable moved", "other settings found, not written"};
 
 // The boxes that excuse: their texts are the program's, fixed.
 struct ExcusingBox {
     const char* text; // a part of the box's prompt
     bool allBlocks;   // the box names no block: every value is excused
     Excuse excuse;
+    bool onNoOnly = false; // a question whose Yes writes what it names: only No excuses
 };
 constexpr ExcusingBox ExcusingBoxes[] = {
     {"The ECU refuses the new values of", false, Excuse::NamedByBox},
@@ -80,7 +85,7 @@ constexpr ExcusingBox ExcusingBoxes[] = {
     {"was loaded off-line only", true, Excuse::OffLine},
     {"have not been written to the ECU: the screen now shows the ECU's values", true,
      Excuse::OffLine},
-    {"holds other settings than the one read before", true, Excuse::Moved},
+    {"holds other settings than the one read before", true, Excuse::Declined, true},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -200,6 +205,7 @@ private:
     void CheckCaption(const QString& when);
     void Apply(const Step& step, int depth);
     void PowerCycle();
+    void SwitchOn();
     void MoveCable(bool vanish);
     void CheckNotCarried(const QString& when);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
@@ -255,6 +261,7 @@ private:
     std::optional<sim::Memory> ram_, saved_;
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
+    std::optional<double> switchOnAt_;            // the ECU is switched off until then
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
@@ -324,6 +331,12 @@ void Run::Apply(const Step& step, int depth) {
         PowerCycle();
         return;
     }
+    if (step.fault.startsWith(QLatin1String("power off="))) {
+        const double off = step.fault.section('=', 1).toDouble();
+        switchOnAt_ = std::max(switchOnAt_.value_or(0), driver_.NowUsec() + off);
+        driver_.Ecu().SwitchOff();
+        return;
+    }
     if (step.fault.startsWith(QLatin1String("move"))) {
         MoveCable(step.fault.endsWith(QLatin1String("vanish")));
         return;
@@ -363,6 +376,14 @@ void Run::PowerCycle() {
     for (Load& load : loads_) {
         load.excuse = Excuse::PowerCycle;
     }
+}
+
+// An ECU switched off comes back with what its flash holds.
+void Run::SwitchOn() {
+    switchOnAt_.reset();
+    PowerCycle();
+    driver_.Ecu().SwitchOn();
+    Trace("ecu switched on");
 }
 
 // The other vehicle differs from this one in the change-over temperature, a compensation
@@ -497,6 +518,9 @@ void Run::OnPump(int depth) {
         return;
     }
     const double at = driver_.NowUsec() - startUsec_;
+    if (switchOnAt_ && driver_.NowUsec() >= *switchOnAt_) {
+        SwitchOn();
+    }
     while (next_ < plan_.steps.size() && plan_.steps[next_].atUsec <= at) {
         Apply(plan_.steps[next_++], depth);
     }
@@ -933,10 +957,11 @@ void Run::TakeBoxes() {
     for (; boxes_ < boxes.size(); ++boxes_) {
         const QString& prompt = boxes[boxes_].prompt;
         Trace("box " + QString(prompt).replace('\n', ' '));
+        const std::vector<int>& answers = driver_.Answers();
+        const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
         if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
-            askedSinceMove_ = true;
-            const std::vector<int>& answers = driver_.Answers();
-            const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
+            // No leaves this ECU as it is: nothing of the one before may reach it.
+            askedSinceMove_ = askedSinceMove_ || yes;
             if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
                 // No writes nothing into maybe another vehicle, its leaning table unreadable.
                 leaningUnjudgedFrom_ = driver_.Ecu().CommandLog().size();
@@ -951,7 +976,7 @@ void Run::TakeBoxes() {
             }
         }
         for (const ExcusingBox& excusing : ExcusingBoxes) {
-            if (!prompt.contains(QLatin1String(excusing.text))) {
+            if (!prompt.contains(QLatin1String(excusing.text)) || (excusing.onNoOnly && yes)) {
                 continue;
             }
             bool named = false;
@@ -1055,6 +1080,9 @@ void Run::AwaitFaultedExchange() {
 
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
+    if (switchOnAt_) {
+        SwitchOn();
+    }
     // A move made just before the end still meets its silence or dead line: without one
     // the other ECU would answer with no break in the replies to tell of it.
     const QList<sim::Fault> pending = ecu.PendingFaultList();

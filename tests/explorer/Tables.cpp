@@ -290,6 +290,10 @@ const std::vector<FaultRow>& FaultTable() {
          }},
         // Switched off and on: RAM reloaded from flash.
         {"power", [](Prng&) { return QStringLiteral("power"); }},
+        // Switched off for a while and on again, RAM reloaded from flash: at least one try
+        // goes unanswered, the longer ones past the link's restart.
+        {"power-off",
+         [](Prng& r) { return QStringLiteral("power off=%1").arg(r.Range(350000, 2500000)); }},
         // The cable moved to another vehicle's ECU (and at the next move back): the port
         // vanishing for a while, or kept while the ECU is silent once.
         {"move",

@@ -178,6 +178,22 @@ TEST(Faults, HangUpDropsWhatWasQueuedAndReportsItsDowntimeOnce) {
     EXPECT_EQ(ecu.CommandLog(), (QList<quint8>{CMD_GET_ECO, CMD_READ_MEM1}));
 }
 
+// Switched off, a reply on its way is cut and requests go unheard; switched on, the RAM is
+// what the flash held.
+TEST(Faults, SwitchedOffHearsNothingAndComesBackWithItsFlash) {
+    Ecu ecu(Config(false));
+    PutU16(ecu.Ram().zone3, kZ3SwitchTemp, 45);
+    ecu.Receive(kEco, 0);
+    ecu.SwitchOff();
+    ecu.Receive(kEco, 1e6);
+    EXPECT_TRUE(ecu.Transmit(10e6).isEmpty());
+    EXPECT_EQ(ecu.CommandLog(), (QList<quint8>{CMD_GET_ECO}));
+    ecu.SwitchOn();
+    EXPECT_EQ(GetU16(ecu.Ram().zone3, kZ3SwitchTemp), GetU16(ecu.Saved().zone3, kZ3SwitchTemp));
+    ecu.Receive(kEco, 11e6);
+    EXPECT_EQ(ecu.Transmit(20e6), kEcoReply);
+}
+
 TEST(Faults, TextForm) {
     struct Case {
         const char* text;
