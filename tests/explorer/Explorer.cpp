@@ -896,7 +896,12 @@ void Run::TakeChoices(bool inBox) {
             const bool again = lineRan && known && found->second.vehicle != shownVehicle_;
             if (bits != 0 && (!known || (found->second.bits & bits) != bits ||
                               ((found->second.value ^ value) & bits) != 0 || again)) {
-                reverted_[b].erase(i);
+                // Off-line work never reaches the ECU: a byte a power cycle put back
+                // stays so, though a leaning table the ECU cannot be asked for is shown
+                // again as the program last wrote it.
+                if (!offLine) {
+                    reverted_[b].erase(i);
+                }
                 // Worked out on a count a power cycle put back: the program writes it as
                 // the ECU's counts give it.
                 QString& control = decidedBy_[b][i];
