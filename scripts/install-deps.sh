@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth
   fonts-liberation2
   qt6-translations-l10n
-  openbox xdotool
+  openbox xdotool x11-utils
   xdg-utils
 )
 

@@ -119,6 +119,9 @@ void FrmLX735::CarryQuitStep(QuitStep step) {
 
 void FrmLX735::BeginQuitPhase(QuitPhase phase) {
     quitPhase_ = phase;
+    // The installer may still change settings (they go out before the end), but not start
+    // a calibration that the close would have to wait for or leave half-done.
+    services_.HoldTaraStart(true);
     // Each phase judges the link from its own start: a link the undo waited for and got
     // back carries the last writes.
     quitLinkLostUsec_.reset();
@@ -130,6 +133,7 @@ void FrmLX735::BeginQuitPhase(QuitPhase phase) {
 
 void FrmLX735::EndQuitPhase() {
     quitPhase_ = QuitPhase::None;
+    services_.HoldTaraStart(false);
     quitCursor_.reset();
     closingText_.clear();
 }

@@ -41,6 +41,9 @@ struct PageServices : SlotTable {
     APP_SLOT(AbortTara, void());
     // The calibration switched the lambda emulation off and has not put it back yet.
     APP_SLOT(TaraEmulationToPutBack, bool());
+    // A close under way (held) or given up: while it runs no calibration may start, as its
+    // undo or the program's end would leave the new run half-done.
+    APP_SLOT(HoldTaraStart, void(bool held));
     APP_SLOT(InizVarMap, void());
     APP_SLOT(DrawGridMap, void());
     APP_SLOT(LoadPointLabelsMap, void());

@@ -34,6 +34,7 @@ void InstallCalibration(Calibration& c, app::ProgramContext& ctx, app::PageServi
     pages.AbortTara = [&run] { run.Abort(); };
     pages.TaraEmulationToPutBack = [&run] { return run.EmulationToPutBack(); };
     pages.LayoutCalPage = [page = c.page.get()] { page->LayoutCalPage(); };
+    pages.HoldTaraStart = [page = c.page.get()](bool held) { page->HoldStart(held); };
     pages.InizVarMap = [&map] { map.InizVarMap(); };
     pages.DrawGridMap = [&map] { map.DrawGridMap(); };
     pages.LoadPointLabelsMap = [&map] { map.LoadPointLabelsMap(); };

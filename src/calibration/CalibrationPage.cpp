@@ -57,6 +57,7 @@ CalibrationPage::CalibrationPage(app::ProgramContext& ctx, app::FrmLX735& window
     app::BuildOnMainWindow(*window.centralWidget(), "CalibrationDesign", CalibrationDesign());
     using ui::Bind;
     start_ = &ui::Bind<QPushButton>(window, "CmdCalStart");
+    startWanted_ = start_->isEnabled();
     cancel_ = &ui::Bind<QPushButton>(window, "CmdCalCancel");
     frame_ = &ui::Bind<QWidget>(window, "FrmCalStatus");
     step_ = &ui::Bind<QLabel>(window, "LblCalStep");
@@ -118,9 +119,16 @@ QString CalibrationPage::Message() const {
 }
 
 void CalibrationPage::EnableStart(bool on) {
-    if (start_->isEnabled() != on) {
-        start_->setEnabled(on);
+    startWanted_ = on;
+    const bool enabled = startWanted_ && !startHeld_;
+    if (start_->isEnabled() != enabled) {
+        start_->setEnabled(enabled);
     }
+}
+
+void CalibrationPage::HoldStart(bool held) {
+    startHeld_ = held;
+    EnableStart(startWanted_);
 }
 
 void CalibrationPage::EnableCancel(bool on) {

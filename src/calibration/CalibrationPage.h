@@ -32,7 +32,10 @@ public:
     void SetStep(const QString& text);
     void SetMessage(const QString& text, bool centred = false);
     QString Message() const;
+    // Start as the run shows it; while held it stays off, and the run's choice comes
+    // back when the hold ends.
     void EnableStart(bool on);
+    void HoldStart(bool held);
     void EnableCancel(bool on);
 
     // The bar (ShpCalStep(1)) in twips against the full width of the layout.
@@ -74,6 +77,8 @@ private:
 
     // Lays the page out again when the developer view shows or hides the read-outs.
     std::unique_ptr<QObject> readoutsWatch_;
+    bool startWanted_ = true; // by the run
+    bool startHeld_ = false;
     int barWidth_ = 0;
     bool barOpaque_ = true;
 };

@@ -60,7 +60,7 @@ QList<Window> ShownWindows(const QString& display) {
 }
 
 TEST(EndToEndBoxInFront, TheDictionaryErrorBoxIsActiveWhileTheSplashIsUp) {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
         ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
             << tool << " is not installed (scripts/install-deps.sh)";
     }
@@ -69,7 +69,7 @@ TEST(EndToEndBoxInFront, TheDictionaryErrorBoxIsActiveWhileTheSplashIsUp) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", x.Display());
     Child windowManager;
-    ASSERT_TRUE(windowManager.Start("openbox", {}, environment));
+    ASSERT_TRUE(StartWindowManager(windowManager, x.Display()));
 
     StagedProgram staged;
     ASSERT_TRUE(staged.Valid());

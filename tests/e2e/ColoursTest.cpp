@@ -48,15 +48,13 @@ protected:
     // On a desktop with a window manager, as an installer's: offscreen no window is
     // active once the splash has gone, so no control could take or lose the focus.
     void OnDesktop() {
-        for (const char* tool : {"Xvfb", "openbox"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xprop"}) {
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
                 << tool << " is not installed (scripts/install-deps.sh)";
         }
         x = std::make_unique<XServer>();
         ASSERT_FALSE(x->Display().isEmpty()) << "Xvfb did not come up";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", x->Display());
-        ASSERT_TRUE(windowManager.Start("openbox", {}, environment));
+        ASSERT_TRUE(StartWindowManager(windowManager, x->Display()));
     }
     void Start(const QString& simLines, const QString& display = QString()) {
         const QString link = staged.StartSim("ecu", {"--fast"});

@@ -167,6 +167,24 @@ XServer::XServer(const QString& screen) {
     }
 }
 
+bool StartWindowManager(Child& manager, const QString& display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    if (!manager.Start("openbox", {}, environment)) {
+        return false;
+    }
+    // It marks the root window once it manages the screen.
+    return testing_support::WaitFor(
+        [&] {
+            QProcess xprop;
+            xprop.setProcessEnvironment(environment);
+            xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            return xprop.waitForFinished(StartMs) && xprop.exitCode() == 0 &&
+                   xprop.readAllStandardOutput().contains("window id");
+        },
+        2ms * StartMs);
+}
+
 bool XServer::Installed() const {
     return !QStandardPaths::findExecutable("Xvfb").isEmpty();
 }

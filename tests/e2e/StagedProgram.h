@@ -40,6 +40,11 @@ private:
     QString display_;
 };
 
+// Starts the window manager on the display and waits until it manages the screen: a
+// window shown before it, with the splash gone, would never be made active, and no control
+// of it could take the keyboard. False when it did not come up.
+bool StartWindowManager(Child& manager, const QString& display);
+
 // The simulated ECU's state as its "dump" line writes it.
 struct SimDump {
     QString mode;                     // "run", "slave", "prg", "flash"

@@ -23,14 +23,12 @@ protected:
     // as an installer's desktop does (offscreen, no window is active once the splash
     // has gone, so nothing could have the focus).
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "openbox"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xprop"}) {
             ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty())
                 << tool << " is not installed (scripts/install-deps.sh)";
         }
         ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not come up";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", x.Display());
-        ASSERT_TRUE(windowManager.Start("openbox", {}, environment));
+        ASSERT_TRUE(StartWindowManager(windowManager, x.Display()));
         ASSERT_TRUE(staged.Valid());
         staged.MapCom(1, staged.StartSim("com1", {"--fast"}));
         ASSERT_TRUE(staged.StartProgram(x.Display()));

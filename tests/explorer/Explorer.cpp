@@ -213,6 +213,7 @@ private:
     bool Reverted(int block, int byte) const;
     void Observe(bool inBox = false);
     void TakeVehicle();
+    void TakeCalibrationBackup();
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
@@ -283,13 +284,15 @@ private:
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
-    // The vehicle on the cable when the calibration under way was started, and its correction
-    // table then: the run's put-back gives that vehicle its own table again, also after moves
-    // that brought the cable back to it.
+    // The vehicle the calibration under way took its backup from (the one on the cable at
+    // the Start click until the backup is seen), and its correction table then: the run's
+    // put-back gives that vehicle its own table again, also after moves that brought the
+    // cable back to it.
     int calibrationVehicle_ = 0;
     QByteArray calibrationTable_;
-    std::optional<int> fileVehicle_; // the vehicle a parameter file was chosen for
-    bool fileAnyEcu_ = false;        // or any: it was chosen with no ECU read
+    bool calibrationBackupSeen_ = false; // the program's backup of the run under way
+    std::optional<int> fileVehicle_;     // the vehicle a parameter file was chosen for
+    bool fileAnyEcu_ = false;            // or any: it was chosen with no ECU read
     // Declined after a break by an ECU with no leaning table to read: the commands it had
     // heard then; its leaning table is not judged until a leaning write follows.
     std::optional<qsizetype> leaningUnjudgedFrom_;
@@ -699,6 +702,7 @@ void Run::Observe(bool inBox) {
     TakeBoxes();
     TakeOffLine();
     TakeVehicle();
+    TakeCalibrationBackup();
     TakeChoices(inBox);
     TraceEcu();
 }
@@ -815,6 +819,27 @@ void Run::TakeVehicle() {
     }
     if (!check.checking || !check.compare) {
         shownVehicle_ = breakVehicle_;
+    }
+}
+
+// A calibration puts back the table of the vehicle its backup came from. The backup waits
+// for the ECU answering after a break to be identified: a move right after the Start click
+// makes it the other vehicle's, not the one the click was made on.
+void Run::TakeCalibrationBackup() {
+    const calibration::TaraRun& run = driver_.Calibration();
+    if (!run.TaraBackupTaken) {
+        calibrationBackupSeen_ = false;
+        return;
+    }
+    if (calibrationBackupSeen_) {
+        return;
+    }
+    calibrationBackupSeen_ = true;
+    if (run.TaraBackupBreak == breaks_) {
+        calibrationVehicle_ = breakVehicle_;
+        if (breakVehicle_ == moves_ % 2) {
+            calibrationTable_ = driver_.Ecu().Ram().correction;
+        }
     }
 }
 

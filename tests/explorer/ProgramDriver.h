@@ -61,6 +61,7 @@ public:
     sim::Ecu& Ecu() { return rig_->ecu; }
     app::ProgramContext& Context() { return *rig_->context; }
     app::FrmLX735& Window() { return rig_->Window(); }
+    const calibration::TaraRun& Calibration() const { return *rig_->program->calibrationPages.run; }
     QString Tree() const { return rig_->tree.Path("").chopped(1); }
     // Every box shown so far (the rig answers those the script does not).
     const std::vector<testing_support::MsgBoxCapture::Box>& Boxes() const {

@@ -129,6 +129,74 @@ TEST(CloseDuringCalibration, AnUndoThatCannotBeDoneNamesTheEmulationLeftOff) {
     EXPECT_FALSE(EmulationInEcu(rig));
 }
 
+// A Start pressed once the close has undone the calibration, before the program ends: the
+// close is decided, so no new run puts the ECU back in slave mode with the emulation off.
+TEST(CloseDuringCalibration, AStartPressedAsTheUndoEndsIsRefused) {
+    SimProgram rig;
+    StartRig(rig);
+    CalibrateWithTheEmulationOn(rig);
+    if (HasFatalFailure()) {
+        return;
+    }
+    bool pressed = false;
+    rig.time.onPump = [&, pump = rig.time.onPump] {
+        pump();
+        if (!pressed && rig.context->TaraState == 0 && Boxes(rig, "box answered: Yes") > 0) {
+            pressed = true;
+            rig.Feed("click CmdCalStart");
+        }
+    };
+    FeedAll(rig, {"answer Yes", "close"});
+    ASSERT_TRUE(WaitFor([&] { return rig.Window().IsUnloaded(); }, 300s)) << Trace(rig);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(rig.trace.filter("command refused: click CmdCalStart").size(), 1) << Trace(rig);
+    EXPECT_EQ(rig.ecu.Mode(), sim::EcuMode::Run) << Trace(rig);
+    EXPECT_TRUE(EmulationInEcu(rig)) << Trace(rig);
+}
+
+// No calibration under way, a change still being written as the close comes: a Start
+// pressed while the close writes it is refused, so the program never ends with a run it
+// has begun (the ECU in slave mode) and nobody to undo it.
+TEST(CloseDuringCalibration, AStartPressedWhileTheCloseWritesIsRefused) {
+    SimProgram rig;
+    StartRig(rig);
+    FeedAll(rig, {"tab SstMain 1", "until CmbSwtchTemp text 35 60000", "tab SstMain 2",
+                  "until CmdCalStart enabled 1 60000", "tab SstMain 1"});
+    ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle(); }, 120s)) << Trace(rig);
+    const QByteArray before = rig.ecu.Ram().zone3.mid(sim::kZ3SwitchTemp, 1);
+    // Zone 3's write is answered late: the close waits for it.
+    const std::optional<sim::Fault> late = sim::ParseFault("delay cmd=17 count=1 value=600000");
+    ASSERT_TRUE(late);
+    rig.ecu.AddFault(*late);
+    FeedAll(rig, {"choose CmbSwtchTemp 5", "close", "tab SstMain 2", "click CmdCalStart"});
+    ASSERT_TRUE(WaitFor([&] { return rig.Window().IsUnloaded(); }, 300s)) << Trace(rig);
+    EXPECT_EQ(rig.trace.filter("command refused: click CmdCalStart").size(), 1) << Trace(rig);
+    EXPECT_EQ(rig.ecu.Mode(), sim::EcuMode::Run) << Trace(rig);
+    EXPECT_NE(rig.ecu.Ram().zone3.mid(sim::kZ3SwitchTemp, 1), before) << Trace(rig);
+}
+
+// A close given up (its question answered No) gives Start back.
+TEST(CloseDuringCalibration, StartComesBackWhenTheCloseIsGivenUp) {
+    SimProgram rig;
+    StartRig(rig);
+    FeedAll(rig, {"tab SstMain 1", "until CmbSwtchTemp text 35 60000", "tab SstMain 2",
+                  "until CmdCalStart enabled 1 60000", "tab SstMain 1"});
+    ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle(); }, 120s)) << Trace(rig);
+    // Zone 3's write is answered too late, twice: the close asks whether to end without it.
+    const std::optional<sim::Fault> late = sim::ParseFault("delay cmd=17 count=2 value=1500000");
+    ASSERT_TRUE(late);
+    rig.ecu.AddFault(*late);
+    FeedAll(rig, {"choose CmbSwtchTemp 5", "answer No", "close", "tab SstMain 2"});
+    ASSERT_TRUE(
+        WaitFor([&] { return Boxes(rig, AskWithoutWriting) > 0 && rig.ScriptIdle(); }, 120s))
+        << Trace(rig);
+    FeedAll(rig, {"until CmdCalStart enabled 1 60000", "click CmdCalStart"});
+    ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle(); }, 120s)) << Trace(rig);
+    EXPECT_EQ(rig.trace.filter("command refused").size(), 0) << Trace(rig);
+    EXPECT_FALSE(rig.Window().IsUnloaded());
+    EXPECT_NE(rig.context->TaraState, 0) << Trace(rig);
+}
+
 // Off-line, a close during a calibration (the ECU in slave mode) waits for the link to undo it; the
 // installer opens the viewer meanwhile and leaves it open past that wait. The viewer pauses the
 // poll whose tick ends a close: the close waits for the viewer instead of taking the input away
