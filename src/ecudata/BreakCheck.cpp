@@ -73,15 +73,15 @@ bool SameBlock(int block, const QByteArray& fresh, const std::vector<QByteArray>
 }
 
 // The wire bytes of block b as this ECU gave them now, and those a break may have left it
-// holding: the earlier read, the pending edits merged onto it, the queued file's block.
+// holding: the earlier read, the pending edits merged onto it, a file's block that went out.
 struct BlockForms {
     QByteArray fresh;
     std::vector<QByteArray> known;
 };
 
-BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
-                 const std::optional<ParamFileData>& file) {
+BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
     const EcuImages& img = m.images;
+    const std::optional<ParamFileData>& file = e.fileSent[Block(b)];
     const EcuRequests& r = m.requests;
     switch (b) {
     case EditBlock::Mem2: {
@@ -89,7 +89,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
                      {Mem2Bytes(e.mem2, nullptr), Mem2Bytes(e.mem2, &img.Mem2Write)}};
         const std::vector<QByteArray>& sent = m.images.Break.mem2Sent;
         f.known.insert(f.known.end(), sent.begin(), sent.end());
-        if (file && e.fileSent[Block(b)]) {
+        if (file) {
             f.known.push_back(file->mem2);
         }
         return f;
@@ -98,7 +98,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
         BlockForms f{Mem3Bytes(img.Mem3Data, nullptr, m.scale, r),
                      {Mem3Bytes(e.mem3, nullptr, m.scale, r),
                       Mem3Bytes(e.mem3, &img.Mem3Write, m.scale, r)}};
-        if (file && e.fileSent[Block(b)]) {
+        if (file) {
             f.known.push_back(file->mem3);
         }
         return f;
@@ -106,7 +106,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     case EditBlock::Emula: {
         BlockForms f{EmulaBytes(img.EmulaBlkData),
                      {EmulaBytes(e.emula), EmulaBytes(img.EmulaEdit.Merge(e.emula))}};
-        if (file && e.fileSent[Block(b)] && !file->emula.isEmpty()) {
+        if (file && !file->emula.isEmpty()) {
             f.known.push_back(file->emula);
         }
         return f;
@@ -114,7 +114,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
     case EditBlock::Correction: {
         BlockForms f{CorBytes(img.TblCorRead, m.scale),
                      {CorBytes(e.cor, m.scale), CorBytes(e.corSent, m.scale)}};
-        if (file && e.fileSent[Block(b)]) {
+        if (file) {
             f.known.push_back(CorBytes(file->cor, m.scale));
         }
         return f;
@@ -124,7 +124,7 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b,
         const std::size_t t = std::size_t(id - 1);
         BlockForms f{CompBytes(CompTable(img, id), id),
                      {CompBytes(e.comp[t], id), CompBytes(img.CompEdit[t].Merge(e.comp[t]), id)}};
-        if (file && e.fileSent[Block(b)] && !file->comp[t].isEmpty()) {
+        if (file && !file->comp[t].isEmpty()) {
             f.known.push_back(file->comp[t]);
         }
         return f;
@@ -168,10 +168,10 @@ void BeginCheck(EcuModel& m) {
 void TakeEarlier(EarlierRead& e, const EcuImages& img, EditBlock block) {
     switch (block) {
     case EditBlock::Mem2:
-        e.mem2 = img.Mem2Data;
+        e.mem2 = img.Break.mem2Read.value_or(img.Mem2Data);
         break;
     case EditBlock::Mem3:
-        e.mem3 = img.Mem3Data;
+        e.mem3 = img.Break.mem3Read.value_or(img.Mem3Data);
         break;
     case EditBlock::Emula:
         e.emula = img.EmulaBlkData;
@@ -251,14 +251,11 @@ BreakVerdict CompareAfterBreak(const EcuModel& m, const QByteArray& testRecord,
     if (!b.compare) {
         return v;
     }
-    QString error;
-    const std::optional<ParamFileData> data =
-        file.isEmpty() ? std::nullopt : ReadParamFile(file, m.scale, error);
     for (std::size_t i = 0; i < EditBlockCount; ++i) {
         if (!b.earlier.read[i] || !m.images.Blocks.read[i]) {
             continue;
         }
-        const BlockForms f = Forms(m, b.earlier, EditBlock(i), data);
+        const BlockForms f = Forms(m, b.earlier, EditBlock(i));
         v.differs[i] = !SameBlock(int(i), f.fresh, f.known);
     }
     v.testRecord = !b.earlier.testRecord.isEmpty() && testRecord != b.earlier.testRecord;

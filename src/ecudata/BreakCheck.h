@@ -7,8 +7,8 @@
 // and no write goes out until the fresh read has been compared with the earlier one. A
 // byte counts as the same when it equals the earlier read, or what a write of this
 // program may have carried since (the pending edits merged onto the earlier read, a
-// procedure's own zone-2 writes, a queued file's blocks), or is one the ECU changes by
-// itself (ChangedByEcu).
+// procedure's own zone-2 writes, the blocks a file's send carried), or is one the ECU
+// changes by itself (ChangedByEcu).
 //
 // Where something differs and edits or a file wait, the installer is asked whether to
 // write them into this ECU; where nothing waits, the pages show this ECU's values.
@@ -18,11 +18,13 @@
 #include "ecudata/ConfigScale.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/EmulaBlock.h"
+#include "ecudata/ParamFile.h"
 #include "ecudata/ParamRecords.h"
 
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ecudata {
@@ -43,8 +45,8 @@ struct EarlierRead {
     TblCor corSent{};
     QByteArray testRecord; // the CMD_READ_DCOL_FL reply; empty: not read
     // Blocks a parameter file's send went out with and the read did not follow: the ECU
-    // may hold the file's block.
-    std::array<bool, EditBlockCount> fileSent{};
+    // may hold the file's block, queued still or not.
+    std::array<std::optional<ParamFileData>, EditBlockCount> fileSent{};
 };
 
 // What the comparison found differing, and what waits to be written.
@@ -88,21 +90,31 @@ struct BreakCheck {
     std::array<bool, EditBlockCount> fromEcu{};
 
     bool AnyStale() const;
-    // A parameter file's block went out, not yet read back.
-    std::array<bool, EditBlockCount> fileSent{};
+    // A parameter file's block went out (the file it came from), not yet read back.
+    std::array<std::optional<ParamFileData>, EditBlockCount> fileSent{};
     // Zone 2 as the program's own field writes (a calibration's supply mode and emulation)
     // sent it since it was last read outside a check: a write whose reply was lost may have
     // left the ECU holding it. Not compared with the earlier read, it would call the ECU
     // that took the write another one.
     std::vector<QByteArray> mem2Sent;
+    // Zones 2 and 3 as the ECU was last read to hold, while the images hold a parameter
+    // file's records it may not have taken (a send cut part-way, or never carrying them).
+    std::optional<Mem2Rec> mem2Read;
+    std::optional<Mem3Rec> mem3Read;
 
     // A good read of the block from the ECU.
     void Fresh(EditBlock block) {
         stale[std::size_t(block)] = false;
         fromEcu[std::size_t(block)] = true;
-        fileSent[std::size_t(block)] = false;
+        fileSent[std::size_t(block)].reset();
         if (block == EditBlock::Mem2 && !checking) {
             mem2Sent.clear();
+        }
+        if (block == EditBlock::Mem2) {
+            mem2Read.reset();
+        }
+        if (block == EditBlock::Mem3) {
+            mem3Read.reset();
         }
     }
     // A write of zone 2's own fields is going out as payload.
@@ -121,7 +133,8 @@ void ReadAllWithoutComparison(EcuModel& model);
 // is unsettled.
 bool WritesHeld(const EcuModel& model);
 
-// The fresh read against the earlier one; file names a queued parameter file.
+// The fresh read against the earlier one; file names a queued parameter file (counted and
+// named; what its send carried is in the earlier read).
 BreakVerdict CompareAfterBreak(const EcuModel& model, const QByteArray& testRecord,
                                const QString& file);
 

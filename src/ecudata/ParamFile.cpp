@@ -291,6 +291,11 @@ void RestoreRecords(EcuModel& model, bool mem2Too) {
 
 void LoadRecords(const ParamFileData& data, EcuModel& model) {
     EcuImages& img = model.images;
+    // Until a record is read again the ECU may not hold the file's: a break meanwhile
+    // compares with what it was last read to hold.
+    BreakCheck& check = img.Break;
+    check.mem2Read = check.mem2Read.value_or(img.Mem2Data);
+    check.mem3Read = check.mem3Read.value_or(img.Mem3Data);
     img.Mem2Prev = img.Mem2Data;
     img.Mem3Prev = img.Mem3Data;
     ParseMem2(RecordReply(Mem2ReplyHead, data.mem2), img, model.scale);
@@ -588,7 +593,7 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
         if (sendable) {
             // Until read back, the ECU may hold the file's block: a break meanwhile takes it
             // as the same as the earlier read.
-            model.images.Break.fileSent[std::size_t(EditBlockOf(block))] = true;
+            model.images.Break.fileSent[std::size_t(EditBlockOf(block))] = *data;
         }
         if (!sendable || !SendBlock(block, *data, link, model)) {
             load.notWritten << block;

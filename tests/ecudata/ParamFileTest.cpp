@@ -761,6 +761,50 @@ TEST(ParamFile, TheFirstBlockNotTakenEndsTheSendAndTheRestIsReadAgain) {
     }
 }
 
+// A send cut part-way, the file then done with (not sent again), and a break before the
+// ECU is read again: the same ECU compares as the same, whatever the cut left in it (its
+// own records where the file never reached them, the file's block where a write went out),
+// and another one still differs.
+TEST(ParamFile, AfterACutSendTheSameEcuIsTheSameAtABreak) {
+    const struct {
+        const char* name;
+        sim::FaultKind kind;
+        quint8 command; // 0: the ECU not identified, nothing sent
+        bool moved;
+    } cases[] = {
+        {"nothing sent", sim::FaultKind::Silence, 0, false},
+        {"zone 2 taken, its replies damaged", sim::FaultKind::BadChecksum, CMD_WRT_MEM2, false},
+        {"zone 2 taken, its read-back lost", sim::FaultKind::Silence, CMD_READ_MEM2, false},
+        {"zone 3 taken, its replies damaged", sim::FaultKind::BadChecksum, CMD_WRT_MEM3, false},
+        {"nothing sent, another ECU", sim::FaultKind::Silence, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connected rig;
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+        if (c.command == 0) {
+            rig.requests.FirmwareOk = false;
+        } else {
+            sim::Fault fault;
+            fault.kind = c.kind;
+            fault.command = c.command;
+            fault.count = sim::kForever;
+            rig.ecu.AddFault(fault);
+        }
+        EXPECT_FALSE(rig.Send(rig.Put("a.var", Fixture("Sample.var"))).Complete());
+        rig.ecu.ClearFaults();
+        if (c.moved) {
+            QByteArray& zone3 = rig.ecu.Ram().zone3;
+            zone3[sim::kZ3SwitchTemp] = char(zone3[sim::kZ3SwitchTemp] + 5);
+        }
+
+        HearBreak(rig.model, {});
+        ASSERT_TRUE(rig.Connect()); // identified and read again, then compared
+
+        EXPECT_EQ(rig.images.Break.otherEcuSerial != 0, c.moved);
+    }
+}
+
 TEST(ParamFile, ABlockTheFileLacksIsNotSent) {
     Connected rig;
     const CompTbl smag = rig.images.CompTblSmag;
