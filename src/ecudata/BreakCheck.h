@@ -6,8 +6,8 @@
 // read, the ECU is identified again and every block the installer edits is read again,
 // and no write goes out until the fresh read has been compared with the earlier one. A
 // byte counts as the same when it equals the earlier read, or what a write of this
-// program may have carried since (the pending edits merged onto the earlier read, a
-// procedure's own zone-2 writes, the blocks a file's send carried), or is one the ECU
+// program may have carried since (the pending edits merged onto the earlier read, the
+// zone-2 writes that went out, the blocks a file's send carried), or is one the ECU
 // changes by itself (ChangedByEcu).
 //
 // Where something differs and edits or a file wait, the installer is asked whether to
@@ -92,10 +92,10 @@ struct BreakCheck {
     bool AnyStale() const;
     // A parameter file's block went out (the file it came from), not yet read back.
     std::array<std::optional<ParamFileData>, EditBlockCount> fileSent{};
-    // Zone 2 as the program's own field writes (a calibration's supply mode and emulation)
-    // sent it since it was last read outside a check: a write whose reply was lost may have
-    // left the ECU holding it. Not compared with the earlier read, it would call the ECU
-    // that took the write another one.
+    // Zone 2 as the program's writes (the installer's edits, a calibration's supply mode and
+    // emulation) sent it since it was last read outside a check: a write whose reply was lost
+    // may have left the ECU holding it, whatever became of the edit since. Not compared with the
+    // earlier read, it would call the ECU that took the write another one.
     std::vector<QByteArray> mem2Sent;
     // Zones 2 and 3 as the ECU was last read to hold, while the images hold a parameter
     // file's records it may not have taken (a send cut part-way, or never carrying them).

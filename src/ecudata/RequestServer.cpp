@@ -89,6 +89,9 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
     Mem2Rec sent = img.Mem2Data;
     Mem2Rec edits = carried;
     const QByteArray payload = BuildMem2(sent, edits);
+    // The ECU may take it though its reply is lost, and the edit be dropped or turned back
+    // before the next read: the check after a break counts it as the program's own.
+    img.Break.NoteMem2Sent(payload);
     if (!Ended(link, img, EditBlock::Mem2, SendRequest(link, comm::CMD_WRT_MEM2, payload))) {
         return false;
     }

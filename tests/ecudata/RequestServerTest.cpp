@@ -3,6 +3,7 @@
 #include "ecudata/RequestServer.h"
 #include "EcuRig.h"
 #include "ecudata/BreakCheck.h"
+#include "ecudata/Edits.h"
 #include "link/Frames.h"
 #include "sim/Memory.h"
 
@@ -179,6 +180,48 @@ TEST(RequestServer, AWantedFlagReachesTheEcuWhateverBecameOfItsReply) {
         EXPECT_EQ(after, before ^ 0x02) << sim::FaultKindName(kind).toStdString();
         EXPECT_EQ(rig.images.Mem2Data.Flags, after);
         EXPECT_EQ(rig.images.Mem2Write.FlagsMask, 0);
+    }
+}
+
+// A zone-2 write lands and its reply is lost; before the ECU is read again the edit is
+// dropped (a file chosen) or turned back. The fresh read holds what the write carried: the
+// same ECU, not one holding other settings. A byte no write carried still differs.
+TEST(RequestServer, AZoneTwoWriteWhoseReplyWasLostCountsAsCarriedAfterTheBreak) {
+    const struct {
+        const char* name;
+        std::function<void(EcuRig&, quint8)> meanwhile;
+        bool differs;
+    } cases[] = {
+        {"edit dropped", [](EcuRig& rig, quint8) { DropEdits(rig.model, EditBlock::Mem2); }, false},
+        {"edit turned back",
+         [](EcuRig& rig, quint8 before) {
+             rig.images.Mem2Write.WantFlags(0x02, (before & 0x02) != 0);
+         },
+         false},
+        {"another flag changed",
+         [](EcuRig& rig, quint8) {
+             rig.ecu.Ram().zone2[sim::kZ2Flags] = char(rig.ecu.Ram().zone2[sim::kZ2Flags] ^ 0x08);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem2, rig.model));
+        const auto before = static_cast<quint8>(rig.ecu.Ram().zone2[sim::kZ2Flags]);
+        rig.images.Mem2Write.WantFlags(0x02, !(before & 0x02));
+        rig.requests.ReqWriteMem2 = true;
+        rig.ecu.AddFault(Fault(sim::FaultKind::BadChecksum, CMD_WRT_MEM2, 3));
+        ServeEcuRequest(rig.link, rig.model);
+        ASSERT_EQ(static_cast<quint8>(rig.ecu.Ram().zone2[sim::kZ2Flags]), before ^ 0x02)
+            << c.name << ": the write landed";
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneLive, rig.model)) << c.name;
+        ASSERT_TRUE(rig.images.Break.checking) << c.name << ": the break was heard";
+        c.meanwhile(rig, before);
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem2, rig.model)) << c.name;
+        EXPECT_EQ(CompareAfterBreak(rig.model, {}, {}).differs[std::size_t(EditBlock::Mem2)],
+                  c.differs)
+            << c.name;
     }
 }
 
