@@ -222,6 +222,9 @@ bool ClsComm::WriteOneByte(char byte, bool usb, qint32& osError) {
 bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
     const QByteArray frame = Msg;
     const quint64 breaks = breaks_;
+    // A try already unanswered is a break the caller could not know of yet: the host hears
+    // of it only at the next good reply, which may come while this send waits for the link.
+    const bool breakBefore = breakPending_;
     const double readyBy = support::GetTimeUsec() + ReadyWaitUsec;
     while (comState_ != COM_READY) {
         support::WaitUsec(ReadyPollUsec);
@@ -234,9 +237,9 @@ bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
         triesEnded_ = 0;
         exchangeRefused_ = false;
         exchangeResends_ = resendUnanswered_;
-        // The caller found no break before it sent; one begun since (the exchange it waited
-        // behind went unanswered) may have another ECU at the end of the cable.
-        if (!exchangeResends_ && (breakPending_ || breaks_ != breaks)) {
+        // The caller found no break before it sent; one begun before or since (the exchange
+        // it waited behind went unanswered) may have another ECU at the end of the cable.
+        if (!exchangeResends_ && (breakBefore || breakPending_ || breaks_ != breaks)) {
             return false;
         }
     }

@@ -510,28 +510,37 @@ TEST(Break, AnUnansweredWriteIsNotResentAndTheNextReplyEndsTheBreak) {
 
 // A write under NoResendScope started in a nested wait while a read is on the wire: the read
 // keeps its resends (the scope is the write's alone), and the write, which waited for the
-// link behind it, does not go out once the read's try went unanswered.
+// link behind it, does not go out once the read's try went unanswered: neither when it began
+// before that try ended, nor when it began behind the read's resend, whose reply ends the
+// break before the write's turn comes (its caller decided while the break was still untold).
 TEST(Break, AWriteThatWaitedBehindAnUnansweredTryIsNotSent) {
-    LinkRig rig(QuickFixedCom1);
-    ASSERT_TRUE(rig.Connect());
-    rig.ecu.AddFault(Fault(sim::FaultKind::Silence, 1, 0, CMD_READ_MEM2));
-    rig.ecu.ClearCommandLog();
-    std::optional<bool> wrote;
-    const std::function<void()> tick = rig.time.onPump;
-    rig.time.onPump = [&] {
-        tick();
-        if (!wrote && rig.link.ComState() == COM_WAIT_REPLY) {
-            wrote = false; // the write's own waits pump here too
-            const NoResendScope scope(rig.link);
-            wrote = SendMsgAndWait(rig.link, Request(CMD_WRT_MEM3));
-        }
-    };
-    EXPECT_TRUE(SendMsgAndWait(rig.link, Request(CMD_READ_MEM2)));
-    rig.time.onPump = tick;
-    EXPECT_EQ(rig.Received(CMD_READ_MEM2), 2) << "the read's resend";
-    EXPECT_EQ(wrote, std::optional<bool>(false));
-    EXPECT_EQ(rig.Received(CMD_WRT_MEM3), 0);
-    EXPECT_EQ(rig.host.breaks, 1);
+    const struct {
+        const char* name;
+        bool behindTheResend;
+    } cases[] = {{"behind the first try", false}, {"behind the resend", true}};
+    for (const auto& c : cases) {
+        LinkRig rig(QuickFixedCom1);
+        ASSERT_TRUE(rig.Connect());
+        rig.ecu.AddFault(Fault(sim::FaultKind::Silence, 1, 0, CMD_READ_MEM2));
+        rig.ecu.ClearCommandLog();
+        std::optional<bool> wrote;
+        const std::function<void()> tick = rig.time.onPump;
+        rig.time.onPump = [&] {
+            tick();
+            if (!wrote && rig.link.ComState() == COM_WAIT_REPLY &&
+                rig.link.BreakPending() == c.behindTheResend) {
+                wrote = false; // the write's own waits pump here too
+                const NoResendScope scope(rig.link);
+                wrote = SendMsgAndWait(rig.link, Request(CMD_WRT_MEM3));
+            }
+        };
+        EXPECT_TRUE(SendMsgAndWait(rig.link, Request(CMD_READ_MEM2))) << c.name;
+        rig.time.onPump = tick;
+        EXPECT_EQ(rig.Received(CMD_READ_MEM2), 2) << "the read's resend, " << c.name;
+        EXPECT_EQ(wrote, std::optional<bool>(false)) << c.name;
+        EXPECT_EQ(rig.Received(CMD_WRT_MEM3), 0) << c.name;
+        EXPECT_EQ(rig.host.breaks, 1) << c.name;
+    }
 }
 
 // An exchange whose end is taken later: the caller returns as the frame goes out, the end
