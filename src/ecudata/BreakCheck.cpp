@@ -79,7 +79,7 @@ struct BlockForms {
     std::vector<QByteArray> known;
 };
 
-BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
+BlockForms HeldForms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
     const EcuImages& img = m.images;
     const std::optional<ParamFileData>& file = e.fileSent[Block(b)];
     const EcuRequests& r = m.requests;
@@ -87,8 +87,6 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
     case EditBlock::Mem2: {
         BlockForms f{Mem2Bytes(img.Mem2Data, nullptr),
                      {Mem2Bytes(e.mem2, nullptr), Mem2Bytes(e.mem2, &img.Mem2Write)}};
-        const std::vector<QByteArray>& sent = m.images.Break.mem2Sent;
-        f.known.insert(f.known.end(), sent.begin(), sent.end());
         if (file) {
             f.known.push_back(file->mem2);
         }
@@ -130,6 +128,13 @@ BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
         return f;
     }
     }
+}
+
+BlockForms Forms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
+    BlockForms f = HeldForms(m, e, b);
+    const std::vector<QByteArray>& sent = m.images.Break.sent[Block(b)];
+    f.known.insert(f.known.end(), sent.begin(), sent.end());
+    return f;
 }
 
 int PendingCount(const EcuModel& m, bool file) {
@@ -195,9 +200,10 @@ bool BreakVerdict::Any() const {
     return testRecord || std::any_of(differs.begin(), differs.end(), [](bool d) { return d; });
 }
 
-void BreakCheck::NoteMem2Sent(const QByteArray& payload) {
-    if (std::find(mem2Sent.begin(), mem2Sent.end(), payload) == mem2Sent.end()) {
-        mem2Sent.push_back(payload);
+void BreakCheck::NoteSent(EditBlock block, const QByteArray& bytes) {
+    std::vector<QByteArray>& notes = sent[Block(block)];
+    if (std::find(notes.begin(), notes.end(), bytes) == notes.end()) {
+        notes.push_back(bytes);
     }
 }
 
@@ -282,7 +288,9 @@ void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
 
 void EndBreakCheck(BreakCheck& check) {
     // The fresh read holds whatever the program's own writes left: none goes out in a check.
-    check.mem2Sent.clear();
+    for (auto& notes : check.sent) {
+        notes.clear();
+    }
     check.checking = false;
     check.unknown = false;
     check.asking = false;

@@ -92,11 +92,11 @@ struct BreakCheck {
     bool AnyStale() const;
     // A parameter file's block went out (the file it came from), not yet read back.
     std::array<std::optional<ParamFileData>, EditBlockCount> fileSent{};
-    // Zone 2 as the program's writes (the installer's edits, a calibration's supply mode and
-    // emulation) sent it since it was last read outside a check: a write whose reply was lost
-    // may have left the ECU holding it, whatever became of the edit since. Not compared with the
-    // earlier read, it would call the ECU that took the write another one.
-    std::vector<QByteArray> mem2Sent;
+    // Each block as the program's writes (the installer's edits, a procedure's own fields)
+    // sent it since it was last read outside a check, in the comparison's form: a write whose
+    // reply was lost may have left the ECU holding it, whatever became of the edit since. Not
+    // compared with the earlier read, it would call the ECU that took the write another one.
+    std::array<std::vector<QByteArray>, EditBlockCount> sent{};
     // Zones 2 and 3 as the ECU was last read to hold, while the images hold a parameter
     // file's records it may not have taken (a send cut part-way, or never carrying them).
     std::optional<Mem2Rec> mem2Read;
@@ -107,8 +107,8 @@ struct BreakCheck {
         stale[std::size_t(block)] = false;
         fromEcu[std::size_t(block)] = true;
         fileSent[std::size_t(block)].reset();
-        if (block == EditBlock::Mem2 && !checking) {
-            mem2Sent.clear();
+        if (!checking) {
+            sent[std::size_t(block)].clear();
         }
         if (block == EditBlock::Mem2) {
             mem2Read.reset();
@@ -117,8 +117,8 @@ struct BreakCheck {
             mem3Read.reset();
         }
     }
-    // A write of zone 2's own fields is going out as payload.
-    void NoteMem2Sent(const QByteArray& payload);
+    // A write of the block is going out, carrying bytes (in the comparison's form).
+    void NoteSent(EditBlock block, const QByteArray& bytes);
 };
 
 // The first reply after a break is about to be dispatched: the images become the earlier

@@ -58,6 +58,7 @@ bool WriteMem3(comm::ClsComm& link, EcuModel& model) {
     Mem3Rec sent = img.Mem3Data;
     Mem3Rec edits = carried;
     const QByteArray payload = BuildMem3(sent, edits, model.scale, model.requests);
+    img.Break.NoteSent(EditBlock::Mem3, payload); // as zone 2's below
     if (!Ended(link, img, EditBlock::Mem3, SendRequest(link, comm::CMD_WRT_MEM3, payload))) {
         model.scale.K_gm = CalcRpmConst(img.Mem3Data); // the ECU's counts, not the edit's
         return false;
@@ -91,7 +92,7 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
     const QByteArray payload = BuildMem2(sent, edits);
     // The ECU may take it though its reply is lost, and the edit be dropped or turned back
     // before the next read: the check after a break counts it as the program's own.
-    img.Break.NoteMem2Sent(payload);
+    img.Break.NoteSent(EditBlock::Mem2, payload);
     if (!Ended(link, img, EditBlock::Mem2, SendRequest(link, comm::CMD_WRT_MEM2, payload))) {
         return false;
     }
@@ -103,7 +104,7 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
 bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
     Mem2Rec sent = img.Mem2Data;
     const QByteArray payload = BuildMem2(sent, fields);
-    img.Break.NoteMem2Sent(payload);
+    img.Break.NoteSent(EditBlock::Mem2, payload);
     if (!SendRequest(link, comm::CMD_WRT_MEM2, payload)) {
         return false;
     }

@@ -183,45 +183,75 @@ TEST(RequestServer, AWantedFlagReachesTheEcuWhateverBecameOfItsReply) {
     }
 }
 
-// A zone-2 write lands and its reply is lost; before the ECU is read again the edit is
-// dropped (a file chosen) or turned back. The fresh read holds what the write carried: the
-// same ECU, not one holding other settings. A byte no write carried still differs.
-TEST(RequestServer, AZoneTwoWriteWhoseReplyWasLostCountsAsCarriedAfterTheBreak) {
+// A settings write lands and its reply is lost; before the ECU is read again the edit is
+// dropped (a file chosen, a No) or turned back. The fresh read holds what the write carried:
+// the same ECU, not one holding other settings. A byte no write carried still differs.
+TEST(RequestServer, AWriteWhoseReplyWasLostCountsAsCarriedAfterTheBreak) {
+    // A block's edit: wanted away from the read, or back to it.
+    struct Block {
+        const char* name;
+        EditBlock block;
+        quint8 write;
+        quint8 zone;
+        std::function<void(EcuRig&, bool away)> edit;
+        std::function<bool(EcuRig&)> landed;
+        std::function<void(EcuRig&)> changeUnderIt; // a byte no write carries
+    };
+    const Block blocks[] = {
+        {"zone 2", EditBlock::Mem2, CMD_WRT_MEM2, ZoneMem2,
+         [](EcuRig& rig, bool away) {
+             const bool on = (rig.images.Mem2Data.Flags & 0x02) != 0;
+             rig.images.Mem2Write.WantFlags(0x02, on != away);
+             rig.requests.ReqWriteMem2 = away;
+         },
+         [](EcuRig& rig) {
+             return quint8(rig.ecu.Ram().zone2[sim::kZ2Flags]) != rig.images.Mem2Data.Flags;
+         },
+         [](EcuRig& rig) {
+             QByteArray& z = rig.ecu.Ram().zone2;
+             z[sim::kZ2Flags] = char(z[sim::kZ2Flags] ^ 0x08);
+         }},
+        // Another coil count: the switch rpm goes out as a period of the new clock constant.
+        {"zone 3", EditBlock::Mem3, CMD_WRT_MEM3, ZoneMem3,
+         [](EcuRig& rig, bool away) {
+             const qint16 read = rig.images.Mem3Data.Bobine;
+             rig.images.Mem3Write.Bobine = away ? qint16(read == 4 ? 6 : 4) : read;
+             rig.requests.ReqWriteMem3 = away;
+         },
+         [](EcuRig& rig) {
+             return rig.ecu.Ram().zone3[sim::kZ3Bobine] != rig.images.Mem3Data.Bobine;
+         },
+         [](EcuRig& rig) {
+             QByteArray& z = rig.ecu.Ram().zone3;
+             z[sim::kZ3SwitchTemp] = char(z[sim::kZ3SwitchTemp] ^ 0x01);
+         }},
+    };
     const struct {
         const char* name;
-        std::function<void(EcuRig&, quint8)> meanwhile;
+        std::function<void(EcuRig&, const Block&)> meanwhile;
         bool differs;
     } cases[] = {
-        {"edit dropped", [](EcuRig& rig, quint8) { DropEdits(rig.model, EditBlock::Mem2); }, false},
-        {"edit turned back",
-         [](EcuRig& rig, quint8 before) {
-             rig.images.Mem2Write.WantFlags(0x02, (before & 0x02) != 0);
-         },
-         false},
-        {"another flag changed",
-         [](EcuRig& rig, quint8) {
-             rig.ecu.Ram().zone2[sim::kZ2Flags] = char(rig.ecu.Ram().zone2[sim::kZ2Flags] ^ 0x08);
-         },
-         true},
+        {"edit dropped", [](EcuRig& rig, const Block& b) { DropEdits(rig.model, b.block); }, false},
+        {"edit turned back", [](EcuRig& rig, const Block& b) { b.edit(rig, false); }, false},
+        {"another byte changed", [](EcuRig& rig, const Block& b) { b.changeUnderIt(rig); }, true},
     };
-    for (const auto& c : cases) {
-        EcuRig rig;
-        ASSERT_TRUE(rig.Connect());
-        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem2, rig.model));
-        const auto before = static_cast<quint8>(rig.ecu.Ram().zone2[sim::kZ2Flags]);
-        rig.images.Mem2Write.WantFlags(0x02, !(before & 0x02));
-        rig.requests.ReqWriteMem2 = true;
-        rig.ecu.AddFault(Fault(sim::FaultKind::BadChecksum, CMD_WRT_MEM2, 3));
-        ServeEcuRequest(rig.link, rig.model);
-        ASSERT_EQ(static_cast<quint8>(rig.ecu.Ram().zone2[sim::kZ2Flags]), before ^ 0x02)
-            << c.name << ": the write landed";
-        ASSERT_TRUE(SendReadZone(rig.link, ZoneLive, rig.model)) << c.name;
-        ASSERT_TRUE(rig.images.Break.checking) << c.name << ": the break was heard";
-        c.meanwhile(rig, before);
-        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem2, rig.model)) << c.name;
-        EXPECT_EQ(CompareAfterBreak(rig.model, {}, {}).differs[std::size_t(EditBlock::Mem2)],
-                  c.differs)
-            << c.name;
+    for (const Block& b : blocks) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(b.name) + ", " + c.name;
+            EcuRig rig;
+            ASSERT_TRUE(rig.Connect());
+            ASSERT_TRUE(SendReadZone(rig.link, b.zone, rig.model)) << name;
+            b.edit(rig, true);
+            rig.ecu.AddFault(Fault(sim::FaultKind::BadChecksum, b.write, 3));
+            ServeEcuRequest(rig.link, rig.model);
+            ASSERT_TRUE(b.landed(rig)) << name << ": the write landed";
+            ASSERT_TRUE(SendReadZone(rig.link, ZoneLive, rig.model)) << name;
+            ASSERT_TRUE(rig.images.Break.checking) << name << ": the break was heard";
+            c.meanwhile(rig, b);
+            ASSERT_TRUE(SendReadZone(rig.link, b.zone, rig.model)) << name;
+            EXPECT_EQ(CompareAfterBreak(rig.model, {}, {}).differs[std::size_t(b.block)], c.differs)
+                << name;
+        }
     }
 }
 

@@ -262,6 +262,10 @@ private:
     std::array<std::map<int, Chosen>, 8> chosen_;
     std::array<std::map<int, bool>, 8> reverted_; // bytes a power cycle put back
     std::optional<double> switchOnAt_;            // the ECU is switched off until then
+    // The ECU came to hold other settings than the program read: a move, or a power cycle
+    // that put back a byte the ECU does not change by itself. Until then no question of
+    // other settings has cause.
+    bool ecuChanged_ = false;
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
@@ -364,6 +368,7 @@ void Run::PowerCycle() {
             }
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
+                ecuChanged_ = ecuChanged_ || !ChangedByEcu(b, i);
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
@@ -413,6 +418,7 @@ void Run::MoveCable(bool vanish) {
     }
     moveFault_ = fault;
     ++moves_;
+    ecuChanged_ = true;
     moveBase_ = MemoryBlocks(ecu.Ram());
     moveSaved_ = MemoryBlocks(ecu.Saved());
     chosenSinceMove_ = {};
@@ -965,6 +971,11 @@ void Run::TakeBoxes() {
         const std::vector<int>& answers = driver_.Answers();
         const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
         if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
+            if (!ecuChanged_) {
+                Violation("asked-same-ecu", "asked about other settings where the ECU changed "
+                                            "nothing under the program: " +
+                                                QString(prompt).replace('\n', ' '));
+            }
             // No leaves this ECU as it is: nothing of the one before may reach it.
             askedSinceMove_ = askedSinceMove_ || yes;
             if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
