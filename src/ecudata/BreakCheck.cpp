@@ -39,23 +39,8 @@ QByteArray Mem3Bytes(Mem3Rec record, const Mem3Rec* edits, ConfigScale scale,
     return BuildMem3(record, copy, scale, requests);
 }
 
-QByteArray EmulaBytes(const EmulaBlk& block) {
-    return QByteArray(reinterpret_cast<const char*>(block.data()), int(block.size()));
-}
-
 QByteArray CompBytes(CompTbl table, int id) {
     return CompTblToBytes(table, CompTables[std::size_t(id - 1)].form);
-}
-
-QByteArray CorBytes(const TblCor& table, const ConfigScale& scale) {
-    if (!TblCorFitsWire(table, scale)) {
-        return {};
-    }
-    QString hex;
-    for (int b = 0; b < TblCorBlocks; ++b) {
-        hex += EncodeTblCorBlock(table, b, scale);
-    }
-    return QByteArray::fromHex(hex.toLatin1());
 }
 
 // Each byte of fresh holds the same setting as the earlier read's or one of the others'.
@@ -102,18 +87,18 @@ BlockForms HeldForms(const EcuModel& m, const EarlierRead& e, EditBlock b) {
         return f;
     }
     case EditBlock::Emula: {
-        BlockForms f{EmulaBytes(img.EmulaBlkData),
-                     {EmulaBytes(e.emula), EmulaBytes(img.EmulaEdit.Merge(e.emula))}};
+        BlockForms f{ByteArrayToStr(img.EmulaBlkData),
+                     {ByteArrayToStr(e.emula), ByteArrayToStr(img.EmulaEdit.Merge(e.emula))}};
         if (file && !file->emula.isEmpty()) {
             f.known.push_back(file->emula);
         }
         return f;
     }
     case EditBlock::Correction: {
-        BlockForms f{CorBytes(img.TblCorRead, m.scale),
-                     {CorBytes(e.cor, m.scale), CorBytes(e.corSent, m.scale)}};
+        BlockForms f{TblCorWire(img.TblCorRead, m.scale),
+                     {TblCorWire(e.cor, m.scale), TblCorWire(e.corSent, m.scale)}};
         if (file) {
-            f.known.push_back(CorBytes(file->cor, m.scale));
+            f.known.push_back(TblCorWire(file->cor, m.scale));
         }
         return f;
     }

@@ -6,8 +6,8 @@
 // read, the ECU is identified again and every block the installer edits is read again,
 // and no write goes out until the fresh read has been compared with the earlier one. A
 // byte counts as the same when it equals the earlier read, or what a write of this
-// program may have carried since (the pending edits merged onto the earlier read, the
-// zone-2 writes that went out, the blocks a file's send carried), or is one the ECU
+// program may have carried since (the pending edits merged onto the earlier read, what
+// its writes sent, the blocks a file's send carried), or is one the ECU
 // changes by itself (ChangedByEcu).
 //
 // Where something differs and edits or a file wait, the installer is asked whether to

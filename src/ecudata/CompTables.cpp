@@ -215,6 +215,7 @@ bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
         const auto carried = edits;
         CompTbl shown = ShownCompTable(images, info.id);
         const QByteArray payload = CompTblToBytes(shown, info.form);
+        images.Break.NoteSent(CompBlock(info.id), payload); // as the zones' writes
         const bool ok = SendRequest(link, info.writeCmd, payload);
         images.Blocks.WriteEnded(CompBlock(info.id), ok, link.ExchangeRefused());
         if (!ok) {

@@ -194,6 +194,17 @@ QString EncodeTblCorBlock(const TblCor& table, int block, const ConfigScale& sca
     return w.Text();
 }
 
+QByteArray TblCorWire(const TblCor& table, const ConfigScale& scale) {
+    if (!TblCorFitsWire(table, scale)) {
+        return {};
+    }
+    QString hex;
+    for (int b = 0; b < TblCorBlocks; ++b) {
+        hex += EncodeTblCorBlock(table, b, scale);
+    }
+    return support::HexToByteStr(hex);
+}
+
 namespace {
 
 // [start cell][48]: the payload of a block request.
@@ -235,13 +246,24 @@ bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
 }
 
 bool WriteTblCor(comm::ClsComm& link, EcuModel& model) {
-    const TblCor& table = model.images.TblCorEdit;
+    EcuImages& img = model.images;
+    const TblCor& table = img.TblCorEdit;
     if (!TblCorFitsWire(table, model.scale)) {
         return false;
     }
+    // A frame may reach the ECU though its reply is lost, and the send stop there: the
+    // check after a break counts the table as read with the frames sent so far (a read
+    // the wire no longer fits: the table whole).
+    QByteArray held = TblCorWire(img.TblCorRead, model.scale);
+    if (held.isEmpty()) {
+        held = TblCorWire(table, model.scale);
+    }
     for (int b = 0; b < TblCorBlocks; ++b) {
         QString hex = EncodeTblCorBlock(table, b, model.scale);
-        if (!SendRequest(link, comm::CMD_WRT_TBL_COR, BlockHead(b) + support::HexToByteStr(hex))) {
+        const QByteArray frame = support::HexToByteStr(hex);
+        held.replace(b * frame.size(), frame.size(), frame);
+        img.Break.NoteSent(EditBlock::Correction, held);
+        if (!SendRequest(link, comm::CMD_WRT_TBL_COR, BlockHead(b) + frame)) {
             return false;
         }
     }

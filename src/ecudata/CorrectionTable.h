@@ -7,6 +7,7 @@
 // 157: at 20.096 ms; 158..180: copies of 157; 181: the model's Offset; 182: its Alfa;
 // 183..190: the cell numbers of model points 0..7; 191: end marker -1.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -68,6 +69,10 @@ bool TblCorFitsWire(const TblCor& table, const ConfigScale& scale);
 // K_Time_Inj_us, 181/182 x 1000, 183..190 raw, cell 191 always "FFFF". Call only for a
 // table that TblCorFitsWire.
 QString EncodeTblCorBlock(const TblCor& table, int block, const ConfigScale& scale);
+
+// The table's wire bytes, its four blocks in order; empty for a table that does not
+// TblCorFitsWire.
+QByteArray TblCorWire(const TblCor& table, const ConfigScale& scale);
 
 // Reads the table from the ECU in four blocks into TblCorRead. The first failed
 // exchange or incomplete block ends it with False; blocks read before it stay.

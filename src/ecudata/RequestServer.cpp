@@ -73,8 +73,9 @@ bool WriteMem3(comm::ClsComm& link, EcuModel& model) {
 bool WriteEmula(comm::ClsComm& link, EcuImages& img) {
     const auto carried = img.EmulaEdit;
     const EmulaBlk sent = ShownEmula(img);
-    if (!Ended(link, img, EditBlock::Emula,
-               SendRequest(link, comm::CMD_WRIT_EMUS, ByteArrayToStr(sent)))) {
+    const QByteArray payload = ByteArrayToStr(sent);
+    img.Break.NoteSent(EditBlock::Emula, payload); // as zone 2's below
+    if (!Ended(link, img, EditBlock::Emula, SendRequest(link, comm::CMD_WRIT_EMUS, payload))) {
         return false;
     }
     img.EmulaBlkData = sent;

@@ -3,7 +3,10 @@
 #include "ecudata/RequestServer.h"
 #include "EcuRig.h"
 #include "ecudata/BreakCheck.h"
+#include "ecudata/CompTables.h"
+#include "ecudata/CorrectionTable.h"
 #include "ecudata/Edits.h"
+#include "ecudata/ParamFile.h"
 #include "link/Frames.h"
 #include "sim/Memory.h"
 
@@ -17,11 +20,12 @@ using ecudata_test::EcuRig;
 
 namespace {
 
-sim::Fault Fault(sim::FaultKind kind, quint8 command, int count) {
+sim::Fault Fault(sim::FaultKind kind, quint8 command, int count, int skip = 0) {
     sim::Fault fault;
     fault.kind = kind;
     fault.command = command;
     fault.count = count;
+    fault.skip = skip;
     return fault;
 }
 
@@ -192,63 +196,110 @@ TEST(RequestServer, AWriteWhoseReplyWasLostCountsAsCarriedAfterTheBreak) {
         const char* name;
         EditBlock block;
         quint8 write;
-        quint8 zone;
+        int framesAnswered; // of the write, before the one whose reply is lost
+        std::function<bool(EcuRig&)> read;
         std::function<void(EcuRig&, bool away)> edit;
-        std::function<bool(EcuRig&)> landed;
-        std::function<void(EcuRig&)> changeUnderIt; // a byte no write carries
+        std::function<void(EcuRig&)> send;
+        std::function<QByteArray(const sim::Memory&)> ram;
+        std::function<void(sim::Memory&)> changeUnderIt; // a byte no write carries
     };
+    const auto zone = [](quint8 z) {
+        return [z](EcuRig& rig) { return SendReadZone(rig.link, z, rig.model); };
+    };
+    const auto serve = [](EcuRig& rig) { ServeEcuRequest(rig.link, rig.model); };
+    const auto flip = [](QByteArray sim::Memory::*block, int byte, quint8 bits) {
+        return [=](sim::Memory& ram) { (ram.*block)[byte] = char((ram.*block)[byte] ^ bits); };
+    };
+    const auto ramOf = [](QByteArray sim::Memory::*block) {
+        return [=](const sim::Memory& ram) { return ram.*block; };
+    };
+    // A gas temperature cell one step off the read.
+    constexpr int compCell = 8;
+    // Model cells in the first and second of the correction table's four frames.
+    constexpr int corCells[] = {10, 60};
     const Block blocks[] = {
-        {"zone 2", EditBlock::Mem2, CMD_WRT_MEM2, ZoneMem2,
+        {"zone 2", EditBlock::Mem2, CMD_WRT_MEM2, 0, zone(ZoneMem2),
          [](EcuRig& rig, bool away) {
              const bool on = (rig.images.Mem2Data.Flags & 0x02) != 0;
              rig.images.Mem2Write.WantFlags(0x02, on != away);
              rig.requests.ReqWriteMem2 = away;
          },
-         [](EcuRig& rig) {
-             return quint8(rig.ecu.Ram().zone2[sim::kZ2Flags]) != rig.images.Mem2Data.Flags;
-         },
-         [](EcuRig& rig) {
-             QByteArray& z = rig.ecu.Ram().zone2;
-             z[sim::kZ2Flags] = char(z[sim::kZ2Flags] ^ 0x08);
-         }},
+         serve, ramOf(&sim::Memory::zone2), flip(&sim::Memory::zone2, sim::kZ2Flags, 0x08)},
         // Another coil count: the switch rpm goes out as a period of the new clock constant.
-        {"zone 3", EditBlock::Mem3, CMD_WRT_MEM3, ZoneMem3,
+        {"zone 3", EditBlock::Mem3, CMD_WRT_MEM3, 0, zone(ZoneMem3),
          [](EcuRig& rig, bool away) {
              const qint16 read = rig.images.Mem3Data.Bobine;
              rig.images.Mem3Write.Bobine = away ? qint16(read == 4 ? 6 : 4) : read;
              rig.requests.ReqWriteMem3 = away;
          },
-         [](EcuRig& rig) {
-             return rig.ecu.Ram().zone3[sim::kZ3Bobine] != rig.images.Mem3Data.Bobine;
+         serve, ramOf(&sim::Memory::zone3), flip(&sim::Memory::zone3, sim::kZ3SwitchTemp, 0x01)},
+        {"emulation block", EditBlock::Emula, CMD_WRIT_EMUS, 0, zone(ZoneEmula),
+         [](EcuRig& rig, bool away) {
+             const quint8 read = rig.images.EmulaBlkData[86];
+             rig.images.EmulaEdit.Set(86, away ? quint8(read ^ 0x01) : read);
+             rig.requests.ReqWriteEmus = away;
+         },
+         serve, ramOf(&sim::Memory::emulation), flip(&sim::Memory::emulation, 40, 0x01)},
+        {"compensation table", EditBlock::CompGasTemp, CMD_WRITE_COMP_GAS_TEMP, 0,
+         [](EcuRig& rig) { return ReadCompTbls(rig.link, rig.images); },
+         [](EcuRig& rig, bool away) {
+             const qint32 read = CompTable(rig.images, 1)[compCell];
+             rig.images.CompEdit[0].Set(compCell, away ? read - 1 : read);
          },
          [](EcuRig& rig) {
-             QByteArray& z = rig.ecu.Ram().zone3;
-             z[sim::kZ3SwitchTemp] = char(z[sim::kZ3SwitchTemp] ^ 0x01);
-         }},
+             const NoResendScope scope(rig.link);
+             WriteCompTbl(rig.link, rig.images, 1);
+         },
+         ramOf(&sim::Memory::compGasTemp), flip(&sim::Memory::compGasTemp, 20, 0x01)},
+        // A model write cut after its second frame: the ECU holds the first two, not the rest.
+        {"correction table", EditBlock::Correction, CMD_WRT_TBL_COR, 1,
+         [](EcuRig& rig) { return ReadTblCor(rig.link, rig.model); },
+         [&](EcuRig& rig, bool away) {
+             rig.images.TblCorEdit = rig.images.TblCorRead;
+             for (const int cell : corCells) {
+                 rig.images.TblCorEdit[cell] += away ? 0.256 : 0.0;
+             }
+         },
+         [](EcuRig& rig) {
+             const NoResendScope scope(rig.link);
+             SendTblCor(rig.link, rig.model, ".");
+         },
+         ramOf(&sim::Memory::correction), flip(&sim::Memory::correction, 2 * 150, 0x01)},
     };
     const struct {
         const char* name;
         std::function<void(EcuRig&, const Block&)> meanwhile;
+        bool beforeBreakHeard;
         bool differs;
     } cases[] = {
-        {"edit dropped", [](EcuRig& rig, const Block& b) { DropEdits(rig.model, b.block); }, false},
-        {"edit turned back", [](EcuRig& rig, const Block& b) { b.edit(rig, false); }, false},
-        {"another byte changed", [](EcuRig& rig, const Block& b) { b.changeUnderIt(rig); }, true},
+        {"edit dropped", [](EcuRig& rig, const Block& b) { DropEdits(rig.model, b.block); }, false,
+         false},
+        {"edit dropped before the break was heard",
+         [](EcuRig& rig, const Block& b) { DropEdits(rig.model, b.block); }, true, false},
+        {"edit turned back", [](EcuRig& rig, const Block& b) { b.edit(rig, false); }, false, false},
+        {"another byte changed",
+         [](EcuRig& rig, const Block& b) { b.changeUnderIt(rig.ecu.Ram()); }, false, true},
     };
     for (const Block& b : blocks) {
         for (const auto& c : cases) {
             const std::string name = std::string(b.name) + ", " + c.name;
             EcuRig rig;
             ASSERT_TRUE(rig.Connect());
-            ASSERT_TRUE(SendReadZone(rig.link, b.zone, rig.model)) << name;
+            ASSERT_TRUE(b.read(rig)) << name;
+            const QByteArray before = b.ram(rig.ecu.Ram());
             b.edit(rig, true);
-            rig.ecu.AddFault(Fault(sim::FaultKind::BadChecksum, b.write, 3));
-            ServeEcuRequest(rig.link, rig.model);
-            ASSERT_TRUE(b.landed(rig)) << name << ": the write landed";
+            rig.ecu.AddFault(Fault(sim::FaultKind::BadChecksum, b.write, 3, b.framesAnswered));
+            b.send(rig);
+            ASSERT_NE(b.ram(rig.ecu.Ram()), before) << name << ": the write landed";
+            if (c.beforeBreakHeard) {
+                c.meanwhile(rig, b);
+            }
             ASSERT_TRUE(SendReadZone(rig.link, ZoneLive, rig.model)) << name;
             ASSERT_TRUE(rig.images.Break.checking) << name << ": the break was heard";
-            c.meanwhile(rig, b);
-            ASSERT_TRUE(SendReadZone(rig.link, b.zone, rig.model)) << name;
+            if (!c.beforeBreakHeard) {
+                c.meanwhile(rig, b);
+            }
+            ASSERT_TRUE(b.read(rig)) << name;
             EXPECT_EQ(CompareAfterBreak(rig.model, {}, {}).differs[std::size_t(b.block)], c.differs)
                 << name;
         }
