@@ -52,6 +52,18 @@ QString HelpMessage(const ProgramContext& ctx, HelpText entry, const QString& fi
         .arg(QDir::toNativeSeparators(file));
 }
 
+// After a break a file is never a mix of the blocks read before it and after it: while
+// a block is still to be read again, the save is refused, naming the blocks.
+bool RefuseSaveDuringReread(ProgramContext& ctx) {
+    const ecudata::BreakCheck& check = ctx.Images.Break;
+    if (!check.checking || !check.AnyStale()) {
+        return false;
+    }
+    support::MsgBox(SaveBeforeRereadText(ctx, check), support::vbExclamation, ctx.Texts.AppTitle);
+    ctx.Comm().LoadWDogSend();
+    return true;
+}
+
 } // namespace
 
 QString FrmLX735::ChooseParamFile() {
@@ -71,11 +83,7 @@ void FrmLX735::MnuFileLoadConf_Click() {
 
 void FrmLX735::MnuFileSaveConf_Click() {
     QCoreApplication::processEvents(support::PassFlags());
-    // After a break a file is never a mix of the blocks read before it and after it.
-    if (ctx_.Images.Break.checking && ctx_.Images.Break.AnyStale()) {
-        support::MsgBox(SaveBeforeRereadText(ctx_, ctx_.Images.Break), support::vbExclamation,
-                        ctx_.Texts.AppTitle);
-        ctx_.Comm().LoadWDogSend();
+    if (RefuseSaveDuringReread(ctx_)) {
         return;
     }
     // Before the ECU's blocks are read the images hold placeholders, not settings.
@@ -91,7 +99,8 @@ void FrmLX735::MnuFileSaveConf_Click() {
     const QString file =
         ui::ShowFileDialog(this, {ui::FileDialogAction::Save, ctx_.AppFolder, ParamFileFilter, 1});
     ctx_.Comm().LoadWDogSend();
-    if (file.isEmpty()) {
+    // The poll goes on while the dialog stands: a break may have come meanwhile.
+    if (file.isEmpty() || RefuseSaveDuringReread(ctx_)) {
         return;
     }
     // The file takes the pending edits without consuming them: they still reach the ECU.

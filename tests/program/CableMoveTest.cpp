@@ -12,6 +12,7 @@
 #include "sim/Frame.h"
 #include "sim/Memory.h"
 #include "sim/Scales.h"
+#include "ui/CommonDialog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -299,6 +300,31 @@ TEST_P(CableMove, ASaveBeforeTheReadAgainIsRefusedAndAfterItHoldsTheOtherEcu) {
     const QByteArray text = saved.readAll();
     EXPECT_TRUE(text.contains(ramAfterMove.compGasTemp.toHex().toUpper())) << text.toStdString();
     EXPECT_TRUE(text.contains(ramAfterMove.zone3.left(4).toHex().toUpper()));
+}
+
+// The move while the save dialog stands: the name is given once B's zone 3 is in and a
+// table is still to come. The file is no mix of A's blocks and B's.
+TEST_P(CableMove, ASaveWhoseDialogStoodAcrossTheMoveIsRefused) {
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Status;
+    refuse.command = sim::CMD_READ_COMP_GAS_TEMP;
+    refuse.count = sim::kForever;
+    const QString mixed = rig.tree.Path("mixed.var");
+    const ecudata::BreakCheck& check = rig.context->Images.Break;
+    const ui::ScopedFileDialogHandler dialog([&](QWidget*, const ui::FileDialogRequest&) {
+        MoveCable([&](sim::Memory& m) {
+            OtherVehicle(m);
+            rig.ecu.AddFault(refuse);
+        });
+        EXPECT_TRUE(WaitFor(
+            [&] { return check.checking && !check.stale[std::size_t(ecudata::EditBlock::Mem3)]; },
+            120s));
+        return mixed;
+    });
+    Do({"click MnuFileSaveConf"});
+    EXPECT_EQ(rig.trace.filter("being read again").size(), 1) << MoveName(GetParam()) << "\n"
+                                                              << rig.trace.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(mixed));
 }
 
 // A parameter file whose send the move cuts is not sent on into B without a Yes.
