@@ -417,6 +417,28 @@ TEST_F(EndToEndViewerOnX, ARecordingIsDrawnOnTheScreen) {
     ASSERT_TRUE(staged.Run({"answer No", "close FrmView", "until FrmView exists 0 60000"}));
 }
 
+// How far into the plot, in pixels, a recording is read before its Stop.
+constexpr int SweptPixels = 40;
+
+// The rpm readout at cursor positions across the stretch swept: True when one shows value.
+bool SweepReads(StagedProgram& staged, const QString& value) {
+    QStringList lines;
+    for (int x = 0; x <= SweptPixels; x += 2) {
+        lines << QString("drag FrmView.PctSignal %1 10 %1 10").arg(x)
+              << "read FrmView.LblSignal(5)";
+    }
+    const qsizetype before = staged.Events().size();
+    if (!staged.Run(lines)) {
+        return false;
+    }
+    const QList<ProgramEvent> events = staged.Events().mid(before);
+    return std::any_of(events.begin(), events.end(), [&](const ProgramEvent& e) {
+        return (e.text.startsWith("read: LblSignal(5) ") ||
+                e.text.startsWith("read: FrmView.LblSignal(5) ")) &&
+               e.text.contains(value);
+    });
+}
+
 // A disk on which nothing can be written (the failing-writes switch over the whole
 // tree): the recording still shows its values, Stop keeps them on screen without asking
 // to save a log that does not hold them and says why, and the viewer's save of a
@@ -443,8 +465,13 @@ TEST(EndToEndViewerFullDisk, StopKeepsTheSweepAndTheSaveSaysWhy) {
         WaitFor([&] { return text("TxtRpm(0)").trimmed().toDouble() > 2000; }, LongMs * 1ms));
     ASSERT_TRUE(staged.Run(ShowViewerButton));
     ASSERT_TRUE(staged.Run({"click CmdView", "until FrmView visible 1 60000"}));
-    ASSERT_TRUE(
-        WaitFor([&] { return text("FrmView.LblSignal(5)").contains("2500"); }, LongMs * 1ms))
+    // The cursor a stretch into the plot, read once the sweep has gone past it: after Stop
+    // the cursor reads nothing in a gap, and on a busy machine the first replies may come
+    // late enough to leave one at the sweep's start.
+    const QString cursorAt = QString("drag FrmView.PctSignal %1 10 %1 10").arg(SweptPixels);
+    ASSERT_TRUE(WaitFor(
+        [&] { return staged.Run({cursorAt}) && text("FrmView.LblSignal(5)").contains("2500"); },
+        LongMs * 1ms))
         << text("FrmView.LblSignal(5)").toStdString();
 
     ASSERT_TRUE(staged.Run({"click FrmView.OptRun(1)"}));
@@ -461,7 +488,7 @@ TEST(EndToEndViewerFullDisk, StopKeepsTheSweepAndTheSaveSaysWhy) {
                           ". Only the last sweep is shown and can be exported."),
               1)
         << boxes.join('\n').toStdString();
-    EXPECT_TRUE(text("FrmView.LblSignal(5)").contains("2500")) << "the sweep stays";
+    EXPECT_TRUE(SweepReads(staged, "2500")) << "the sweep stays";
     EXPECT_FALSE(enabled("FrmView.CmdSaveLogOsc"));
 
     const QString copy = staged.Path("SAMPLES/copy.vfl");
