@@ -327,6 +327,24 @@ TEST_P(CableMove, ASaveWhoseDialogStoodAcrossTheMoveIsRefused) {
     EXPECT_FALSE(QFile::exists(mixed));
 }
 
+// A close while B is being read again waits for the comparison: the installer is asked
+// about B, not told of a lost link, and No ends the program with B as it was.
+TEST_P(CableMove, ACloseWhileTheEcuIsReadAgainAsksAboutTheOtherEcuFirst) {
+    ChooseTemperature("45");
+    MoveCable(OtherVehicle);
+    ASSERT_TRUE(WaitFor([&] { return rig.context->Images.Break.checking; }, 120s));
+    rig.Feed("answer No");
+    rig.Feed("close");
+    ASSERT_TRUE(WaitFor([&] { return rig.context->QuitRequest; }, 120s))
+        << MoveName(GetParam()) << "\n"
+        << rig.trace.join('\n').toStdString();
+    RunFor(3s);
+    EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_TRUE(rig.trace.filter("not yet written").isEmpty());
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "");
+    EXPECT_EQ(Differs(rig.ecu.Saved(), savedAfterMove), "");
+}
+
 // A parameter file whose send the move cuts is not sent on into B without a Yes.
 TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
     const QString file = rig.tree.Path("LNG/Default.Xar");
