@@ -55,6 +55,17 @@ protected:
         return GoodExchangesAfter(staged, "CMD_READ_MEM3", ms);
     }
 
+    // The zone-3 polls between two moments: a break in the replies (a reply late on a busy
+    // machine) has the ECU identified and every block read again, a zone-3 read that is no
+    // poll.
+    qsizetype Zone3PollsBetween(qint64 from, qint64 to) {
+        const auto between = [&](const QString& name) {
+            return GoodExchangesAfter(staged, name, from).size() -
+                   GoodExchangesAfter(staged, name, to).size();
+        };
+        return between("CMD_READ_MEM3") - between("CMD_READ_FIRMWARE");
+    }
+
     StagedProgram staged;
 };
 
@@ -134,7 +145,7 @@ TEST_F(EndToEndMap, TheAcquisitionBoxReadsEveryFewSecondsUntilUnchecked) {
     ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_SMPL_GAS", checked, 2, LongMs));
     const QList<LoggedRequest> reads = RequestsAfter(staged, "CMD_READ_SMPL_GAS", checked);
     EXPECT_GT(reads[1].ms - reads[0].ms, 2500);
-    EXPECT_LE(Zone3PollsAfter(reads[0].ms).size() - Zone3PollsAfter(reads[1].ms).size(), 5);
+    EXPECT_LE(Zone3PollsBetween(reads[0].ms, reads[1].ms), 5);
 
     ASSERT_TRUE(staged.Run({"click ChkAbilAcqVacum"}));
     EXPECT_EQ(Field("CmdMapRead", "enabled"), "1");
