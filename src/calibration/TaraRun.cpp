@@ -323,7 +323,8 @@ void TaraRun::TaraInizio() {
         TaraBackupTaken = true;
         Mem2TaraBackup = img.Mem2Data;
         TaraBackupBreak = img.Break.serial;
-        img.Mem2FlagsChosen = 0;
+        // A flag chosen and still waiting is not in the backup: it stands over the put-back.
+        img.Mem2FlagsChosen = img.Mem2Write.FlagsMask;
     }
     tara_.TaraCycPress = tara_.TaraCycTemp = 0;
     const auto& types = ctx_.Tables.TblInjType;

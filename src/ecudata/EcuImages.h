@@ -38,8 +38,8 @@ struct EcuImages {
     Mem2Rec Mem2Prev;
     Mem2Rec Mem2Write;
     // The zone-2 flag bits the installer has chosen, written or still waiting, since a
-    // procedure that sets some aside (the calibration) last cleared them: its put-back
-    // leaves those as chosen.
+    // procedure that sets some aside (the calibration) took its backup, with those still
+    // waiting then: its put-back leaves those as chosen.
     quint8 Mem2FlagsChosen = 0;
 
     Mem3Rec Mem3Data;

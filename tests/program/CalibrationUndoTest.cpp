@@ -16,6 +16,10 @@ QByteArray Bytes(const QByteArray& zone, int first, int count) {
     return zone.mid(first, count);
 }
 
+bool EmulationOn(SimProgram& rig) {
+    return (quint8(rig.ecu.Ram().zone2[sim::kZ2Flags]) & 0x02) != 0;
+}
+
 TEST(CalibrationUndo, KeepsTheSettingsChosenWhileItRan) {
     SimProgram rig;
     rig.StageProgram();
@@ -71,9 +75,7 @@ TEST(CalibrationUndo, KeepsTheEmulationChosenWhileItRan) {
     rig.Prepare();
     rig.BuildProgram();
     rig.Start();
-    const auto emulationOn = [&] {
-        return (quint8(rig.ecu.Ram().zone2[sim::kZ2Flags]) & 0x02) != 0;
-    };
+    const auto emulationOn = [&] { return EmulationOn(rig); };
     const auto feedUntil = [&](std::initializer_list<const char*> lines, auto&& done) {
         for (const char* line : lines) {
             rig.Feed(line);
@@ -101,6 +103,56 @@ TEST(CalibrationUndo, KeepsTheEmulationChosenWhileItRan) {
     RunFor(5s);
     EXPECT_FALSE(emulationOn()) << rig.trace.join('\n').toStdString();
     EXPECT_EQ(rig.trace.filter("lambda emulation", Qt::CaseInsensitive).size(), 0);
+}
+
+// The lambda emulation on, then chosen off just as a calibration starts, the choice still
+// waiting when the run takes its backup: the undo leaves it off, as the installer chose.
+TEST(CalibrationUndo, KeepsTheEmulationChosenAsItStarted) {
+    sim::EcuConfig wire = SimRig::Quiet();
+    wire.fast = false; // bytes at the line's pace: the choice still waits at the backup
+    SimProgram rig(wire);
+    rig.StageProgram();
+    rig.Prepare();
+    rig.BuildProgram();
+    rig.Start();
+    const auto emulationOn = [&] { return EmulationOn(rig); };
+    const auto feed = [&](std::initializer_list<const char*> lines) {
+        for (const char* line : lines) {
+            rig.Feed(line);
+        }
+    };
+    feed({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+X", "tab SstMain 4",
+          "until CmbAbilEmula enabled 1 60000", "choose CmbAbilEmula 1"});
+    ASSERT_TRUE(WaitFor([&] { return rig.ScriptIdle() && emulationOn(); }, 120s));
+    RunFor(1s);
+    // The filter's block goes out first; the emulation's choice waits behind it as the
+    // run starts and takes its backup.
+    feed({"choose CmbFiltro 1"});
+    RunFor(9ms);
+    feed({"choose CmbAbilEmula 0"});
+    RunFor(27ms);
+    feed({"tab SstMain 2", "click CmdCalStart"});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rig.ScriptIdle() && rig.context->TaraState != 0 &&
+                   rig.ecu.Mode() == sim::EcuMode::Slave &&
+                   rig.context->Images.Mem2Write.FlagsMask == 0;
+        },
+        120s))
+        << rig.trace.join('\n').toStdString();
+    ASSERT_EQ(rig.trace.filter("emulazione lambda verr", Qt::CaseInsensitive).size(), 1)
+        << "the run found the emulation on: " << rig.trace.join('\n').toStdString();
+
+    feed({"click CmdCalCancel", "click CmdCalCancel"});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return rig.ScriptIdle() && rig.context->TaraState == 0 &&
+                   rig.ecu.Mode() == sim::EcuMode::Run;
+        },
+        120s))
+        << rig.trace.join('\n').toStdString();
+    RunFor(5s);
+    EXPECT_FALSE(emulationOn()) << rig.trace.join('\n').toStdString();
 }
 
 } // namespace
