@@ -51,6 +51,8 @@ const support::OwnSection EditOwn{
         QStringLiteral("The file %1 waits to be sent."),
         QStringLiteral("The ECU's replies broke off: its settings are being read again. Nothing "
                        "was saved. Still to be read:"),
+        QStringLiteral("The ECU answering holds other settings than the one read before: answer "
+                       "the question about your pending changes first. Nothing was saved."),
     }};
 enum EditText {
     SaveNotRead,
@@ -64,6 +66,7 @@ enum EditText {
     TestRecord,
     FileWaits,
     SaveBeforeReread,
+    SaveBeforeAnswer,
 };
 
 QString Edit(const ProgramContext& ctx, EditText entry) {
@@ -154,6 +157,10 @@ QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict
 
 QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check) {
     return Edit(ctx, SaveBeforeReread) + BlockLines(ctx, check.stale, check.testRecordStale);
+}
+
+QString SaveBeforeAnswerText(const ProgramContext& ctx) {
+    return Edit(ctx, SaveBeforeAnswer);
 }
 
 } // namespace app

@@ -36,5 +36,7 @@ QString OffLineEditsText(const ProgramContext& ctx);
 QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict& verdict);
 // A save refused after a break until every block is read again, naming those still to read.
 QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check);
+// A save while the question about pending changes after a break stands or waits.
+QString SaveBeforeAnswerText(const ProgramContext& ctx);
 
 } // namespace app

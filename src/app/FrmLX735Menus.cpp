@@ -53,13 +53,17 @@ QString HelpMessage(const ProgramContext& ctx, HelpText entry, const QString& fi
 }
 
 // After a break a file is never a mix of the blocks read before it and after it: while
-// a block is still to be read again, the save is refused, naming the blocks.
+// a block is still to be read again, the save is refused, naming the blocks. Nor does it
+// carry the pending edits into another ECU's values before the installer answered whether
+// they go into it.
 bool RefuseSaveDuringReread(ProgramContext& ctx) {
     const ecudata::BreakCheck& check = ctx.Images.Break;
-    if (!check.checking || !check.AnyStale()) {
+    if (!check.checking || (!check.AnyStale() && !check.asking)) {
         return false;
     }
-    support::MsgBox(SaveBeforeRereadText(ctx, check), support::vbExclamation, ctx.Texts.AppTitle);
+    const QString message =
+        check.AnyStale() ? SaveBeforeRereadText(ctx, check) : SaveBeforeAnswerText(ctx);
+    support::MsgBox(message, support::vbExclamation, ctx.Texts.AppTitle);
     ctx.Comm().LoadWDogSend();
     return true;
 }

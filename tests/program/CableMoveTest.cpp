@@ -327,6 +327,31 @@ TEST_P(CableMove, ASaveWhoseDialogStoodAcrossTheMoveIsRefused) {
     EXPECT_FALSE(QFile::exists(mixed));
 }
 
+// An edit pending and the move while the save dialog stands, B read again whole before the
+// name is given: the file would hold B's values with the edit made for A, so nothing is
+// saved until the question about the edit is answered, and the question then comes.
+TEST_P(CableMove, ASaveWhoseDialogStoodUntilTheQuestionIsRefused) {
+    ChooseTemperature("45");
+    const QString mixed = rig.tree.Path("mixed.var");
+    const ecudata::BreakCheck& check = rig.context->Images.Break;
+    const ui::ScopedFileDialogHandler dialog([&](QWidget*, const ui::FileDialogRequest&) {
+        MoveCable(OtherVehicle);
+        EXPECT_TRUE(WaitFor([&] { return check.checking && check.asking; }, 120s));
+        return mixed;
+    });
+    rig.Feed("answer OK");
+    rig.Feed("answer No");
+    Do({"click MnuFileSaveConf"});
+    RunUntilSettled();
+    const QStringList refusal = rig.trace.filter("answer the question about your pending");
+    EXPECT_EQ(refusal.size(), 1) << MoveName(GetParam()) << "\n"
+                                 << rig.trace.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(mixed));
+    EXPECT_EQ(rig.trace.filter("pending changes into it?").size(), 1);
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "");
+    EXPECT_EQ(Shown("CmbSwtchTemp"), "40");
+}
+
 // A close while B is being read again waits for the comparison: the installer is asked
 // about B, not told of a lost link, and No ends the program with B as it was.
 TEST_P(CableMove, ACloseWhileTheEcuIsReadAgainAsksAboutTheOtherEcuFirst) {

@@ -402,6 +402,10 @@ SECTIONS = [
          "Still to be read:",
          "Le risposte della centralina si sono interrotte: le sue impostazioni vengono "
          "rilette. Non \u00e8 stato salvato nulla. Ancora da leggere:"),
+        ("The ECU answering holds other settings than the one read before: answer the question "
+         "about your pending changes first. Nothing was saved.",
+         "La centralina che risponde ha impostazioni diverse da quella letta prima: rispondere "
+         "prima alla domanda sulle modifiche in attesa. Non \u00e8 stato salvato nulla."),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [
