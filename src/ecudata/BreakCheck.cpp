@@ -220,6 +220,9 @@ void HearBreak(EcuModel& m, const QByteArray& testRecord) {
     }
     b.compare = std::any_of(e.read.begin(), e.read.end(), [](bool r) { return r; });
     b.unknown = (b.checking && b.unknown) || !b.compare;
+    // An ECU with no leaning table to read may have lost the one written to it (its RAM
+    // back from flash): once it is known the same, the table shown goes to it again.
+    m.images.SmagUnsure = m.images.SmagUnsure || m.images.SmagWritten.has_value();
     m.requests.FirmwareOk = false;
     BeginCheck(m);
 }
@@ -253,22 +256,29 @@ BreakVerdict CompareAfterBreak(const EcuModel& m, const QByteArray& testRecord,
     return v;
 }
 
-void SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& file) {
+bool SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& file) {
     BreakCheck& check = m.images.Break;
     if (!check.checking || check.asking || check.AnyStale() || !m.requests.FirmwareOk) {
-        return;
+        return false;
     }
     const BreakVerdict verdict = CompareAfterBreak(m, testRecord, file);
-    if (verdict.Any() || !check.compare || check.unknown) {
+    const bool unknown = !check.compare || check.unknown;
+    if (verdict.Any() || unknown) {
         check.otherEcuSerial = check.serial;
+    }
+    if (unknown && !verdict.Any()) {
+        // Nothing to tell this ECU by (after OFFLINE): a leaning table unsure since is not
+        // written into what may be another vehicle.
+        m.images.SmagUnsure = false;
     }
     if (!verdict.Any() || verdict.pending == 0) {
         check.otherEcuShown = verdict.Any();
         EndBreakCheck(check);
-        return;
+        return verdict.Any();
     }
     check.question = verdict;
     check.asking = true;
+    return true;
 }
 
 void EndBreakCheck(BreakCheck& check) {

@@ -176,6 +176,18 @@ bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images) {
     return WriteCompTbl(link, images, 4);
 }
 
+void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images) {
+    images.SmagUnsure = false;
+    if (!images.SmagWritten) {
+        return;
+    }
+    images.SmagWritten.reset();
+    if (!EcuHasSmagTable(link)) {
+        LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
+        ++images.CompTblReads;
+    }
+}
+
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     const auto read = [&](const CompTblInfo& info) {
         const auto data = SendQueuedRead(link, info.readCmd);
@@ -190,9 +202,10 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     const bool ok = read(CompTables[1]) && read(CompTables[0]) && read(CompTables[2]);
     if (!EcuHasSmagTable(link)) {
         // The ECU is not asked for its leaning table: the default set stands for it until
-        // the program has written one. Loading the default set over a table written would
-        // show the installer's values as lost (also after off-line work), and the next
-        // cell edit would send the default set's cells along with it.
+        // the program has written one to it (one written to the ECU before a break whose
+        // read found another is dropped). Loading the default set over a table written would
+        // show the installer's values as lost, and the next cell edit would send the
+        // default set's cells along with it.
         if (images.SmagWritten) {
             images.CompTblSmag = *images.SmagWritten;
         } else {

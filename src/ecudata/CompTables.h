@@ -85,6 +85,11 @@ void CompTblNotWritten(const comm::ClsComm& link, EcuImages& images, int id);
 // write settles it) or when nothing is unsure. False when the write failed.
 bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images);
 
+// Another ECU answers after a break: the leaning table last written went to the one
+// before. One with no leaning table to read shows the default set again, as an ECU never
+// written, and takes no table of the one before.
+void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images);
+
 // Reads the reducer-temperature, gas-temperature and pressure tables, each only after
 // the one before succeeded; then the leaning table from the ECU, or from the default
 // parameter set LNG/Default.Xar when the ECU has none. True when every exchange made

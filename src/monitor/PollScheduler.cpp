@@ -340,7 +340,10 @@ void PollSchedulerTick(Monitor& m) {
     }
     if (!held) {
         ecudata::EcuModel model = m.ctx.Model();
-        ecudata::SettleAfterBreak(model, m.ctx.Comm().MemoDataCollaudo(), m.ctx.ParamFilePending);
+        if (ecudata::SettleAfterBreak(model, m.ctx.Comm().MemoDataCollaudo(),
+                                      m.ctx.ParamFilePending)) {
+            ecudata::ForgetSmagWritten(m.ctx.Comm(), m.ctx.Images);
+        }
     }
     RunCountdown(r, Every4th, [&m, held] { Every4thTick(m, held); });
     RunCountdown(r, Every8th, [&m, held] { Every8thTick(m, held); });

@@ -2,6 +2,7 @@
 
 #include "common/Wait.h"
 #include "ecudata/BreakCheck.h"
+#include "ecudata/CompTables.h"
 #include "ecudata/RequestServer.h"
 #include "link/LinkStateMachine.h"
 
@@ -45,7 +46,9 @@ bool EcuRig::Connect() {
     requests.FirmwareOk = true;
     for (int i = 0; i < 40 && images.Break.checking; ++i) {
         ecudata::ServeEcuRequest(link, model);
-        ecudata::SettleAfterBreak(model, link.MemoDataCollaudo(), {});
+        if (ecudata::SettleAfterBreak(model, link.MemoDataCollaudo(), {})) {
+            ecudata::ForgetSmagWritten(link, images);
+        }
         if (!WaitFor([this] { return link.ComState() == comm::COM_READY; }, 60s)) {
             return false;
         }

@@ -260,6 +260,56 @@ TEST(CompTransfer, AnUnansweredLeaningWriteToAnEcuWithoutOneIsSettledWithTheTabl
     }
 }
 
+// A break in the replies from such an ECU after a leaning write not saved to flash: a
+// power-off has put its RAM back from flash, so once it answers as the same ECU the table
+// shown goes to it again. Another vehicle's ECU of the same firmware shows the default set,
+// as one never written, and an edit sends none of the first one's cells into it.
+TEST(CompTransfer, AfterABreakAnEcuWithoutALeaningTableHoldsTheTableShownOrNoneOfTheOthers) {
+    const struct {
+        const char* name;
+        bool moved;
+    } cases[] = {{"switched off and on", false}, {"another vehicle's ECU", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        AsAnEcuWithoutALeaningTable(rig);
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+        ASSERT_TRUE(ReadCompTbls(rig.link, rig.images));
+        const qint32 written = 0x0123;
+        ASSERT_TRUE(EditCompCells(rig.model, 4, 2, std::span(&written, 1), 0));
+        ASSERT_TRUE(WriteCompTbl(rig.link, rig.images, 4));
+        const QByteArray shown = CompTblToBytes(rig.images.CompTblSmag, CompForm::Words);
+
+        rig.ecu.SwitchOff();
+        if (c.moved) {
+            sim::Memory& other = rig.ecu.Saved();
+            other.zone3[sim::kZ3SwitchTemp] = char(other.zone3[sim::kZ3SwitchTemp] + 5);
+            other.compSmag.fill('\x07');
+        }
+        rig.ecu.SwitchOn();
+        const QByteArray held = rig.ecu.Ram().compSmag;
+        HearBreak(rig.model, {});
+        ASSERT_TRUE(rig.Connect());                           // identified, read again and compared
+        EXPECT_TRUE(RewriteUnsureSmag(rig.link, rig.images)); // as the poll does once idle
+
+        if (!c.moved) {
+            EXPECT_EQ(CompTblToBytes(rig.images.CompTblSmag, CompForm::Words), shown);
+            EXPECT_EQ(rig.ecu.Ram().compSmag, shown);
+            continue;
+        }
+        EXPECT_EQ(rig.ecu.Ram().compSmag, held) << "nothing written without a question";
+        CompTbl defaults;
+        defaults.fill(0x0505);
+        EXPECT_EQ(rig.images.CompTblSmag, defaults);
+        const qint32 edit = 0x0200;
+        ASSERT_TRUE(EditCompCells(rig.model, 4, 6, std::span(&edit, 1), 0));
+        ASSERT_TRUE(WriteCompTbl(rig.link, rig.images, 4));
+        defaults[6] = edit;
+        EXPECT_EQ(rig.ecu.Ram().compSmag, CompTblToBytes(defaults, CompForm::Words));
+    }
+}
+
 // A read that starts inside another read's wait (the Modeling tab reads the correction
 // table from its click, whatever exchange is under way) waits for the link and goes out
 // as soon as the first one's reply is in, before its caller has taken that reply: each
