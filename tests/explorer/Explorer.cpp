@@ -221,6 +221,7 @@ private:
     void TakeBoxes();
     void ExcuseBlock(int block, Excuse excuse);
     bool LeaningUnjudged();
+    void TakeLeaningDropped();
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -300,6 +301,7 @@ private:
     // Declined after a break by an ECU with no leaning table to read: the commands it had
     // heard then; its leaning table is not judged until a leaning write follows.
     std::optional<qsizetype> leaningUnjudgedFrom_;
+    bool smagWritten_ = false; // the program held a leaning table it wrote, at the last look
     Blocks lastShown_;
     std::vector<Load> loads_; // under way, the innermost last
     QTemporaryDir sentFiles_; // the loads' files as they were sent
@@ -708,6 +710,7 @@ void Run::Observe(bool inBox) {
     TakeBoxes();
     TakeOffLine();
     TakeVehicle();
+    TakeLeaningDropped();
     TakeCalibrationBackup();
     TakeChoices(inBox);
     TraceEcu();
@@ -945,6 +948,19 @@ void Run::TraceEcu() {
     saved_ = ecu.Saved();
     const std::uint64_t hash = HashOf(MemoryBlocks(*ram_), HashOf(MemoryBlocks(*saved_)));
     Trace(QStringLiteral("ecu %1").arg(hash, 16, 16, QChar('0')));
+}
+
+// Another ECU found after a break: the program drops the leaning table it wrote to the one
+// before and shows the default set, as for an ECU never written. An ECU with no leaning
+// table to read holds what it holds, unknown to the program until it writes one.
+void Run::TakeLeaningDropped() {
+    const app::ProgramContext& ctx = driver_.Context();
+    const bool written = ctx.Images.SmagWritten.has_value();
+    if (smagWritten_ && !written && !leaningUnjudgedFrom_ &&
+        !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
+        leaningUnjudgedFrom_ = driver_.Ecu().CommandLog().size();
+    }
+    smagWritten_ = written;
 }
 
 // Judged again once the program sends the ECU a leaning table (an edit, a file load).
