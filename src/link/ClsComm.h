@@ -27,6 +27,7 @@ class FtdiDriver;
 namespace comm {
 
 class LinkHost;
+class Exchange;
 
 enum ComStateCode : quint8 {
     COM_RESTART = 0,
@@ -156,6 +157,8 @@ public:
         const bool changed = v != comState_;
         comState_ = v;
         if (changed) {
+            restartPaused_ = false;
+            replyHeldUntil_ = 0;
             Wake();
         }
     }
@@ -239,6 +242,16 @@ public:
     // while the bytes go out ends the send (logged "D ") and stands: False. A device
     // that is gone ends it too, as a lost link (see DeviceGone).
     bool SendMsg(const QByteArray& Msg, bool resend = false);
+    // The send itself, on a link that is ready (False at once when it is not): what an
+    // awaited exchange uses, with the resend rule and the breaks as they stood when the
+    // exchange was made.
+    struct SendTerms {
+        bool resends = true;
+        quint64 breaks = 0;
+        bool breakBefore = false;
+    };
+    SendTerms TermsNow() const { return {ResendUnanswered(), breaks_, breakPending_}; }
+    bool SendFrame(const QByteArray& Msg, bool resend, const SendTerms& terms);
     // Appends what the input queue holds to InBuffer (False before RxNotBefore). A
     // device that is gone ends the exchange as a lost link.
     bool ReciveMsg();
@@ -248,6 +261,20 @@ public:
     bool DeviceGone() const { return deviceGone_; }
     // InBuffer holds a whole reply frame (and perhaps bytes after it).
     bool CtrlEndRecive() const;
+    // A send interrupted by the ECU talking waits for its talk to end before it drops what
+    // it said; True until then (the reply is not read meanwhile). The time it ends.
+    bool Draining();
+    double DrainUntil() const { return drainUntil_; }
+    // A good reply whose exchange ends only at a later time (the hold after a flash end);
+    // 0 when none is held.
+    void HoldReplyUntil(double usec) { replyHeldUntil_ = usec; }
+    double ReplyHeldUntil() const { return replyHeldUntil_; }
+    // The steps wait until then (a pause of the link's own: a restart, a failed open); a
+    // state change clears the restart's pause mark.
+    void StepNotBefore(double usec) { stepNotBefore_ = usec; }
+    double StepNotBefore() const { return stepNotBefore_; }
+    bool RestartPaused() const { return restartPaused_; }
+    void RestartPaused(bool v) { restartPaused_ = v; }
     void LoadWDogSend();
     void UnloadWDogSend();
     bool CkWDogSend() const;
@@ -322,11 +349,16 @@ public:
     // the installer's settings is not: a resend answered by another ECU would write into it
     // what was meant for this one (NoResendScope). Nor does such a write go out once a
     // break has begun, also one begun while it waited for the link.
-    bool ResendUnanswered() const { return resendUnanswered_; }
-    void ResendUnanswered(bool v) { resendUnanswered_ = v; }
+    // Scopes that forbid the resend may end in any order (a procedure's outlives a
+    // button's): they are counted.
+    bool ResendUnanswered() const { return noResendScopes_ == 0; }
+    void ForbidResend(bool v) { noResendScopes_ += v ? 1 : -1; }
     // The rule as it stood when the exchange under way was sent: it keeps it to its end,
     // also where that end is taken after the sender's scope has closed.
     bool ExchangeResendsUnanswered() const { return exchangeResends_; }
+    // The exchange a procedure awaits, which the steps carry (at most one).
+    Exchange* AwaitedExchange() const { return awaited_; }
+    void AwaitedExchange(Exchange* e) { awaited_ = e; }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
@@ -432,6 +464,10 @@ private:
     double rxNotBefore_ = 0;
     double silenceDeadline_ = 0;
     double delayGate_ = 0;
+    double drainUntil_ = 0;
+    double replyHeldUntil_ = 0;
+    double stepNotBefore_ = 0;
+    bool restartPaused_ = false;
     qint32 bytesRead_ = 0;
 
     qint32 lastLoggedComState_ = 0;
@@ -445,7 +481,8 @@ private:
     bool heard_ = false; // a good reply since the port was opened
     bool breakPending_ = false;
     quint64 breaks_ = 0; // breaks begun
-    bool resendUnanswered_ = true;
+    int noResendScopes_ = 0;
+    Exchange* awaited_ = nullptr;
     bool exchangeResends_ = true;
     bool liveStale_ = false;
     std::vector<ExchangeWaiter*> waiters_;
@@ -471,16 +508,13 @@ private:
 // try with no reply: the exchange fails as after its last resend.
 class NoResendScope {
 public:
-    explicit NoResendScope(ClsComm& link) : link_(link), was_(link.ResendUnanswered()) {
-        link_.ResendUnanswered(false);
-    }
-    ~NoResendScope() { link_.ResendUnanswered(was_); }
+    explicit NoResendScope(ClsComm& link) : link_(link) { link_.ForbidResend(true); }
+    ~NoResendScope() { link_.ForbidResend(false); }
     NoResendScope(const NoResendScope&) = delete;
     NoResendScope& operator=(const NoResendScope&) = delete;
 
 private:
     ClsComm& link_;
-    bool was_;
 };
 
 } // namespace comm

@@ -154,6 +154,7 @@ bool ClsComm::CloseComPort() {
     }
     deviceGone_ = false;
     heard_ = false;
+    drainUntil_ = 0;
     // Both kinds: the port choice may have switched UsbCom while the other was open.
     if (lngHand_ != 0) {
         ftdi_.FT_Close(lngHand_);
@@ -220,11 +221,9 @@ bool ClsComm::WriteOneByte(char byte, bool usb, qint32& osError) {
 }
 
 bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
-    const QByteArray frame = Msg;
-    const quint64 breaks = breaks_;
     // A try already unanswered is a break the caller could not know of yet: the host hears
     // of it only at the next good reply, which may come while this send waits for the link.
-    const bool breakBefore = breakPending_;
+    const SendTerms terms = TermsNow();
     const double readyBy = support::GetTimeUsec() + ReadyWaitUsec;
     while (comState_ != COM_READY) {
         support::WaitUsec(ReadyPollUsec);
@@ -232,33 +231,42 @@ bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
             return false;
         }
     }
+    return SendFrame(Msg, resend, terms);
+}
+
+bool ClsComm::SendFrame(const QByteArray& Msg, bool resend, const SendTerms& terms) {
+    const QByteArray frame = Msg;
+    if (comState_ != COM_READY) {
+        return false;
+    }
     if (!resend) {
         ++exchangeId_;
         triesEnded_ = 0;
         exchangeRefused_ = false;
-        exchangeResends_ = resendUnanswered_;
+        exchangeResends_ = terms.resends;
         // The caller found no break before it sent; one begun before or since (the exchange
         // it waited behind went unanswered) may have another ECU at the end of the cable.
-        if (!exchangeResends_ && (breakBefore || breakPending_ || breaks_ != breaks)) {
+        if (!exchangeResends_ && (terms.breakBefore || breakPending_ || breaks_ != terms.breaks)) {
             return false;
         }
     }
     comState_ = COM_SENDING;
     outBuffer_ = frame;
+    drainUntil_ = 0;
 
     enum class Outcome { Sent, Interrupted, WriteFailed, Stopped } outcome = Outcome::Sent;
     qint32 osError = 0;
     const bool usb = usbCom_;
     for (qsizetype i = 0; i < frame.size(); ++i) {
         if (InputWaiting(usb, i == frame.size() - 1, osError)) {
-            // The ECU is talking: let it finish, then drop what it said.
-            support::WaitUsec(attesaGlobaleUsec_);
-            CleanInputCom();
+            // The ECU is talking: let it finish (a deadline of the steps), then drop what
+            // it said.
+            drainUntil_ = support::GetTimeUsec() + attesaGlobaleUsec_;
             outcome = Outcome::Interrupted;
             break;
         }
         const bool written = WriteOneByte(frame.at(i), usb, osError);
-        support::WaitUsec(attesaByteTxUsec_);
+        support::SleepUsec(attesaByteTxUsec_);
         if (comState_ != COM_SENDING) {
             // Stopped (off-line) or restarted while the bytes went out: no more of them.
             outcome = Outcome::Stopped;
@@ -289,10 +297,24 @@ bool ClsComm::SendMsg(const QByteArray& Msg, bool resend) {
         return false;
     }
     // Even a frame that did not go out waits for its reply: the deadline then resends it.
-    rxNotBefore_ = support::GetTimeUsec() + idleUsec_;
-    LoadWDogSend();
+    // An interrupted one waits from the end of the ECU's talk.
+    const double from = outcome == Outcome::Interrupted ? drainUntil_ : support::GetTimeUsec();
+    rxNotBefore_ = from + idleUsec_;
+    replyDeadline_ = from + attesaGlobaleUsec_ + idleUsec_;
     ComState(COM_WAIT_REPLY);
     return true;
+}
+
+bool ClsComm::Draining() {
+    if (drainUntil_ == 0) {
+        return false;
+    }
+    if (support::GetTimeUsec() < drainUntil_) {
+        return true;
+    }
+    drainUntil_ = 0;
+    CleanInputCom();
+    return false;
 }
 
 bool ClsComm::ReadInto(qint32 count, bool usb, qint32& osError, bool& failureWritten) {

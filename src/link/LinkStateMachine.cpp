@@ -1,6 +1,7 @@
 #include "link/LinkStateMachine.h"
 
 #include "link/ClsComm.h"
+#include "link/Exchange.h"
 #include "link/Frames.h"
 #include "link/LinkHost.h"
 #include "link/ReplyDispatch.h"
@@ -53,18 +54,24 @@ void SendProbe(ClsComm& link) {
 }
 
 // A state set while a step waited (a stop, a port choice) stands over the step's own.
+// The pause before the port is opened again is a deadline: the first step closes the
+// port and pauses, the step after the pause searches (a state set meanwhile, a stop or a
+// port choice, stands over it).
 void StepRestart(ClsComm& link) {
+    if (link.RestartPaused()) {
+        link.RestartPaused(false);
+        link.ComState(COM_SEARCH);
+        link.WDogPresente(true);
+        return;
+    }
     link.CloseComPort();
     link.BreakBegun();
     // The ECU may have restarted while the link was lost, and a restarted ECU runs: a
     // mode that an earlier reply confirmed no longer holds.
     link.EcuState(ECU_RUN);
-    support::PauseUsec(RestartPauseUsec);
-    if (link.ComState() == COM_RESTART) {
-        link.ComState(COM_SEARCH);
-        link.WDogPresente(true);
-    }
     link.LiveStale(true);
+    link.RestartPaused(true);
+    link.StepNotBefore(support::GetTimeUsec() + RestartPauseUsec * support::TestTimeScale());
 }
 
 void StepReady(ClsComm& link) {
@@ -111,6 +118,19 @@ void DropUnansweredWrite(ClsComm& link) {
 }
 
 void StepWaitReply(ClsComm& link) {
+    if (link.ReplyHeldUntil() > 0) {
+        if (support::GetTimeUsec() < link.ReplyHeldUntil()) {
+            link.LoadWDogSend();
+            return;
+        }
+        link.HoldReplyUntil(0);
+        link.EcuState(ECU_RUN);
+        ReplyGood(link);
+        return;
+    }
+    if (link.Draining()) {
+        return;
+    }
     // The port is read before the deadline is judged: on a busy machine this step may
     // come late, and a reply already waiting in the port was answered, not lost.
     link.ReciveMsg();
@@ -178,7 +198,8 @@ void StepSearch(ClsComm& link) {
     }
     link.ComState(COM_RESTART);
     if (link.FlagRicercaCom() < NoSearch) {
-        support::PauseUsec(FailedOpenPauseUsec);
+        link.StepNotBefore(support::GetTimeUsec() +
+                           FailedOpenPauseUsec * support::TestTimeScale());
         const quint8 current = link.FlagRicercaCom();
         link.FlagRicercaCom(current < LastSearchedCom ? current + 1 : 0);
     }
@@ -187,7 +208,7 @@ void StepSearch(ClsComm& link) {
 void StepStop(ClsComm& link) {
     link.BreakBegun(); // the port opened next may have another ECU at its end
     if (!link.CloseComPort()) {
-        support::WaitUsec(RestartPauseUsec);
+        link.StepNotBefore(support::GetTimeUsec() + RestartPauseUsec);
     }
     link.WDogPresente(false);
     ClearBuffers(link);
@@ -214,19 +235,7 @@ private:
     ClsComm::ExchangeWaiter& waiter_;
 };
 
-} // namespace
-
-double WaitBoundUsec(const ClsComm& link, const QByteArray& frame) {
-    const double sends = std::max<qint16>(link.NumReSend(), 0) + 1.0;
-    const double perSend = frame.size() * link.AttesaByteTx_usec() + 2 * link.AttesaGlobale_usec() +
-                           link.Idle_usec() + 1e6;
-    return sends * perSend + WaitMarginUsec;
-}
-
-void ProcessComState(ClsComm& link) {
-    if (link.Stepping()) {
-        return;
-    }
+void StepOnce(ClsComm& link) {
     StepGuard guard(link);
     if (link.ComState() != link.LastLoggedComState()) {
         link.WriteLog("C ", QString::number(link.ComState()));
@@ -256,7 +265,7 @@ void ProcessComState(ClsComm& link) {
     }
 }
 
-double NextStepDueUsec(const ClsComm& link) {
+double NextStateDueUsec(const ClsComm& link) {
     constexpr double Never = std::numeric_limits<double>::infinity();
     const double now = support::GetTimeUsec();
     switch (link.ComState()) {
@@ -266,6 +275,12 @@ double NextStepDueUsec(const ClsComm& link) {
         return keepAliveMode ? std::max(now, link.SilenceDeadline() + 1) : Never;
     }
     case COM_WAIT_REPLY:
+        if (link.ReplyHeldUntil() > 0) {
+            return std::max(now, std::min(link.ReplyHeldUntil(), now + 1e6));
+        }
+        if (link.DrainUntil() > 0) {
+            return std::max(now, link.DrainUntil());
+        }
         return now < link.RxNotBefore() ? std::min(link.RxNotBefore(), link.ReplyDeadline() + 1)
                                         : now;
     case COM_SENDING:
@@ -274,6 +289,35 @@ double NextStepDueUsec(const ClsComm& link) {
     default:
         return now;
     }
+}
+
+} // namespace
+
+double WaitBoundUsec(const ClsComm& link, const QByteArray& frame) {
+    const double sends = std::max<qint16>(link.NumReSend(), 0) + 1.0;
+    const double perSend = frame.size() * link.AttesaByteTx_usec() + 2 * link.AttesaGlobale_usec() +
+                           link.Idle_usec() + 1e6;
+    return sends * perSend + WaitMarginUsec;
+}
+
+void ProcessComState(ClsComm& link) {
+    if (link.Stepping()) {
+        return;
+    }
+    if (support::GetTimeUsec() >= link.StepNotBefore()) {
+        StepOnce(link);
+    }
+    // Outside the step: a frame that waited for the link goes out, or the exchange's end
+    // is posted to the procedure that awaits it.
+    if (Exchange* awaited = link.AwaitedExchange()) {
+        awaited->Step();
+    }
+}
+
+double NextStepDueUsec(const ClsComm& link) {
+    const double due = std::max(NextStateDueUsec(link), link.StepNotBefore());
+    const Exchange* awaited = link.AwaitedExchange();
+    return awaited ? std::min(due, awaited->DueUsec()) : due;
 }
 
 LaterReply::~LaterReply() {
@@ -338,23 +382,29 @@ bool ReSendMsg(ClsComm& link, const QByteArray& frame) {
     return false;
 }
 
+void ReplyGood(ClsComm& link) {
+    const quint64 exchange = link.ExchangeId();
+    link.NoReply(false);
+    link.Heard(true);
+    link.WDogPresente(false);
+    link.NumWDogSend(0);
+    link.NumReSendState(0);
+    link.ComState(COM_READY);
+    link.ExchangeSucceeded(exchange);
+}
+
 void CheckReply(ClsComm& link) {
     const QString failure = ReplyCheckFailure(link.InBuffer(), link.OutBuffer());
     link.ExchangeTryEnded(!failure.isEmpty() && failure != ErrRxCheckSum &&
                           failure != ErrEcoCommand);
     if (failure.isEmpty()) {
-        const quint64 exchange = link.ExchangeId();
         if (link.TakeBreak() && link.Host()) {
             link.Host()->BreakHeard();
         }
         DispatchReply(link);
-        link.NoReply(false);
-        link.Heard(true);
-        link.WDogPresente(false);
-        link.NumWDogSend(0);
-        link.NumReSendState(0);
-        link.ComState(COM_READY);
-        link.ExchangeSucceeded(exchange);
+        if (link.ReplyHeldUntil() == 0) {
+            ReplyGood(link);
+        }
         return;
     }
     if (!ReSendMsg(link, link.OutBuffer())) {
@@ -363,8 +413,14 @@ void CheckReply(ClsComm& link) {
     }
 }
 
+bool WaitAwaitedEnded(ClsComm& link, const QByteArray& frame) {
+    return link.AwaitedExchange() == nullptr ||
+           support::WaitUntil([&link] { return link.AwaitedExchange() == nullptr; },
+                              WaitBoundUsec(link, frame));
+}
+
 bool SendMsgAndWait(ClsComm& link, const QByteArray& frame, quint64* exchange) {
-    if (!link.SendMsg(frame)) {
+    if (!WaitAwaitedEnded(link, frame) || !link.SendMsg(frame)) {
         return false;
     }
     ClsComm::ExchangeWaiter waiter{link.ExchangeId()};

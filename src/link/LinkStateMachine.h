@@ -29,6 +29,10 @@ double NextStepDueUsec(const ClsComm& link);
 // given, receives the id of the exchange once the frame has gone out.
 bool SendMsgAndWait(ClsComm& link, const QByteArray& frame, quint64* exchange = nullptr);
 
+// A blocking send waits first for the exchange a procedure awaits to end (the procedure's
+// frame went first); False when it has not ended within the frame's bound.
+bool WaitAwaitedEnded(ClsComm& link, const QByteArray& frame);
+
 // An exchange whose end a later tick takes instead of waiting for it: the frame goes out
 // and the caller returns at once, so a reply that may be long in coming (the flash save's)
 // holds neither the caller's tick nor the installer's input. It ends as SendMsgAndWait's
@@ -69,5 +73,7 @@ bool ReSendMsg(ClsComm& link, const QByteArray& frame);
 // Tests the complete reply in InBuffer against OutBuffer: a good reply is dispatched
 // and the link is ready again; a bad one is resent, or ends the exchange in error.
 void CheckReply(ClsComm& link);
+// The end of a good reply's exchange: the link ready again and its waiters marked.
+void ReplyGood(ClsComm& link);
 
 } // namespace comm

@@ -50,14 +50,13 @@ void KeepAliveAnswered(ClsComm& link) {
     }
 }
 
+// The ECU restarts after a flash end: its reply is held (a deadline of the steps, which
+// keep the reply deadline fresh meanwhile) before the exchange counts as ended.
 void FlashEndHold(ClsComm& link) {
     Clear(link);
     link.LoadWDogSend();
-    for (int i = 0; i < FlashEndHoldSteps; ++i) {
-        support::PauseUsec(FlashEndHoldStepUsec);
-        link.LoadWDogSend();
-    }
-    link.EcuState(ECU_RUN);
+    link.HoldReplyUntil(support::GetTimeUsec() +
+                        FlashEndHoldSteps * FlashEndHoldStepUsec * support::TestTimeScale());
 }
 
 } // namespace

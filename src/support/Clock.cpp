@@ -43,6 +43,7 @@ public:
         QCoreApplication::processEvents(PassFlags() | QEventLoop::WaitForMoreEvents);
     }
     void IdleUntilEvent(double maxUsec) override { Idle(maxUsec); }
+    void Sleep(double usec) override { platform::SleepUsec(usec); }
 
 private:
     QPointer<QTimer> wake_;
@@ -96,6 +97,13 @@ std::unique_ptr<TimerEngine> TimeSource::MakeTimer(std::function<void()> timeout
 
 void TimeSource::RunLater(QObject& owner, int ms, std::function<void()> work) {
     QTimer::singleShot(ms, &owner, std::move(work));
+}
+
+void TimeSource::Sleep(double usec) {
+    const double end = NowUsec() + usec;
+    while (NowUsec() < end) {
+        Idle(end - NowUsec());
+    }
 }
 
 TimeSource& CurrentTimeSource() {
@@ -153,6 +161,12 @@ double GetTimeUsec() {
 void WaitUsec(const double& us) {
     TimeSource& source = *current;
     PumpUntil(source, source.NowUsec() + us, false);
+}
+
+void SleepUsec(double us) {
+    if (us > 0) {
+        current->Sleep(us);
+    }
 }
 
 void WaitSec(const double& seconds) {

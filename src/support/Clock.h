@@ -31,6 +31,9 @@ public:
     // Lets time pass until something may have changed: the next event, or maxUsec. A
     // simulated source, which has no events, lets a short slice pass.
     virtual void IdleUntilEvent(double maxUsec) { Idle(maxUsec < 1000 ? maxUsec : 1000); }
+    // Lets usec pass with no event handled (the pacing between the bytes of a frame); a
+    // simulated source moves its clock on.
+    virtual void Sleep(double usec);
     // The engine of a support::Timer that calls timeout at each time-out; the real
     // source's is a QTimer (support/Timer.h).
     virtual std::unique_ptr<TimerEngine> MakeTimer(std::function<void()> timeout);
@@ -58,6 +61,10 @@ double GetTimeUsec();
 // Returns once the clock has passed the start time plus us. The body runs at least
 // once, so a wait of 0 (or less) still processes the pending events once.
 void WaitUsec(const double& us);
+
+// A plain sleep of us: no event is handled meanwhile. Only for pauses shorter than a
+// timer's resolution that must not let anything run (the pacing of a frame's bytes).
+void SleepUsec(double us);
 
 // How many waits are under way, nested in one another (0 outside every wait).
 int WaitDepth();

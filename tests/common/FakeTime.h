@@ -33,6 +33,8 @@ public:
     // then onPump (tests step a link or a simulated ECU there).
     void PumpEvents() override;
     void Idle(double maxUsec) override;
+    // No pump: the timers it passes fire at the next pump, late, as after a real sleep.
+    void Sleep(double usec) override { now_ += usec; }
     std::unique_ptr<support::TimerEngine> MakeTimer(std::function<void()> timeout) override;
     void RunLater(QObject& owner, int ms, std::function<void()> work) override;
 
