@@ -35,6 +35,9 @@ private:
 struct MainTicks {
     TickMark Timer1;
     TickMark Timer2;
+    // The poll tick's procedure, from its start to its end: it holds the link between its
+    // exchanges, but not for a window it opens (the update window's own steps use the link).
+    TickMark PollProcedure;
 };
 
 // The depth of the event loops (the application's, modal dialogs') running now; the

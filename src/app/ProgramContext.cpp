@@ -67,6 +67,8 @@ void ProgramContext::QueueParamFile(const QString& path) {
 
 void ProgramContext::NewLink() {
     ParamFileSave.Forget(); // sent on the link that goes
+    PollProcedure.Stop();
+    Ticks.PollProcedure.End();
     // The host refers to the link it serves: both are made anew together.
     ObjComm = std::make_unique<ClsComm>(AppFolder, *Serial, *Ftdi);
     linkHost_ = std::make_unique<ContextLinkHost>(*this);

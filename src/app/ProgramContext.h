@@ -18,6 +18,7 @@
 #include "link/ClsComm.h"
 #include "link/LinkStateMachine.h"
 #include "support/Lingue.h"
+#include "support/Task.h"
 
 #include <QString>
 #include <QStringList>
@@ -146,6 +147,9 @@ struct ProgramContext {
     QString ParamFileSavePath;
     QString FirmwareFilePath;
     int TaraState = 0; // the calibration's state; 0 while none runs
+    // The poll tick's procedure: its exchanges are awaited, never waited for inside the
+    // tick. Made after the link, so it goes first and its exchange lets go of the link.
+    support::Procedure PollProcedure;
 
 private:
     std::unique_ptr<comm::LinkHost> linkHost_;

@@ -168,12 +168,16 @@ void CompTblNotWritten(const comm::ClsComm& link, EcuImages& images, int id) {
     }
 }
 
-bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images) {
+support::Task<bool> RewriteUnsureSmagTask(comm::ClsComm& link, EcuImages& images) {
     if (!images.SmagUnsure || EcuHasSmagTable(link) || images.CompEdit[3].Any() ||
         !images.Blocks.Read(CompBlock(4)) || link.ComState() == comm::COM_STOP) {
-        return true;
+        co_return true;
     }
-    return WriteCompTbl(link, images, 4);
+    co_return co_await WriteCompTblTask(link, images, 4);
+}
+
+bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images) {
+    return RunExchanges(link, RewriteUnsureSmagTask(link, images));
 }
 
 void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images) {
@@ -188,18 +192,33 @@ void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images) {
     }
 }
 
+namespace {
+
+support::Task<bool> ReadCompTbl(comm::ClsComm& link, EcuImages& images, const CompTblInfo& info) {
+    const auto data = co_await QueuedRead(link, info.readCmd);
+    if (!data || !CompTblFromBytes(*data, info.form, CompTable(images, info.id))) {
+        co_return false;
+    }
+    images.Blocks.SetRead(CompBlock(info.id));
+    images.Break.Fresh(CompBlock(info.id));
+    ++images.CompTblReads;
+    co_return true;
+}
+
+} // namespace
+
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
-    const auto read = [&](const CompTblInfo& info) {
-        const auto data = SendQueuedRead(link, info.readCmd);
-        if (!data || !CompTblFromBytes(*data, info.form, CompTable(images, info.id))) {
-            return false;
+    return RunExchanges(link, ReadCompTblsTask(link, images));
+}
+
+support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images) {
+    bool ok = true;
+    for (const std::size_t t : {1, 0, 2}) {
+        if (!co_await ReadCompTbl(link, images, CompTables[t])) {
+            ok = false;
+            break;
         }
-        images.Blocks.SetRead(CompBlock(info.id));
-        images.Break.Fresh(CompBlock(info.id));
-        ++images.CompTblReads;
-        return true;
-    };
-    const bool ok = read(CompTables[1]) && read(CompTables[0]) && read(CompTables[2]);
+    }
     if (!EcuHasSmagTable(link)) {
         // The ECU is not asked for its leaning table: the default set stands for it until
         // the program has written one to it (one written to the ECU before a break whose
@@ -214,12 +233,19 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
         images.Blocks.SetRead(CompBlock(4));
         images.Break.Fresh(CompBlock(4)); // this ECU has none to read
         ++images.CompTblReads;
-        return ok;
+        co_return ok;
     }
-    return ok && read(CompTables[3]);
+    if (!ok) {
+        co_return false;
+    }
+    co_return co_await ReadCompTbl(link, images, CompTables[3]);
 }
 
 bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
+    return RunExchanges(link, WriteCompTblTask(link, images, id));
+}
+
+support::Task<bool> WriteCompTblTask(comm::ClsComm& link, EcuImages& images, int id) {
     for (const CompTblInfo& info : CompTables) {
         if (id != 0 && id != info.id) {
             continue;
@@ -229,16 +255,16 @@ bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
         CompTbl shown = ShownCompTable(images, info.id);
         const QByteArray payload = CompTblToBytes(shown, info.form);
         images.Break.NoteSent(CompBlock(info.id), payload); // as the zones' writes
-        const bool ok = SendRequest(link, info.writeCmd, payload);
+        const bool ok = co_await Request(link, info.writeCmd, payload);
         images.Blocks.WriteEnded(CompBlock(info.id), ok, link.ExchangeRefused());
         if (!ok) {
             CompTblNotWritten(link, images, info.id);
-            return false;
+            co_return false;
         }
         CompTblWritten(link, images, info.id, shown);
         edits.ClearCarried(carried);
     }
-    return true;
+    co_return true;
 }
 
 } // namespace ecudata

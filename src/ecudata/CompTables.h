@@ -7,6 +7,8 @@
 // On the wire and in parameter files the temperature tables are 32 signed bytes, the
 // pressure and leaning tables 32 signed 16-bit words, low byte first.
 
+#include "support/Task.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -84,6 +86,7 @@ void CompTblNotWritten(const comm::ClsComm& link, EcuImages& images, int id);
 // that it holds what the screen shows. Nothing is sent while a leaning edit waits (its
 // write settles it) or when nothing is unsure. False when the write failed.
 bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images);
+support::Task<bool> RewriteUnsureSmagTask(comm::ClsComm& link, EcuImages& images);
 
 // Another ECU answers after a break: the leaning table last written went to the one
 // before. One with no leaning table to read shows the default set again, as an ECU never
@@ -95,10 +98,12 @@ void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images);
 // parameter set LNG/Default.Xar when the ECU has none. True when every exchange made
 // succeeded with a whole table.
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images);
+support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images);
 
 // Writes table id (1..4), or all four for 0, in the order of their ids: each as shown,
 // clamped; stops at the first failure (False). A table written becomes the table as
 // read and the edits it carried are done. An id outside 0..4 sends nothing (True).
 bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id);
+support::Task<bool> WriteCompTblTask(comm::ClsComm& link, EcuImages& images, int id);
 
 } // namespace ecudata

@@ -218,19 +218,23 @@ QByteArray BlockHead(int block) {
 } // namespace
 
 bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
+    return RunExchanges(link, ReadTblCorTask(link, model));
+}
+
+support::Task<bool> ReadTblCorTask(comm::ClsComm& link, EcuModel& model) {
     // Blocks read on both sides of a break may be two ECUs' halves: the read is made again.
     // A break heard at the first block's reply (one the read waited behind) leaves them whole.
     quint64 breaks = 0;
     for (int b = 0; b < TblCorBlocks; ++b) {
-        const auto data = SendQueuedRead(link, comm::CMD_READ_TBL_COR, BlockHead(b));
+        const auto data = co_await QueuedRead(link, comm::CMD_READ_TBL_COR, BlockHead(b));
         if (!data || !DecodeTblCorBlock(support::ByteStrToHex(*data), b, model.images.TblCorRead,
                                         model.scale)) {
-            return false;
+            co_return false;
         }
         breaks = b == 0 ? model.images.Break.serial : breaks;
     }
     if (model.images.Break.serial != breaks) {
-        return false;
+        co_return false;
     }
     EcuImages& img = model.images;
     // At the first read the table to send becomes the ECU's at once: a save made before
@@ -242,14 +246,18 @@ bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
     }
     img.Blocks.SetRead(EditBlock::Correction);
     img.Break.Fresh(EditBlock::Correction);
-    return true;
+    co_return true;
 }
 
 bool WriteTblCor(comm::ClsComm& link, EcuModel& model) {
+    return RunExchanges(link, WriteTblCorTask(link, model));
+}
+
+support::Task<bool> WriteTblCorTask(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     const TblCor& table = img.TblCorEdit;
     if (!TblCorFitsWire(table, model.scale)) {
-        return false;
+        co_return false;
     }
     // A frame may reach the ECU though its reply is lost, and the send stop there: the
     // check after a break counts the table as read with the frames sent so far (a read
@@ -263,11 +271,11 @@ bool WriteTblCor(comm::ClsComm& link, EcuModel& model) {
         const QByteArray frame = support::HexToByteStr(hex);
         held.replace(b * frame.size(), frame.size(), frame);
         img.Break.NoteSent(EditBlock::Correction, held);
-        if (!SendRequest(link, comm::CMD_WRT_TBL_COR, BlockHead(b) + frame)) {
-            return false;
+        if (!co_await Request(link, comm::CMD_WRT_TBL_COR, BlockHead(b) + frame)) {
+            co_return false;
         }
     }
-    return true;
+    co_return true;
 }
 
 } // namespace ecudata

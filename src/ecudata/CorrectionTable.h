@@ -7,6 +7,8 @@
 // 157: at 20.096 ms; 158..180: copies of 157; 181: the model's Offset; 182: its Alfa;
 // 183..190: the cell numbers of model points 0..7; 191: end marker -1.
 
+#include "support/Task.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -77,9 +79,11 @@ QByteArray TblCorWire(const TblCor& table, const ConfigScale& scale);
 // Reads the table from the ECU in four blocks into TblCorRead. The first failed
 // exchange or incomplete block ends it with False; blocks read before it stay.
 bool ReadTblCor(comm::ClsComm& link, EcuModel& model);
+support::Task<bool> ReadTblCorTask(comm::ClsComm& link, EcuModel& model);
 
 // Writes TblCorEdit to the ECU in four blocks. A table with a cell that does not fit
 // the wire is not sent at all (False); the first failed block ends it with False.
 bool WriteTblCor(comm::ClsComm& link, EcuModel& model);
+support::Task<bool> WriteTblCorTask(comm::ClsComm& link, EcuModel& model);
 
 } // namespace ecudata

@@ -171,30 +171,31 @@ bool IsWholeIdentity(const QString& identity) {
 }
 
 // The identity block read as two memory zones: the 6 code bytes, then the descriptor.
-bool ReadIdentityBlock(comm::ClsComm& comm) {
+support::Task<bool> ReadIdentityBlock(comm::ClsComm& comm) {
     const std::optional<QByteArray> code =
-        SendQueuedRead(comm, comm::CMD_READ_MEM_ZONE, QByteArray::fromHex("00FFE00006"));
+        co_await QueuedRead(comm, comm::CMD_READ_MEM_ZONE, QByteArray::fromHex("00FFE00006"));
     if (!code || code->size() < IdentityHexBytes) {
-        return false;
+        co_return false;
     }
     const std::optional<QByteArray> text =
-        SendQueuedRead(comm, comm::CMD_READ_MEM_ZONE, QByteArray::fromHex("00FFE00620"));
+        co_await QueuedRead(comm, comm::CMD_READ_MEM_ZONE, QByteArray::fromHex("00FFE00620"));
     if (!text || text->size() < IdentitySize - IdentityHexBytes) {
-        return false;
+        co_return false;
     }
     comm.FirmwareEcu(support::ByteStrToHex(code->left(IdentityHexBytes)) +
                      support::DecodeCp1252(text->left(IdentitySize - IdentityHexBytes)));
-    return true;
+    co_return true;
 }
 
 // The reply to CMD_READ_FIRMWARE sets FirmwareEcu (the link's dispatcher does).
-bool ReadEcuIdentity(comm::ClsComm& comm) {
+support::Task<bool> ReadEcuIdentity(comm::ClsComm& comm) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (SendRequest(comm, comm::CMD_READ_FIRMWARE) && IsWholeIdentity(comm.FirmwareEcu())) {
-            return true;
+        if (co_await Request(comm, comm::CMD_READ_FIRMWARE) &&
+            IsWholeIdentity(comm.FirmwareEcu())) {
+            co_return true;
         }
     }
-    return ReadIdentityBlock(comm);
+    co_return co_await ReadIdentityBlock(comm);
 }
 
 // The 6-digit address of every data record, in file order.
@@ -323,14 +324,19 @@ std::optional<QStringList> LoadFirmwareImage(comm::ClsComm& comm) {
 
 bool LoadFirmwareInfo(comm::ClsComm& comm) {
     const support::CursorOverride busy(Qt::WaitCursor);
+    return RunExchanges(comm, LoadFirmwareInfoTask(comm));
+}
+
+// No busy pointer here: the window takes the installer's input meanwhile.
+support::Task<bool> LoadFirmwareInfoTask(comm::ClsComm& comm) {
     bool ecuKnown = true;
     if (comm.ComState() == comm::COM_STOP) {
         comm.FirmwareEcu(QString());
-    } else if (!ReadEcuIdentity(comm)) {
+    } else if (!co_await ReadEcuIdentity(comm)) {
         comm.FirmwareEcu(QString());
         ecuKnown = false;
     }
-    return LoadFirmwareFileInfo(comm) && ecuKnown;
+    co_return LoadFirmwareFileInfo(comm) && ecuKnown;
 }
 
 QString ShownIdentity(const QString& version, const QString& date, const QString& project) {

@@ -7,6 +7,8 @@
 // "[AdrFrmwarEcu]" and the identity block's address). What they give is stored in the
 // link object: BFlash, LargFlash, TableFlash, AdrFrmwarEcu and FirmwareFle.
 
+#include "support/Task.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -66,6 +68,7 @@ std::optional<QStringList> LoadFirmwareImage(comm::ClsComm& comm);
 // LoadFirmwareFileInfo. True when the image's identity was read and, unless the link is
 // stopped, the ECU's too.
 bool LoadFirmwareInfo(comm::ClsComm& comm);
+support::Task<bool> LoadFirmwareInfoTask(comm::ClsComm& comm);
 
 // The identity as the record keeps it, from FirmwareEcu or FirmwareFle.
 QString ShownIdentity(const QString& version, const QString& date, const QString& project);

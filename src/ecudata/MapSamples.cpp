@@ -69,14 +69,30 @@ void ClearSmplGas(EcuImages& images) {
     ClearSmpl(images.MapTinjGas, images.MapVacmGas);
 }
 
+namespace {
+
+support::Task<bool> ReadBothParts(comm::ClsComm& link, const EcuImages& images, quint8 first,
+                                  quint8 second) {
+    co_await ParsedRead(link, first, images);
+    co_return co_await ParsedRead(link, second, images);
+}
+
+} // namespace
+
+support::Task<bool> ReadSmplBnzTask(comm::ClsComm& link, const EcuImages& images) {
+    return ReadBothParts(link, images, comm::CMD_READ_SMPL_BNZ, comm::CMD_READ_SMPL_BNZ1);
+}
+
+support::Task<bool> ReadSmplGasTask(comm::ClsComm& link, const EcuImages& images) {
+    return ReadBothParts(link, images, comm::CMD_READ_SMPL_GAS, comm::CMD_READ_SMPL_GAS1);
+}
+
 bool ReadSmplBnz(comm::ClsComm& link, const EcuImages& images) {
-    SendParsedRead(link, comm::CMD_READ_SMPL_BNZ, images);
-    return SendParsedRead(link, comm::CMD_READ_SMPL_BNZ1, images);
+    return RunExchanges(link, ReadSmplBnzTask(link, images));
 }
 
 bool ReadSmplGas(comm::ClsComm& link, const EcuImages& images) {
-    SendParsedRead(link, comm::CMD_READ_SMPL_GAS, images);
-    return SendParsedRead(link, comm::CMD_READ_SMPL_GAS1, images);
+    return RunExchanges(link, ReadSmplGasTask(link, images));
 }
 
 bool CancSmplBnz(comm::ClsComm& link) {

@@ -4,6 +4,8 @@
 // pressure in mbar), each fuel read in two reply parts of 30 points. The arrays have 61
 // entries; entry 60 is never written here.
 
+#include "support/Task.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <array>
@@ -44,6 +46,8 @@ void ClearSmplGas(EcuImages& images);
 // The result is that of the last exchange (True when its reply was stored).
 bool ReadSmplBnz(comm::ClsComm& link, const EcuImages& images);
 bool ReadSmplGas(comm::ClsComm& link, const EcuImages& images);
+support::Task<bool> ReadSmplBnzTask(comm::ClsComm& link, const EcuImages& images);
+support::Task<bool> ReadSmplGasTask(comm::ClsComm& link, const EcuImages& images);
 
 // Ask the ECU to discard one fuel's points; the arrays are emptied when it acknowledges.
 bool CancSmplBnz(comm::ClsComm& link);

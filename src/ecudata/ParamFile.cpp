@@ -606,29 +606,39 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
     return load;
 }
 
+namespace {
+
+// A break stops the tries of a table the installer edited (sent with no resend): another
+// ECU may answer the next one, and the table goes out again only once the ECU answering
+// is identified and read again. A calibration's own tries go on.
+support::Task<bool> TblCorTries(comm::ClsComm& link, EcuModel& model, bool write) {
+    const bool resends = link.ResendUnanswered();
+    for (int t = 1; t <= TblCorRetries; ++t) {
+        if (co_await (write ? WriteTblCorTask(link, model) : ReadTblCorTask(link, model))) {
+            co_return true;
+        }
+        if (!resends && (link.BreakPending() || WritesHeld(model))) {
+            co_return false;
+        }
+        if (t < TblCorRetries) {
+            co_await support::Sleep(TblCorRetryWaitUsec);
+        }
+    }
+    co_return false;
+}
+
+} // namespace
+
 bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep) {
+    return RunExchanges(link, SendTblCorTask(link, model, decimalSep));
+}
+
+support::Task<bool> SendTblCorTask(comm::ClsComm& link, EcuModel& model, QString decimalSep) {
     EcuImages& img = model.images;
     const TblCor copy = img.TblCorEdit;
     const TblCor read = img.TblCorRead;
-    // A break stops the tries of a table the installer edited (sent with no resend):
-    // another ECU may answer the next one, and the table goes out again only once the ECU
-    // answering is identified and read again. A calibration's own tries go on.
-    const auto tries = [&](const auto& exchange) {
-        for (int t = 1; t <= TblCorRetries; ++t) {
-            if (exchange()) {
-                return true;
-            }
-            if (!link.ResendUnanswered() && (link.BreakPending() || WritesHeld(model))) {
-                return false;
-            }
-            if (t < TblCorRetries) {
-                support::WaitUsec(TblCorRetryWaitUsec);
-            }
-        }
-        return false;
-    };
-    const bool written = tries([&] { return WriteTblCor(link, model); });
-    const bool ok = written && tries([&] { return ReadTblCor(link, model); });
+    const bool written = co_await TblCorTries(link, model, true);
+    const bool ok = written && co_await TblCorTries(link, model, false);
     if (!ok) {
         img.TblCorEdit = copy;
         // A write cut part-way leaves the ECU holding neither table whole.
@@ -638,7 +648,7 @@ bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep)
         WriteTempi4(QCoreApplication::applicationDirPath() + QStringLiteral("/TEMPI4.TXT"),
                     img.TblCorEdit, decimalSep);
     }
-    return ok;
+    co_return ok;
 }
 
 bool WriteTempi4(const QString& path, const TblCor& table, const QString& decimalSep) {

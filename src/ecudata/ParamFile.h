@@ -150,6 +150,7 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
 // a failure both TblCorEdit and TblCorRead hold the table as it was at the start. In the
 // developer view TEMPI4.TXT is written next to the executable, whatever the outcome.
 bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep);
+support::Task<bool> SendTblCorTask(comm::ClsComm& link, EcuModel& model, QString decimalSep);
 
 // The developer export of a correction table: 192 lines
 // "Val_corTempiGas[<k>] = #<value>@", each in double quotes. False when it cannot be

@@ -14,6 +14,7 @@
 #include "link/LinkStateMachine.h"
 
 #include <functional>
+#include <limits>
 
 namespace ecudata {
 
@@ -25,23 +26,23 @@ namespace {
 struct Served {
     bool EcuRequests::*flag;
     bool EcuRequests::*readFirst;
-    std::function<bool()> serve;
+    std::function<support::Task<bool>()> serve;
     bool write = false;
 };
 
 // The installer's settings: a try that gets no reply is not sent again (the resend could
 // reach another ECU).
-bool WriteSettings(comm::ClsComm& link, quint8 zone, EcuModel& model) {
+support::Task<bool> WriteSettings(comm::ClsComm& link, quint8 zone, EcuModel& model) {
     const comm::NoResendScope scope(link);
-    return SendWriteZone(link, zone, model);
+    co_return co_await SendWriteZoneTask(link, zone, model);
 }
 
-bool ReadTestRecord(comm::ClsComm& link, EcuModel& model) {
-    if (!SendReadZone(link, ZoneTestRec, model)) {
-        return false;
+support::Task<bool> ReadTestRecord(comm::ClsComm& link, EcuModel& model) {
+    if (!co_await SendReadZoneTask(link, ZoneTestRec, model)) {
+        co_return false;
     }
     model.images.Break.testRecordStale = false;
-    return true;
+    co_return true;
 }
 
 // A write's end as the block's refusal state records it.
@@ -52,40 +53,57 @@ bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
 
 // The record goes out as shown: its edits stay pending while the write is on the wire
 // (a close waits for it, a load can drop them) and its good reply clears those it carried.
-bool WriteMem3(comm::ClsComm& link, EcuModel& model) {
+support::Task<bool> WriteMem3(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     const Mem3Rec carried = img.Mem3Write;
     Mem3Rec sent = img.Mem3Data;
     Mem3Rec edits = carried;
     const QByteArray payload = BuildMem3(sent, edits, model.scale, model.requests);
     img.Break.NoteSent(EditBlock::Mem3, payload); // as zone 2's below
-    if (!Ended(link, img, EditBlock::Mem3, SendRequest(link, comm::CMD_WRT_MEM3, payload))) {
+    const bool ok = co_await Request(link, comm::CMD_WRT_MEM3, payload);
+    if (!Ended(link, img, EditBlock::Mem3, ok)) {
         model.scale.K_gm = CalcRpmConst(img.Mem3Data); // the ECU's counts, not the edit's
-        return false;
+        co_return false;
     }
     img.Mem3Data = sent;
     ClearCarriedMem3(img.Mem3Write, carried);
-    return true;
+    co_return true;
 }
 
 // The block as shown goes out; its good reply makes it the block as read and the edits
 // it carried done.
-bool WriteEmula(comm::ClsComm& link, EcuImages& img) {
+support::Task<bool> WriteEmula(comm::ClsComm& link, EcuImages& img) {
     const auto carried = img.EmulaEdit;
     const EmulaBlk sent = ShownEmula(img);
     const QByteArray payload = ByteArrayToStr(sent);
     img.Break.NoteSent(EditBlock::Emula, payload); // as zone 2's below
-    if (!Ended(link, img, EditBlock::Emula, SendRequest(link, comm::CMD_WRIT_EMUS, payload))) {
-        return false;
+    const bool ok = co_await Request(link, comm::CMD_WRIT_EMUS, payload);
+    if (!Ended(link, img, EditBlock::Emula, ok)) {
+        co_return false;
     }
     img.EmulaBlkData = sent;
     img.EmulaEdit.ClearCarried(carried);
-    return true;
+    co_return true;
 }
+
+// The flash save's lengthened reply wait holds for every try of its exchange, and the
+// configured one comes back however the procedure ends (also when it is dropped).
+class LongReplyWait {
+public:
+    explicit LongReplyWait(comm::ClsComm& link) : link_(link) {
+        link_.AttesaGlobale_usec(link_.MolAttesaGlobale() * link_.AttesaGlobale_usec());
+    }
+    ~LongReplyWait() { link_.AttesaGlobale_usec_Default(); }
+    LongReplyWait(const LongReplyWait&) = delete;
+    LongReplyWait& operator=(const LongReplyWait&) = delete;
+
+private:
+    comm::ClsComm& link_;
+};
 
 } // namespace
 
-bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
+support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     const Mem2Rec carried = img.Mem2Write;
     Mem2Rec sent = img.Mem2Data;
@@ -94,12 +112,17 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
     // The ECU may take it though its reply is lost, and the edit be dropped or turned back
     // before the next read: the check after a break counts it as the program's own.
     img.Break.NoteSent(EditBlock::Mem2, payload);
-    if (!Ended(link, img, EditBlock::Mem2, SendRequest(link, comm::CMD_WRT_MEM2, payload))) {
-        return false;
+    const bool ok = co_await Request(link, comm::CMD_WRT_MEM2, payload);
+    if (!Ended(link, img, EditBlock::Mem2, ok)) {
+        co_return false;
     }
     img.Mem2Data = sent;
     ClearCarriedMem2(img.Mem2Write, carried);
-    return true;
+    co_return true;
+}
+
+bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
+    return RunExchanges(link, WriteMem2Task(link, model));
 }
 
 bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
@@ -113,41 +136,51 @@ bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
     return true;
 }
 
-bool SendReadZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
+support::Task<bool> SendReadZoneTask(comm::ClsComm& link, quint8 zone, EcuModel& model) {
     switch (zone) {
     case ZoneLive:
-        return SendParsedRead(link, comm::CMD_READ_MEM1, model.images);
+        return ParsedRead(link, comm::CMD_READ_MEM1, model.images);
     case ZoneMem2:
-        return SendParsedRead(link, comm::CMD_READ_MEM2, model.images);
+        return ParsedRead(link, comm::CMD_READ_MEM2, model.images);
     case ZoneMem3:
-        return SendParsedRead(link, comm::CMD_READ_MEM3, model.images);
+        return ParsedRead(link, comm::CMD_READ_MEM3, model.images);
     case ZoneEmula:
-        return SendParsedRead(link, comm::CMD_READ_EMUS, model.images);
+        return ParsedRead(link, comm::CMD_READ_EMUS, model.images);
     case ZoneTestRec:
-        return SendRequest(link, comm::CMD_READ_DCOL_FL);
+        return Request(link, comm::CMD_READ_DCOL_FL);
     default:
-        return false;
+        return support::Ready(false);
     }
 }
 
-bool SendWriteZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
+bool SendReadZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
+    return RunExchanges(link, SendReadZoneTask(link, zone, model));
+}
+
+support::Task<bool> SendWriteZoneTask(comm::ClsComm& link, quint8 zone, EcuModel& model) {
     switch (zone) {
     case ZoneMem2:
-        return WriteMem2(link, model);
+        return WriteMem2Task(link, model);
     case ZoneMem3:
         return WriteMem3(link, model);
     case ZoneEmula:
         return WriteEmula(link, model.images);
     default:
-        return false;
+        return support::Ready(false);
     }
 }
 
+bool SendWriteZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
+    return RunExchanges(link, SendWriteZoneTask(link, zone, model));
+}
+
+support::Task<bool> SendSaveFlashTask(comm::ClsComm& link) {
+    const LongReplyWait longer(link);
+    co_return co_await Request(link, comm::CMD_SAVE_FLASH, QByteArray(1, '\0'));
+}
+
 bool SendSaveFlash(comm::ClsComm& link) {
-    link.AttesaGlobale_usec(link.MolAttesaGlobale() * link.AttesaGlobale_usec());
-    const bool ok = SendRequest(link, comm::CMD_SAVE_FLASH, QByteArray(1, '\0'));
-    link.AttesaGlobale_usec_Default();
-    return ok;
+    return RunExchanges(link, SendSaveFlashTask(link));
 }
 
 bool SendSaveFlashLater(comm::ClsComm& link, comm::LaterReply& save) {
@@ -158,21 +191,30 @@ bool SendSaveFlashLater(comm::ClsComm& link, comm::LaterReply& save) {
     return sent;
 }
 
-bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {
+support::Task<bool> ToggleEcuModeTask(comm::ClsComm& link, const EcuImages& images) {
     switch (images.Mem2Data.EcuRunState) {
     case 0:
-        return SendRequest(link, comm::CMD_SET_ECU_SLAVE, QByteArray(1, '\0'));
+        return Request(link, comm::CMD_SET_ECU_SLAVE, QByteArray(1, '\0'));
     case 1:
-        return SendRequest(link, comm::CMD_SET_ECU_RUN, QByteArray(1, '\0'));
+        return Request(link, comm::CMD_SET_ECU_RUN, QByteArray(1, '\0'));
     default:
-        return false;
+        return support::Ready(false);
     }
 }
 
+bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {
+    return RunExchanges(link, ToggleEcuModeTask(link, images));
+}
+
 void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
+    support::RunToEnd(ServeEcuRequestTask(link, model, fileQueued),
+                      std::numeric_limits<double>::infinity());
+}
+
+support::Task<void> ServeEcuRequestTask(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
     EcuRequests& req = model.requests;
     if (link.ComState() != comm::COM_READY || !req.FirmwareOk) {
-        return;
+        co_return;
     }
     using R = EcuRequests;
     const Served order[] = {
@@ -182,19 +224,19 @@ void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
          true},
         {&R::ReqWriteMem2, &R::ReqReadMem2, [&] { return WriteSettings(link, ZoneMem2, model); },
          true},
-        {&R::ReqSaveFlash, nullptr, [&] { return SendSaveFlash(link); }, true},
-        {&R::ReqEcuMode, nullptr, [&] { return ToggleEcuMode(link, model.images); }, true},
-        {&R::ReqReadTblCor, nullptr, [&] { return ReadTblCor(link, model); }},
-        {&R::ReqReadEmus, nullptr, [&] { return SendReadZone(link, ZoneEmula, model); }},
-        {&R::ReqReadMem3, nullptr, [&] { return SendReadZone(link, ZoneMem3, model); }},
+        {&R::ReqSaveFlash, nullptr, [&] { return SendSaveFlashTask(link); }, true},
+        {&R::ReqEcuMode, nullptr, [&] { return ToggleEcuModeTask(link, model.images); }, true},
+        {&R::ReqReadTblCor, nullptr, [&] { return ReadTblCorTask(link, model); }},
+        {&R::ReqReadEmus, nullptr, [&] { return SendReadZoneTask(link, ZoneEmula, model); }},
+        {&R::ReqReadMem3, nullptr, [&] { return SendReadZoneTask(link, ZoneMem3, model); }},
         {&R::ReqReadDcol, nullptr, [&] { return ReadTestRecord(link, model); }},
-        {&R::ReqReadMem2, nullptr, [&] { return SendReadZone(link, ZoneMem2, model); }},
-        {&R::ReqReadMem1, nullptr, [&] { return SendReadZone(link, ZoneLive, model); }},
-        {&R::ReqReadSmplBnz, nullptr, [&] { return ReadSmplBnz(link, model.images); }},
-        {&R::ReqReadSmplGas, nullptr, [&] { return ReadSmplGas(link, model.images); }},
-        {&R::ReqCancSmplBnz, nullptr, [&] { return CancSmplBnz(link); }},
-        {&R::ReqCancSmplGas, nullptr, [&] { return CancSmplGas(link); }},
-        {&R::ReqReadComp, nullptr, [&] { return ReadCompTbls(link, model.images); }},
+        {&R::ReqReadMem2, nullptr, [&] { return SendReadZoneTask(link, ZoneMem2, model); }},
+        {&R::ReqReadMem1, nullptr, [&] { return SendReadZoneTask(link, ZoneLive, model); }},
+        {&R::ReqReadSmplBnz, nullptr, [&] { return ReadSmplBnzTask(link, model.images); }},
+        {&R::ReqReadSmplGas, nullptr, [&] { return ReadSmplGasTask(link, model.images); }},
+        {&R::ReqCancSmplBnz, nullptr, [&] { return Request(link, comm::CMD_CANC_SMPL_BNZ); }},
+        {&R::ReqCancSmplGas, nullptr, [&] { return Request(link, comm::CMD_CANC_SMPL_GAS); }},
+        {&R::ReqReadComp, nullptr, [&] { return ReadCompTblsTask(link, model.images); }},
     };
     const bool held = WritesHeld(model);
     for (const Served& s : order) {
@@ -204,13 +246,13 @@ void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
             continue;
         }
         const quint64 breaks = model.images.Break.serial;
-        const bool ok = s.serve();
+        const bool ok = co_await s.serve();
         // A break heard inside the exchange raised every read again: that stands.
         req.*s.flag = !ok || (req.*s.flag && model.images.Break.serial != breaks);
         if (s.readFirst) {
             req.*s.readFirst = true; // the read-back, whatever the write gave
         }
-        return;
+        co_return;
     }
 }
 

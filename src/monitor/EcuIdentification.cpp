@@ -76,7 +76,8 @@ void RejectForeignProject(Monitor& m) {
 // The update window completes the update (FirmwareOk) or the program ends.
 // The window holds the link and rewrites the ECU: its breaks are its own, and afterwards
 // the ECU is read whole again without being compared with what it held before.
-void OpenUpdateWindow(Monitor& m) {
+support::Task<void> OpenUpdateWindow(Monitor& m) {
+    co_await support::Sleep(0); // a window of its own, never inside the tick
     m.hooks.DefaultPointer();
     {
         const Timer2Pause pause(m.hooks);
@@ -98,7 +99,7 @@ void ReportOlderImage(Monitor& m) {
 }
 
 // Same project, no update asked for: the versions decide.
-void CompareVersions(Monitor& m) {
+support::Task<void> CompareVersions(Monitor& m) {
     const comm::ClsComm& link = m.ctx.Comm();
     const qint16 image = link.FirmwareFleVersNum();
     const qint16 ecu = link.FirmwareEcuVersNum();
@@ -108,7 +109,7 @@ void CompareVersions(Monitor& m) {
         }
         m.ctx.Requests.FirmwareOk = true;
     } else if (image > ecu) {
-        OpenUpdateWindow(m);
+        co_await OpenUpdateWindow(m);
     } else {
         ReportOlderImage(m);
     }
@@ -143,7 +144,7 @@ bool AskedUpdateMayOpen(Monitor& m) {
     return !app::WritesPending(m.ctx) && m.ctx.TaraState == 0 && !m.hooks.CalibrationReadsLive();
 }
 
-void CompareEcuFirmware(Monitor& m) {
+support::Task<void> CompareEcuFirmware(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     comm::ClsComm& link = ctx.Comm();
     const bool ready = link.ComState() == comm::COM_READY;
@@ -152,28 +153,29 @@ void CompareEcuFirmware(Monitor& m) {
         if (!support::IsFilePresent(ctx.FirmwareFilePath)) {
             FirmwareBox(ctx.FirmwareFilePath + " " + CrLf + ctx.Texts.MsgLive[1]);
             Quit(m);
-            return;
+            co_return;
         }
         m.FirmwareSeenUsec = now;
     }
     if (!ready) {
-        return;
+        co_return;
     }
-    if (!ecudata::LoadFirmwareInfo(link) || ecudata::IsBlankImageIdentity(link.FirmwareFle())) {
+    if (!co_await ecudata::LoadFirmwareInfoTask(link) ||
+        ecudata::IsBlankImageIdentity(link.FirmwareFle())) {
         ReportUnreadableImage(m);
-        return;
+        co_return;
     }
     if (!ErasedIdentity(link) && !SameProject(link)) {
         RejectForeignProject(m);
-        return;
+        co_return;
     }
     // An update asked for waits while edits are pending (a restart on the way) or a
     // calibration is under way: the ECU takes the edits first, and the calibration is undone.
     if ((ctx.UpdateRequest && AskedUpdateMayOpen(m)) || ErasedIdentity(link)) {
         ctx.UpdateRequest = false;
-        OpenUpdateWindow(m);
+        co_await OpenUpdateWindow(m);
     } else {
-        CompareVersions(m);
+        co_await CompareVersions(m);
     }
     EndSearch(m);
 }

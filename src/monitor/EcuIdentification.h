@@ -6,13 +6,15 @@
 // rejected and the search moves on, or the update window opens, or the program is told
 // to quit (image missing or older than the ECU's firmware).
 
+#include "support/Task.h"
+
 namespace monitor {
 
 struct Monitor;
 
 // Run by the poll scheduler at every tick until the ECU is accepted; it does its work
 // only once the link is ready.
-void CompareEcuFirmware(Monitor& monitor);
+support::Task<void> CompareEcuFirmware(Monitor& monitor);
 
 // An update asked for from the About box carries the ECU's parameters over, and leaving
 // its window ends the program: it opens once the ECU holds every edit and no calibration

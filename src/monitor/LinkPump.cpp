@@ -136,14 +136,16 @@ void EndOffLine(Monitor& m) {
 }
 
 void LinkPumpTick(Monitor& m) {
-    const support::InputHold hold;
     comm::ClsComm& link = m.ctx.Comm();
     if (link.ComState() == comm::COM_RESTART || link.ComState() == comm::COM_STOP) {
         RaisePeriodicReads(m.ctx.Requests);
         m.ctx.Requests.FirmwareOk = false;
         // The stop of a close or of a port switch is no off-line work: the images take
         // nothing then.
-        if (link.ComState() == comm::COM_STOP && m.ctx.OffLineMode) {
+        // The poll's procedure ends first: its bookkeeping is done before the flush reads
+        // the edits and requests (the stop ends its exchange at the next step).
+        if (link.ComState() == comm::COM_STOP && m.ctx.OffLineMode &&
+            !m.ctx.Ticks.PollProcedure.BusyInThisLoop()) {
             FlushStopped(m);
         }
     }

@@ -30,14 +30,27 @@ enum Tab { TabGeneral = 0, TabModeling = 3, TabLambda = 4, TabMap = 5 };
 enum Countdown { Every4th, Every8th, Every18th, Every24th, Every54th, Every504th };
 constexpr std::array<qint32, 6> Reloads{3, 7, 17, 23, 53, 503};
 
-// A countdown below 1 runs its actions and is reloaded; any other is lowered by 1.
-template <class Actions> void RunCountdown(EcuRequests& r, Countdown c, Actions actions) {
+// A countdown below 1 is due: its actions run and it is reloaded (Reload); any other is
+// lowered by 1.
+bool Due(EcuRequests& r, Countdown c) {
     if (r.PollCountdown[c] < 1) {
-        actions();
-        r.PollCountdown[c] = Reloads[c];
-    } else {
-        --r.PollCountdown[c];
+        return true;
     }
+    --r.PollCountdown[c];
+    return false;
+}
+
+void Reload(EcuRequests& r, Countdown c) {
+    r.PollCountdown[c] = Reloads[c];
+}
+
+// What still waits for the wire inside its own wait (a file's send and its questions, the
+// fuel switch, a calibration's undo) runs outside the tick that started it, the installer's
+// input held meanwhile as before.
+template <class Work> support::Task<bool> OutsideTheTick(Work work) {
+    co_await support::Sleep(0);
+    const support::InputHold hold;
+    co_return work();
 }
 
 // A deferred write: a countdown above 0 is lowered by 1; when it falls below 1 the
@@ -57,11 +70,12 @@ void StepZoneWrite(const Monitor& m, auto& countdown, bool& readFlag, bool& writ
 // below 2; a failed one is tried again nine expiries later, unless its edits were given
 // up during the write (a file loaded meanwhile zeroes the countdown). An edit made during
 // the write re-armed the countdown, and that edit is written next.
-template <class Write> void StepDirectWrite(auto& countdown, Write write) {
+template <class Count, class Write>
+support::Task<void> StepDirectWrite(Count& countdown, Write write) {
     if (countdown > 1) {
         countdown -= 1;
         if (countdown < 2) {
-            if (!write()) {
+            if (!co_await write()) {
                 countdown = countdown > 0 ? 10 : 0;
             } else if (countdown < 2) {
                 countdown = 0;
@@ -78,13 +92,13 @@ bool CompleteReadDone(const EcuRequests& r) {
              r.ReqReadDcol || r.ReqSaveFlash);
 }
 
-void RefreshAfterCompleteRead(Monitor& m) {
+support::Task<void> RefreshAfterCompleteRead(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
     const quint64 breaks = m.ctx.Images.Break.serial;
-    support::PauseUsec(1e6);
+    co_await support::Sleep(1e6 * support::TestTimeScale());
     // A break heard in the pause raised every read again: the pages wait for those.
     if (m.ctx.Images.Break.serial != breaks) {
-        return;
+        co_return;
     }
     m.pages.RefreshParamPages();
     if (!m.hooks.ModButtonHeld()) {
@@ -100,28 +114,33 @@ void RefreshAfterCompleteRead(Monitor& m) {
 // A model that CalcTblCor refuses has been reported there and is not sent: sending the
 // table as it stood would not be what the installer edited, and a retry would only
 // repeat the message.
-bool SendModel(Monitor& m) {
+support::Task<bool> SendModel(Monitor& m) {
     ecudata::EcuImages& images = m.ctx.Images;
     ecudata::EcuModel model = m.ctx.Model();
     const comm::NoResendScope scope(m.ctx.Comm());
     if (!ecudata::CalcTblCor(images.TblCorEdit, images.ModPoints, m.ctx.Scale)) {
-        return true;
+        co_return true;
     }
-    const bool ok = ecudata::SendTblCor(m.ctx.Comm(), model, m.ctx.DecimalSep);
+    const bool ok = co_await ecudata::SendTblCorTask(m.ctx.Comm(), model, m.ctx.DecimalSep);
     images.Blocks.WriteEnded(ecudata::EditBlock::Correction, ok, m.ctx.Comm().ExchangeRefused());
-    return ok;
+    co_return ok;
 }
 
-void SendQueuedParamFile(Monitor& m) {
+support::Task<bool> SendCompTbl(Monitor& m) {
+    const comm::NoResendScope scope(m.ctx.Comm());
+    co_return co_await ecudata::WriteCompTblTask(m.ctx.Comm(), m.ctx.Images,
+                                                 m.ctx.Requests.CompWriteTable);
+}
+
+support::Task<void> SendQueuedParamFile(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     const QString path = ctx.ParamFilePending;
     ctx.ParamFileSending = true;
-    bool sent = false;
-    {
+    const bool sent = co_await OutsideTheTick([&m, path] {
         const Timer2Pause pause(m.hooks);
-        const comm::NoResendScope scope(ctx.Comm());
-        sent = m.hooks.FileParametriInvia(path);
-    }
+        const comm::NoResendScope scope(m.ctx.Comm());
+        return m.hooks.FileParametriInvia(path);
+    });
     if (sent) {
         // A set queued meanwhile (the fuel option during the send's question) stays.
         if (ctx.ParamFilePending == path) {
@@ -135,25 +154,26 @@ void SendQueuedParamFile(Monitor& m) {
 // A file's flash save whose reply or failure has come is taken at the next tick, whatever
 // else waits: nothing (a break heard, another ECU found) comes between it and its telling.
 // With everything pending dropped meanwhile (another ECU's No) it is not told.
-void TakeFileSave(Monitor& m) {
+support::Task<void> TakeFileSave(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     if (!ctx.ParamFileSave.Sent() || ctx.ParamFileSave.UnderWay(ctx.Comm()) ||
         m.hooks.CalibrationTickUnderWay()) {
-        return;
+        co_return;
     }
     if (ctx.ParamFilePending.isEmpty()) {
         ctx.ParamFileSave.Forget();
         ctx.ParamFileSavePath.clear();
-        return;
+        co_return;
     }
-    SendQueuedParamFile(m);
+    co_await SendQueuedParamFile(m);
 }
 
-void Every4thTick(Monitor& m, bool linkHeld) {
+support::Task<void> Every4thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     ecudata::EcuModel model = m.ctx.Model();
     if (!linkHeld) {
-        ecudata::ServeEcuRequest(m.ctx.Comm(), model, !m.ctx.ParamFilePending.isEmpty());
+        co_await ecudata::ServeEcuRequestTask(m.ctx.Comm(), model,
+                                              !m.ctx.ParamFilePending.isEmpty());
     }
     m.displays.ShowRpm();
     m.displays.ShowInjectionTimes();
@@ -164,21 +184,18 @@ void Every4thTick(Monitor& m, bool linkHeld) {
     // After a break the countdowns hold until the ECU answering is read and compared, and
     // while a queued file waits: edits made after it are written after it.
     if (linkHeld || ecudata::WritesHeld(model) || !m.ctx.ParamFilePending.isEmpty()) {
-        return;
+        co_return;
     }
-    StepDirectWrite(r.ModWriteCountdown, [&m] { return SendModel(m); });
+    co_await StepDirectWrite(r.ModWriteCountdown, [&m] { return SendModel(m); });
     const bool compIdle = r.CompWriteCountdown == 0;
-    StepDirectWrite(r.CompWriteCountdown, [&m] {
-        const comm::NoResendScope scope(m.ctx.Comm());
-        return ecudata::WriteCompTbl(m.ctx.Comm(), m.ctx.Images, m.ctx.Requests.CompWriteTable);
-    });
+    co_await StepDirectWrite(r.CompWriteCountdown, [&m] { return SendCompTbl(m); });
     if (compIdle) {
         const comm::NoResendScope scope(m.ctx.Comm());
-        ecudata::RewriteUnsureSmag(m.ctx.Comm(), m.ctx.Images);
+        co_await ecudata::RewriteUnsureSmagTask(m.ctx.Comm(), m.ctx.Images);
     }
 }
 
-void Every8thTick(Monitor& m, bool linkHeld) {
+support::Task<void> Every8thTick(Monitor& m, bool linkHeld) {
     EcuRequests& r = m.ctx.Requests;
     StepZoneWrite(m, r.Mem3WriteCountdown, r.ReqReadMem3, r.ReqWriteMem3);
     StepZoneWrite(m, r.EmulaWriteCountdown, r.ReqReadEmus, r.ReqWriteEmus);
@@ -186,7 +203,7 @@ void Every8thTick(Monitor& m, bool linkHeld) {
         r.ReqReadMem1 = true;
     }
     if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld && !ecudata::WritesHeld(m.ctx.Model())) {
-        SendQueuedParamFile(m);
+        co_await SendQueuedParamFile(m);
     }
     m.displays.ShowLambda();
     const int tab = m.hooks.CurrentTab();
@@ -199,11 +216,14 @@ void Every8thTick(Monitor& m, bool linkHeld) {
     m.displays.ShowLevelLamps();
 }
 
-void Every18thTick(Monitor& m) {
-    ecudata::EcuModel model = m.ctx.Model();
-    if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(model)) {
-        const comm::NoResendScope scope(m.ctx.Comm());
-        ecudata::SwitchFuelMode(m.ctx.Comm(), model);
+support::Task<void> Every18thTick(Monitor& m) {
+    if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(m.ctx.Model())) {
+        co_await OutsideTheTick([&m] {
+            ecudata::EcuModel model = m.ctx.Model();
+            const comm::NoResendScope scope(m.ctx.Comm());
+            ecudata::SwitchFuelMode(m.ctx.Comm(), model);
+            return true;
+        });
     }
 }
 
@@ -260,11 +280,11 @@ void Every54thTick(Monitor& m) {
     m.hooks.WatchUsbDevices();
 }
 
-void Every504thTick(Monitor& m) {
-    CaricaErroriEcu(m);
+support::Task<void> Every504thTick(Monitor& m) {
+    co_await CaricaErroriEcu(m);
     comm::ClsComm& link = m.ctx.Comm();
     if (!link.RichiediIndVar()) {
-        ecudata::SendRequest(link, comm::CMD_GET_ADR_VAR);
+        co_await ecudata::Request(link, comm::CMD_GET_ADR_VAR);
     }
 }
 
@@ -287,8 +307,8 @@ void BlankLive(Monitor& m) {
     }
 }
 
-void CaricaErroriEcu(Monitor& m) {
-    ecudata::SendRequest(m.ctx.Comm(), comm::CMD_READ_ERR);
+support::Task<void> CaricaErroriEcu(Monitor& m) {
+    co_await ecudata::Request(m.ctx.Comm(), comm::CMD_READ_ERR);
     m.displays.ShowErrorButton();
 }
 
@@ -307,14 +327,11 @@ void FixInjectorEnables(ecudata::EcuModel& model) {
     }
 }
 
-void PollSchedulerTick(Monitor& m) {
-    const support::InputHold hold;
-    m.hooks.ElaboraMsgCom();
-    if (m.ctx.Comm().LiveStale()) {
-        BlankLive(m); // also under the search splash, with no ECU identified
-    }
+namespace {
+
+support::Task<void> PollTick(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
-    TakeFileSave(m);
+    co_await TakeFileSave(m);
     // Inside the calibration's tick (its waits let this timer in) the countdowns and the
     // displays go on, but what would use the link or wait waits: the tick goes first. The
     // same while a file's flash save awaits its reply: the link is busy with it.
@@ -324,19 +341,22 @@ void PollSchedulerTick(Monitor& m) {
     // undoes it.
     if (m.ctx.UpdateRequest && r.FirmwareOk && !held) {
         if (m.ctx.TaraState != 0) {
-            m.hooks.AbortCalibration();
+            co_await OutsideTheTick([&m] {
+                m.hooks.AbortCalibration();
+                return true;
+            });
         } else if (AskedUpdateMayOpen(m)) {
             r.FirmwareOk = false;
         }
     }
     if (!r.FirmwareOk) {
         if (!held) {
-            CompareEcuFirmware(m);
+            co_await CompareEcuFirmware(m);
         }
-        return;
+        co_return;
     }
     if (CompleteReadDone(r) && !held) {
-        RefreshAfterCompleteRead(m);
+        co_await RefreshAfterCompleteRead(m);
     }
     if (!held) {
         ecudata::EcuModel model = m.ctx.Model();
@@ -345,16 +365,48 @@ void PollSchedulerTick(Monitor& m) {
             ecudata::ForgetSmagWritten(m.ctx.Comm(), m.ctx.Images);
         }
     }
-    RunCountdown(r, Every4th, [&m, held] { Every4thTick(m, held); });
-    RunCountdown(r, Every8th, [&m, held] { Every8thTick(m, held); });
-    if (!held) {
-        RunCountdown(r, Every18th, [&m] { Every18thTick(m); });
+    if (Due(r, Every4th)) {
+        co_await Every4thTick(m, held);
+        Reload(r, Every4th);
     }
-    RunCountdown(r, Every24th, [&m] { Every24thTick(m); });
-    RunCountdown(r, Every54th, [&m] { Every54thTick(m); });
-    if (!held) {
-        RunCountdown(r, Every504th, [&m] { Every504thTick(m); });
+    if (Due(r, Every8th)) {
+        co_await Every8thTick(m, held);
+        Reload(r, Every8th);
     }
+    if (!held && Due(r, Every18th)) {
+        co_await Every18thTick(m);
+        Reload(r, Every18th);
+    }
+    if (Due(r, Every24th)) {
+        Every24thTick(m);
+        Reload(r, Every24th);
+    }
+    if (Due(r, Every54th)) {
+        Every54thTick(m);
+        Reload(r, Every54th);
+    }
+    if (!held && Due(r, Every504th)) {
+        co_await Every504thTick(m);
+        Reload(r, Every504th);
+    }
+}
+
+} // namespace
+
+// A tick never waits for the wire: it starts the tick's procedure, which sends and returns,
+// and goes on when its exchange has ended. While one is under way the ticks count, show
+// and serve nothing.
+void PollSchedulerTick(Monitor& m) {
+    if (m.ctx.PollProcedure.UnderWay()) {
+        return;
+    }
+    m.hooks.ElaboraMsgCom();
+    if (m.ctx.Comm().LiveStale()) {
+        BlankLive(m); // also under the search splash, with no ECU identified
+    }
+    app::TickMark& mark = m.ctx.Ticks.PollProcedure;
+    mark.Begin();
+    m.ctx.PollProcedure.Start(PollTick(m), [&mark] { mark.End(); });
 }
 
 } // namespace monitor

@@ -8,6 +8,8 @@
 // visible page, refresh the parameter pages after a complete read and read the ECU's
 // error flags.
 
+#include "support/Task.h"
+
 namespace ecudata {
 struct EcuModel;
 } // namespace ecudata
@@ -16,6 +18,8 @@ namespace monitor {
 
 struct Monitor;
 
+// Starts the tick's procedure (nothing while the last one is under way) and returns: it
+// waits for no exchange.
 void PollSchedulerTick(Monitor& monitor);
 
 // The live record is not current: its displays are emptied, and the live marker of the
@@ -28,6 +32,6 @@ void FixInjectorEnables(ecudata::EcuModel& model);
 
 // Reads the ECU's error flags into the link object (on failure they keep their last
 // values), then lets the error button show them.
-void CaricaErroriEcu(Monitor& monitor);
+support::Task<void> CaricaErroriEcu(Monitor& monitor);
 
 } // namespace monitor
