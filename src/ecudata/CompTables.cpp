@@ -214,7 +214,8 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
 support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images) {
     bool ok = true;
     for (const std::size_t t : {1, 0, 2}) {
-        if (!co_await ReadCompTbl(link, images, CompTables[t])) {
+        const bool read = co_await ReadCompTbl(link, images, CompTables[t]);
+        if (!read) {
             ok = false;
             break;
         }

@@ -271,7 +271,8 @@ support::Task<bool> WriteTblCorTask(comm::ClsComm& link, EcuModel& model) {
         const QByteArray frame = support::HexToByteStr(hex);
         held.replace(b * frame.size(), frame.size(), frame);
         img.Break.NoteSent(EditBlock::Correction, held);
-        if (!co_await Request(link, comm::CMD_WRT_TBL_COR, BlockHead(b) + frame)) {
+        const bool written = co_await Request(link, comm::CMD_WRT_TBL_COR, BlockHead(b) + frame);
+        if (!written) {
             co_return false;
         }
     }

@@ -190,8 +190,8 @@ support::Task<bool> ReadIdentityBlock(comm::ClsComm& comm) {
 // The reply to CMD_READ_FIRMWARE sets FirmwareEcu (the link's dispatcher does).
 support::Task<bool> ReadEcuIdentity(comm::ClsComm& comm) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (co_await Request(comm, comm::CMD_READ_FIRMWARE) &&
-            IsWholeIdentity(comm.FirmwareEcu())) {
+        const bool read = co_await Request(comm, comm::CMD_READ_FIRMWARE);
+        if (read && IsWholeIdentity(comm.FirmwareEcu())) {
             co_return true;
         }
     }
@@ -332,9 +332,11 @@ support::Task<bool> LoadFirmwareInfoTask(comm::ClsComm& comm) {
     bool ecuKnown = true;
     if (comm.ComState() == comm::COM_STOP) {
         comm.FirmwareEcu(QString());
-    } else if (!co_await ReadEcuIdentity(comm)) {
-        comm.FirmwareEcu(QString());
-        ecuKnown = false;
+    } else {
+        ecuKnown = co_await ReadEcuIdentity(comm);
+        if (!ecuKnown) {
+            comm.FirmwareEcu(QString());
+        }
     }
     co_return LoadFirmwareFileInfo(comm) && ecuKnown;
 }

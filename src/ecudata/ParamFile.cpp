@@ -614,7 +614,13 @@ namespace {
 support::Task<bool> TblCorTries(comm::ClsComm& link, EcuModel& model, bool write) {
     const bool resends = link.ResendUnanswered();
     for (int t = 1; t <= TblCorRetries; ++t) {
-        if (co_await (write ? WriteTblCorTask(link, model) : ReadTblCorTask(link, model))) {
+        bool done = false;
+        if (write) {
+            done = co_await WriteTblCorTask(link, model);
+        } else {
+            done = co_await ReadTblCorTask(link, model);
+        }
+        if (done) {
             co_return true;
         }
         if (!resends && (link.BreakPending() || WritesHeld(model))) {
@@ -638,7 +644,10 @@ support::Task<bool> SendTblCorTask(comm::ClsComm& link, EcuModel& model, QString
     const TblCor copy = img.TblCorEdit;
     const TblCor read = img.TblCorRead;
     const bool written = co_await TblCorTries(link, model, true);
-    const bool ok = written && co_await TblCorTries(link, model, false);
+    bool ok = written;
+    if (written) {
+        ok = co_await TblCorTries(link, model, false);
+    }
     if (!ok) {
         img.TblCorEdit = copy;
         // A write cut part-way leaves the ECU holding neither table whole.

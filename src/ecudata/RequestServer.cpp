@@ -38,7 +38,8 @@ support::Task<bool> WriteSettings(comm::ClsComm& link, quint8 zone, EcuModel& mo
 }
 
 support::Task<bool> ReadTestRecord(comm::ClsComm& link, EcuModel& model) {
-    if (!co_await SendReadZoneTask(link, ZoneTestRec, model)) {
+    const bool read = co_await SendReadZoneTask(link, ZoneTestRec, model);
+    if (!read) {
         co_return false;
     }
     model.images.Break.testRecordStale = false;

@@ -57,7 +57,7 @@ bool SendRequest(comm::ClsComm& link, quint8 command, const QByteArray& payload)
 support::Task<bool> ParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images) {
     const quint32 before = images.AcceptedReplies[command];
     const bool good = co_await Request(link, command);
-    co_return good && images.AcceptedReplies[command] != before;
+    co_return good&& images.AcceptedReplies[command] != before;
 }
 
 bool SendParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images) {

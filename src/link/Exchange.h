@@ -13,8 +13,8 @@
 #include "link/ClsComm.h"
 
 #include <QByteArray>
-#include <memory>
 #include <coroutine>
+#include <memory>
 
 namespace comm {
 

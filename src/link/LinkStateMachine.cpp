@@ -198,8 +198,7 @@ void StepSearch(ClsComm& link) {
     }
     link.ComState(COM_RESTART);
     if (link.FlagRicercaCom() < NoSearch) {
-        link.StepNotBefore(support::GetTimeUsec() +
-                           FailedOpenPauseUsec * support::TestTimeScale());
+        link.StepNotBefore(support::GetTimeUsec() + FailedOpenPauseUsec * support::TestTimeScale());
         const quint8 current = link.FlagRicercaCom();
         link.FlagRicercaCom(current < LastSearchedCom ? current + 1 : 0);
     }

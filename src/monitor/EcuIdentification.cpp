@@ -160,8 +160,8 @@ support::Task<void> CompareEcuFirmware(Monitor& m) {
     if (!ready) {
         co_return;
     }
-    if (!co_await ecudata::LoadFirmwareInfoTask(link) ||
-        ecudata::IsBlankImageIdentity(link.FirmwareFle())) {
+    const bool loaded = co_await ecudata::LoadFirmwareInfoTask(link);
+    if (!loaded || ecudata::IsBlankImageIdentity(link.FirmwareFle())) {
         ReportUnreadableImage(m);
         co_return;
     }

@@ -45,12 +45,11 @@ void Reload(EcuRequests& r, Countdown c) {
 }
 
 // What still waits for the wire inside its own wait (a file's send and its questions, the
-// fuel switch, a calibration's undo) runs outside the tick that started it, the installer's
-// input held meanwhile as before.
-template <class Work> support::Task<bool> OutsideTheTick(Work work) {
-    co_await support::Sleep(0);
-    const support::InputHold hold;
-    co_return work();
+// fuel switch, a calibration's undo) runs outside the tick that started it, after this, the
+// installer's input held meanwhile as before. (No closure goes into a procedure: g++ 12
+// destroys a coroutine's closure argument twice.)
+support::Sleep OutOfTheTick() {
+    return support::Sleep(0);
 }
 
 // A deferred write: a countdown above 0 is lowered by 1; when it falls below 1 the
@@ -75,7 +74,8 @@ support::Task<void> StepDirectWrite(Count& countdown, Write write) {
     if (countdown > 1) {
         countdown -= 1;
         if (countdown < 2) {
-            if (!co_await write()) {
+            const bool written = co_await write();
+            if (!written) {
                 countdown = countdown > 0 ? 10 : 0;
             } else if (countdown < 2) {
                 countdown = 0;
@@ -136,11 +136,14 @@ support::Task<void> SendQueuedParamFile(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     const QString path = ctx.ParamFilePending;
     ctx.ParamFileSending = true;
-    const bool sent = co_await OutsideTheTick([&m, path] {
+    co_await OutOfTheTick();
+    bool sent = false;
+    {
+        const support::InputHold hold;
         const Timer2Pause pause(m.hooks);
-        const comm::NoResendScope scope(m.ctx.Comm());
-        return m.hooks.FileParametriInvia(path);
-    });
+        const comm::NoResendScope scope(ctx.Comm());
+        sent = m.hooks.FileParametriInvia(path);
+    }
     if (sent) {
         // A set queued meanwhile (the fuel option during the send's question) stays.
         if (ctx.ParamFilePending == path) {
@@ -218,12 +221,11 @@ support::Task<void> Every8thTick(Monitor& m, bool linkHeld) {
 
 support::Task<void> Every18thTick(Monitor& m) {
     if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(m.ctx.Model())) {
-        co_await OutsideTheTick([&m] {
-            ecudata::EcuModel model = m.ctx.Model();
-            const comm::NoResendScope scope(m.ctx.Comm());
-            ecudata::SwitchFuelMode(m.ctx.Comm(), model);
-            return true;
-        });
+        co_await OutOfTheTick();
+        const support::InputHold hold;
+        ecudata::EcuModel model = m.ctx.Model();
+        const comm::NoResendScope scope(m.ctx.Comm());
+        ecudata::SwitchFuelMode(m.ctx.Comm(), model);
     }
 }
 
@@ -329,6 +331,15 @@ void FixInjectorEnables(ecudata::EcuModel& model) {
 
 namespace {
 
+// Plain functions, not the procedure's body: what needs no exchange stays out of it.
+void SettleBreak(Monitor& m) {
+    ecudata::EcuModel model = m.ctx.Model();
+    const QByteArray testRecord = m.ctx.Comm().MemoDataCollaudo();
+    if (ecudata::SettleAfterBreak(model, testRecord, m.ctx.ParamFilePending)) {
+        ecudata::ForgetSmagWritten(m.ctx.Comm(), m.ctx.Images);
+    }
+}
+
 support::Task<void> PollTick(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
     co_await TakeFileSave(m);
@@ -341,10 +352,9 @@ support::Task<void> PollTick(Monitor& m) {
     // undoes it.
     if (m.ctx.UpdateRequest && r.FirmwareOk && !held) {
         if (m.ctx.TaraState != 0) {
-            co_await OutsideTheTick([&m] {
-                m.hooks.AbortCalibration();
-                return true;
-            });
+            co_await OutOfTheTick();
+            const support::InputHold hold;
+            m.hooks.AbortCalibration();
         } else if (AskedUpdateMayOpen(m)) {
             r.FirmwareOk = false;
         }
@@ -359,11 +369,7 @@ support::Task<void> PollTick(Monitor& m) {
         co_await RefreshAfterCompleteRead(m);
     }
     if (!held) {
-        ecudata::EcuModel model = m.ctx.Model();
-        if (ecudata::SettleAfterBreak(model, m.ctx.Comm().MemoDataCollaudo(),
-                                      m.ctx.ParamFilePending)) {
-            ecudata::ForgetSmagWritten(m.ctx.Comm(), m.ctx.Images);
-        }
+        SettleBreak(m);
     }
     if (Due(r, Every4th)) {
         co_await Every4thTick(m, held);
