@@ -126,6 +126,8 @@ void StepWaitReply(ClsComm& link) {
         link.HoldReplyUntil(0);
         link.EcuState(ECU_RUN);
         ReplyGood(link);
+        // The keep-alive's silence counts from the exchange's end, not from the reply.
+        link.Silenzio(KeepAliveMs, true);
         return;
     }
     if (link.Draining()) {
@@ -198,8 +200,7 @@ void StepSearch(ClsComm& link) {
     }
     link.ComState(COM_RESTART);
     if (link.FlagRicercaCom() < NoSearch) {
-        link.StepNotBefore(support::GetTimeUsec() +
-                           FailedOpenPauseUsec * support::TestTimeScale());
+        link.StepNotBefore(support::GetTimeUsec() + FailedOpenPauseUsec * support::TestTimeScale());
         const quint8 current = link.FlagRicercaCom();
         link.FlagRicercaCom(current < LastSearchedCom ? current + 1 : 0);
     }
