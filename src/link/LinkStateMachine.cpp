@@ -126,6 +126,8 @@ void StepWaitReply(ClsComm& link) {
         link.HoldReplyUntil(0);
         link.EcuState(ECU_RUN);
         ReplyGood(link);
+        // The keep-alive's silence counts from the exchange's end, not from the reply.
+        link.Silenzio(KeepAliveMs, true);
         return;
     }
     if (link.Draining()) {

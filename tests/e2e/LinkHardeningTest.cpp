@@ -55,28 +55,30 @@ TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
     ASSERT_TRUE(staged.Run({"until CmdErrInj visible 1 " + QString::number(LongMs),
                             "click CmdErrInj", "until FrmErrEcu visible 1 60000"}));
 
-    // A click is never handled inside a tick, so the stop comes during a send of the
-    // installer's own: the error list's clear, whose frame goes out from its handler. It
-    // goes out once the poll's frame has ended; the stop is clicked a while after, and the
-    // log tells whether it came in the clear's frame (else the port is chosen again and
-    // both clicked once more). A send sees the stop at its next byte and logs the frame
-    // it cut: that line is awaited, for a while far above a byte's time.
+    // A click is never handled inside a tick, nor while a frame's bytes go out: the stop
+    // comes during an exchange of the installer's own, the error list's clear, whose frame
+    // goes out from its handler once the poll's frame has ended. The stop is clicked a while
+    // after, while the silent ECU leaves the clear's frame awaiting its reply; the log tells
+    // whether it came then (else the port is chosen again and both clicked once more): that
+    // frame is the last line before the stop.
     const auto stoppedDuringASend = [&staged] {
-        QString next;
+        QString before;
         WaitFor(
             [&] {
                 const QList<LogLine> lines = staged.LogLines();
-                for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+                for (qsizetype i = lines.size() - 1; i > 0; --i) {
                     if (lines[i].text == "C 8") {
-                        next = i + 1 < lines.size() ? lines[i + 1].text : QString();
-                        return !next.isEmpty();
+                        before = lines[i - 1].text;
+                        return true;
                     }
                 }
                 return false;
             },
             5s);
-        return next.startsWith("D 41");
+        return before.startsWith("T 41");
     };
+    // The clear gets no reply: the stop finds its exchange awaiting one.
+    ASSERT_TRUE(staged.SimControl("com1", "silence cmd=20 count=forever"));
     bool duringASend = false;
     for (int attempt = 0; attempt < 8 && !duringASend; ++attempt) {
         if (attempt > 0) {
@@ -94,7 +96,7 @@ TEST(EndToEndLinkHardening, OfflineDuringASlowSendStaysOffline) {
                              << staged.Read("BIN/RxTx.TXT").right(1500).constData();
 
     // A resend would follow after the reply wait of a second; nothing follows the
-    // interrupted frame.
+    // stopped exchange.
     const qsizetype logged = staged.LogLines().size();
     EXPECT_TRUE(HoldsFor([&] { return staged.LogLines().size() == logged; }, 3000))
         << staged.Read("BIN/RxTx.TXT").right(1500).constData();

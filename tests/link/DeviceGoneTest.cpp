@@ -6,6 +6,7 @@
 #include "LinkFixture.h"
 #include "link/Frames.h"
 #include "link/LinkStateMachine.h"
+#include "support/Clock.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -80,15 +81,34 @@ TEST(DeviceGone, AFailedWriteEndsTheSendOnlyForAGoneDevice) {
     }
 }
 
+// No event is handled while a frame's bytes go out: a stop clicked meanwhile comes after
+// the send the gone device ended, and stands over that lost link's restart.
 TEST(DeviceGone, AStopThatCameDuringTheFailedSendStands) {
     PortRig rig;
     rig.Open(false);
     rig.port.failWrite = true;
     rig.port.writeError = EIO;
-    // Off-line clicked while the send waits after its byte.
-    rig.time.onPump = [&] { rig.link.ComState(COM_STOP); };
+    bool stopped = false;
+    rig.time.onPump = [&] {
+        if (!stopped) {
+            stopped = true;
+            rig.link.ComState(COM_STOP);
+        }
+    };
     EXPECT_FALSE(rig.link.SendMsg(Probe));
+    EXPECT_FALSE(stopped) << "an event ran during the send";
+    EXPECT_EQ(rig.link.ComState(), COM_RESTART);
+    EXPECT_TRUE(rig.link.DeviceGone());
+
+    const qsizetype opens = rig.port.openAttempts.size();
+    for (int tick = 0; tick < 1000; ++tick) {
+        support::WaitUsec(1000); // the click's event, then the link's ticks
+        ProcessComState(rig.link);
+    }
+    EXPECT_TRUE(stopped);
     EXPECT_EQ(rig.link.ComState(), COM_STOP);
+    EXPECT_FALSE(rig.link.IsOpen());
+    EXPECT_EQ(rig.port.openAttempts.size(), opens) << "no search after the stop";
 }
 
 TEST(FailedCalls, ACallThatKeepsFailingIsLoggedWhenItStartsAndWhenItStops) {

@@ -1,7 +1,9 @@
 #include "LinkFixture.h"
 #include "LinkRig.h"
 #include "link/Frames.h"
+#include "link/LinkStateMachine.h"
 #include "link/ReplyDispatch.h"
+#include "support/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,8 +134,8 @@ TEST(DispatchReply, ZoneRepliesGoToTheHostAsWholeFrames) {
         {CMD_READ_MEM3, "ParseMem3", true},          {CMD_READ_SMPL_BNZ, "ParseSmplBnz0", true},
         {CMD_READ_SMPL_GAS, "ParseSmplGas0", true},  {CMD_READ_SMPL_BNZ1, "ParseSmplBnz1", true},
         {CMD_READ_SMPL_GAS1, "ParseSmplGas1", true}, {CMD_CANC_SMPL_BNZ, "ClearSmplBnz", false},
-        {CMD_CANC_SMPL_GAS, "ClearSmplGas", false},  
-        {CMD_READ_EMUS, "StoreEmulaBlock", true},    {CMD_READ_EMUS_FL, "StoreEmulaBlock", true}};
+        {CMD_CANC_SMPL_GAS, "ClearSmplGas", false},  {CMD_READ_EMUS, "StoreEmulaBlock", true},
+        {CMD_READ_EMUS_FL, "StoreEmulaBlock", true}};
     for (const auto& c : cases) {
         rig.host.calls.clear();
         rig.Dispatch(c.command, "data");
@@ -176,15 +178,32 @@ TEST(DispatchReply, ASettingsFileThatCannotBeWrittenStaysPending) {
     EXPECT_TRUE(QFile::exists(rig.tree.Path("BIN/SetCom.ini")));
 }
 
+// The ECU restarts after a flash end: the exchange is held for ten seconds, the reply
+// deadline refreshed at each step meanwhile, and only then ends with the ECU running.
 TEST(DispatchReply, FlashEndHoldsTenSecondsWithTheDeadlineRefreshed) {
     testing_support::FakeTime time;
     DispatchRig rig;
     rig.link.EcuState(ECU_FLASH_WRT);
+    rig.link.ComState(COM_WAIT_REPLY); // as the step that took the reply leaves it
     const double start = time.NowUsec();
     rig.Dispatch(CMD_WRT_FLASH_END);
-    EXPECT_GE(time.NowUsec() - start, 10e6);
-    EXPECT_LT(time.NowUsec() - start, 10.1e6);
+    EXPECT_EQ(time.NowUsec(), start) << "the dispatch itself does not wait";
+    EXPECT_EQ(rig.link.ReplyHeldUntil(), start + 10e6 * support::TestTimeScale());
+    EXPECT_TRUE(rig.link.InBuffer().isEmpty());
+
+    for (int step = 0; step < 100 && rig.link.ReplyHeldUntil() > 0; ++step) {
+        // The pump's next step comes at least every second: the deadline stays fresh.
+        EXPECT_LE(NextStepDueUsec(rig.link), time.NowUsec() + 1e6);
+        time.Advance(NextStepDueUsec(rig.link) - time.NowUsec());
+        ProcessComState(rig.link);
+        if (time.NowUsec() < rig.link.ReplyHeldUntil()) {
+            ASSERT_EQ(rig.link.ComState(), COM_WAIT_REPLY) << time.NowUsec() - start;
+            EXPECT_EQ(rig.link.EcuState(), ECU_FLASH_WRT);
+            EXPECT_TRUE(rig.link.CkWDogSend());
+        }
+    }
+    EXPECT_GE(time.NowUsec() - start, 10e6 * support::TestTimeScale());
+    EXPECT_EQ(rig.link.ComState(), COM_READY);
     EXPECT_EQ(rig.link.EcuState(), ECU_RUN);
-    time.Advance(4e6);
-    EXPECT_TRUE(rig.link.CkWDogSend());
+    EXPECT_EQ(rig.link.ReplyHeldUntil(), 0);
 }

@@ -73,6 +73,8 @@ TEST(StepWaitReply, AReplyWaitingInThePortWhenTheStepComesLateIsTaken) {
     }
 }
 
+// The ECU talking ends the send at once; the wait for the end of its talk is a deadline
+// of the steps (see StepDeadlinesTest), not a wait inside the send.
 TEST(SendMsg, InputWaitingInterruptsASerialSendEvenBeforeTheLastByte) {
     PortRig rig;
     rig.Open(false);
@@ -84,8 +86,9 @@ TEST(SendMsg, InputWaitingInterruptsASerialSendEvenBeforeTheLastByte) {
     const double start = rig.time.NowUsec();
     ASSERT_TRUE(rig.link.SendMsg(Probe));
     EXPECT_EQ(rig.port.tx, Probe.left(Probe.size() - 1));
-    EXPECT_GE(rig.time.NowUsec() - start, 4000000) << "waits for the ECU to finish";
-    EXPECT_TRUE(rig.port.rx.isEmpty()) << "what it said is dropped";
+    EXPECT_LT(rig.time.NowUsec() - start, Probe.size() * 500 + 1) << "returns once interrupted";
+    EXPECT_EQ(rig.link.DrainUntil(), rig.time.NowUsec() + rig.link.AttesaGlobale_usec());
+    EXPECT_EQ(rig.port.rx, "x") << "dropped only once the ECU has finished";
     EXPECT_EQ(Texts(rig.tree).last(), "D 4102060945434F05");
     EXPECT_EQ(rig.link.ComState(), COM_WAIT_REPLY);
 }
@@ -99,15 +102,22 @@ TEST(SendMsg, OnTheCableOnlyInputBeforeAnEarlierByteInterrupts) {
                 rig.port.rx = "x";
             }
         };
+        const std::size_t purges = rig.ftdi.purges.size();
         ASSERT_TRUE(rig.link.SendMsg(Probe));
         if (arrivesAfter == 7) {
             EXPECT_EQ(rig.port.tx, Probe);
             EXPECT_EQ(Texts(rig.tree).last(), "T 4102060945434F05");
-        } else {
-            EXPECT_EQ(rig.port.tx, Probe.left(1));
-            EXPECT_EQ(Texts(rig.tree).last(), "D 4102060945434F05");
-            EXPECT_EQ(rig.ftdi.purges.back(), 3) << "input purge clears both buffers";
+            EXPECT_EQ(rig.link.DrainUntil(), 0);
+            continue;
         }
+        EXPECT_EQ(rig.port.tx, Probe.left(1));
+        EXPECT_EQ(Texts(rig.tree).last(), "D 4102060945434F05");
+        EXPECT_EQ(rig.ftdi.purges.size(), purges) << "nothing dropped while the ECU talks";
+        rig.time.Advance(rig.link.DrainUntil() - rig.time.NowUsec());
+        ProcessComState(rig.link);
+        ASSERT_EQ(rig.ftdi.purges.size(), purges + 1);
+        EXPECT_EQ(rig.ftdi.purges.back(), 3) << "input purge clears both buffers";
+        EXPECT_TRUE(rig.port.rx.isEmpty());
     }
 }
 

@@ -379,38 +379,44 @@ TEST(LinkJunk, BytesThatNeverFrameKeepTheReceiveBufferBounded) {
     EXPECT_EQ(link.ComState(), COM_ERROR);
 }
 
-// A stop (or restart) set while a frame's bytes go out stands: the send ends there,
-// nothing waits for a reply or resends, and the caller gets False.
-TEST(SendMsgAndWait, AStopDuringTheSendStands) {
-    for (const quint8 setDuringSend : {quint8(COM_STOP), quint8(COM_RESTART)}) {
+// No event is handled while a frame's bytes go out, however slow they are: the frame goes
+// out whole, and a stop (or restart) clicked meanwhile comes right after it and stands:
+// the reply is not taken, nothing resends, and the caller gets False.
+TEST(SendMsgAndWait, AStopClickedDuringTheSendComesAfterItAndStands) {
+    for (const quint8 setAfterSend : {quint8(COM_STOP), quint8(COM_RESTART)}) {
         LinkRig rig;
         ASSERT_TRUE(rig.Connect());
         rig.link.AttesaByteTx_usec(100000); // a slow send: 0.1 s a byte
-        const double stopAt = rig.time.NowUsec() + 250000;
+        const double clickAt = rig.time.NowUsec() + 250000;
+        int pumpsDuringBytes = 0;
         bool set = false;
         const std::function<void()> tick = rig.time.onPump;
         rig.time.onPump = [&] {
-            if (!set && rig.time.NowUsec() >= stopAt) {
+            if (rig.link.ComState() == COM_SENDING) {
+                ++pumpsDuringBytes;
+            }
+            if (!set && rig.time.NowUsec() >= clickAt) {
                 set = true;
-                rig.TimerRunning(setDuringSend == COM_RESTART); // a stopped link stays so
-                rig.link.ComState(setDuringSend);
+                rig.TimerRunning(setAfterSend == COM_RESTART); // a stopped link stays so
+                rig.link.ComState(setAfterSend);
             }
             tick();
         };
+        const double start = rig.time.NowUsec();
         EXPECT_FALSE(SendMsgAndWait(rig.link, Request(CMD_READ_ERR)));
-        EXPECT_TRUE(set);
-        if (setDuringSend == COM_STOP) {
+        EXPECT_EQ(pumpsDuringBytes, 0);
+        ASSERT_TRUE(set);
+        EXPECT_LT(rig.time.NowUsec() - start, 1e6) << "ended at the click";
+        const QList<QByteArray> log = rig.LogLines();
+        const qsizetype sent = log.indexOf("\"CMD_READ_ERR\"");
+        ASSERT_GE(sent, 0);
+        EXPECT_TRUE(log[sent + 1].endsWith(" T 4102031A5A\"")) << "the frame went out whole";
+        if (setAfterSend == COM_STOP) {
             RunFor(10s);
             EXPECT_EQ(rig.link.ComState(), COM_STOP);
         }
-        EXPECT_EQ(rig.Received(CMD_READ_ERR), 0);
-        const QList<QByteArray> log = rig.LogLines();
-        EXPECT_TRUE(log.last().contains(" D 4102031A5A") || setDuringSend == COM_RESTART)
-            << log.last().constData();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                                [](const QByteArray& l) { return l == "\"CMD_READ_ERR\""; }),
-                  1)
-            << "no resend";
+        EXPECT_EQ(rig.Received(CMD_READ_ERR), 1) << "no resend";
+        EXPECT_FALSE(log.mid(sent).join().contains(" R 4201")) << "the reply is not taken";
     }
 }
 

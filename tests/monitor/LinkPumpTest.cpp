@@ -8,6 +8,7 @@
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
 #include "monitor/LinkPump.h"
+#include "support/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ TEST_F(LinkPump, RestartRaisesTheReadsButKeepsPendingWrites) {
     r.ModWriteCountdown = 2.0; // the model write is due: the table is not read over it
     r.CompWriteCountdown = 6;
     r.PollCountdown = {1, 2, 3, 4, 5, 6};
-    rig.ctx.Comm().ComState(comm::COM_RESTART);
+    comm::ClsComm& link = rig.ctx.Comm();
+    link.ComState(comm::COM_RESTART);
     rig.Tick1();
 
     for (bool raised : {r.ReqReadMem1, r.ReqReadMem2, r.ReqReadEmus, r.ReqReadSmplGas,
@@ -62,8 +64,24 @@ TEST_F(LinkPump, RestartRaisesTheReadsButKeepsPendingWrites) {
     EXPECT_TRUE(r.ReqWriteMem3) << "only a stop clears pending writes";
     EXPECT_EQ(r.Mem3WriteCountdown, 1.0);
     EXPECT_EQ(r.PollCountdown, (std::array<qint32, 6>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(rig.ctx.Comm().ComState(), comm::COM_SEARCH) << "the link was stepped";
+    EXPECT_TRUE(link.RestartPaused()) << "the link was stepped: closed, and pausing";
     EXPECT_EQ(statusRefreshes, 1);
+
+    // The ticks of the pause leave the link and the pending writes alone; the first after
+    // it moves the link on.
+    const double pauseEnd = link.StepNotBefore();
+    EXPECT_EQ(pauseEnd - rig.time.NowUsec(), 400000 * support::TestTimeScale());
+    while (rig.time.NowUsec() + 1000 < pauseEnd) {
+        rig.time.Advance(1000);
+        rig.Tick1();
+        ASSERT_EQ(link.ComState(), comm::COM_RESTART);
+    }
+    rig.time.Advance(pauseEnd - rig.time.NowUsec());
+    rig.Tick1();
+    EXPECT_EQ(link.ComState(), comm::COM_SEARCH);
+    EXPECT_TRUE(r.ReqWriteMem3);
+    EXPECT_EQ(r.Mem3WriteCountdown, 1.0);
+    EXPECT_EQ(r.PollCountdown, (std::array<qint32, 6>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(LinkPump, StoppedLinkKeepsEditsWhoseWritesWereAlreadyRaised) {
