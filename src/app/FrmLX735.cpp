@@ -576,7 +576,10 @@ void FrmLX735::Timer1_Timer() {
             }
         }
     }
-    services_.Timer1Tick();
+    {
+        const support::TickScope tick;
+        services_.Timer1Tick();
+    }
     WatchQuitLink();
     Timer1Busy.End();
     ScheduleTimer1();
@@ -590,7 +593,10 @@ void FrmLX735::Timer2_Timer() {
         return;
     }
     Timer2Busy.Begin();
-    services_.Timer2Tick();
+    {
+        const support::TickScope tick;
+        services_.Timer2Tick();
+    }
     WatchQuitLink();
     Timer2Busy.End();
     // After the tick, and never inside another one's wait: a box it opens leaves every

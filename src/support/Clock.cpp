@@ -67,9 +67,17 @@ RealTimeSource realSource;
 TimeSource* current = &realSource;
 int waitDepth = 0;
 
-// Counts the waits under way for as long as one runs.
+int ticksUnderWay = 0;
+std::function<void(const QString&)> waitInTickHook;
+
+// Counts the waits under way for as long as one runs, and tells one begun inside a tick.
 struct WaitScope {
-    WaitScope() { ++waitDepth; }
+    WaitScope(const char* what, double usec) {
+        if (ticksUnderWay > 0 && waitInTickHook) {
+            waitInTickHook(QStringLiteral("%1 of %2 us").arg(QLatin1String(what)).arg(usec));
+        }
+        ++waitDepth;
+    }
     ~WaitScope() { --waitDepth; }
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
@@ -77,8 +85,8 @@ struct WaitScope {
 
 // Pumps events until the clock reaches target; a reading equal to target ends the wait
 // only when equalEnds.
-void PumpUntil(TimeSource& source, double target, bool equalEnds) {
-    const WaitScope scope;
+void PumpUntil(TimeSource& source, double target, bool equalEnds, const char* what) {
+    const WaitScope scope(what, target - source.NowUsec());
     for (;;) {
         source.PumpEvents();
         const double now = source.NowUsec();
@@ -87,6 +95,11 @@ void PumpUntil(TimeSource& source, double target, bool equalEnds) {
         }
         source.Idle(target - now);
     }
+}
+
+void PumpFor(double us, const char* what) {
+    TimeSource& source = *current;
+    PumpUntil(source, source.NowUsec() + us, false, what);
 }
 
 } // namespace
@@ -159,8 +172,7 @@ double GetTimeUsec() {
 }
 
 void WaitUsec(const double& us) {
-    TimeSource& source = *current;
-    PumpUntil(source, source.NowUsec() + us, false);
+    PumpFor(us, "WaitUsec");
 }
 
 void SleepUsec(double us) {
@@ -175,7 +187,7 @@ void WaitSec(const double& seconds) {
     if (target <= source.NowUsec()) {
         return;
     }
-    PumpUntil(source, target, true);
+    PumpUntil(source, target, true, "WaitSec");
 }
 
 double ParseTimeScale(const QString& text) {
@@ -189,11 +201,11 @@ double TestTimeScale() {
 }
 
 void PauseUsec(double us) {
-    WaitUsec(us * TestTimeScale());
+    PumpFor(us * TestTimeScale(), "PauseUsec");
 }
 
 bool WaitUntil(const std::function<bool()>& done, double maxUsec) {
-    const WaitScope scope;
+    const WaitScope scope("WaitUntil", maxUsec);
     TimeSource& source = *current;
     const double target = source.NowUsec() + maxUsec;
     for (;;) {
@@ -207,6 +219,22 @@ bool WaitUntil(const std::function<bool()>& done, double maxUsec) {
         }
         source.IdleUntilEvent(target - now);
     }
+}
+
+TickScope::TickScope() {
+    ++ticksUnderWay;
+}
+
+TickScope::~TickScope() {
+    --ticksUnderWay;
+}
+
+bool TickUnderWay() {
+    return ticksUnderWay > 0;
+}
+
+void OnWaitInTick(std::function<void(const QString& what)> hook) {
+    waitInTickHook = std::move(hook);
 }
 
 } // namespace support

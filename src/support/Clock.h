@@ -111,4 +111,22 @@ void PauseUsec(double us);
 // True) or maxUsec has passed (False).
 bool WaitUntil(const std::function<bool()>& done, double maxUsec);
 
+// A link or poll tick's own synchronous run under way (the main window's Timer1 and Timer2
+// bodies), counted: such a tick must not wait for the ECU in a nested event loop. Only the
+// synchronous part is marked; work a tick starts and leaves running is not.
+class TickScope {
+public:
+    TickScope();
+    ~TickScope();
+    TickScope(const TickScope&) = delete;
+    TickScope& operator=(const TickScope&) = delete;
+};
+
+bool TickUnderWay();
+
+// Called, process-wide, as an event-loop wait (WaitUsec, WaitSec, PauseUsec, WaitUntil)
+// begins while TickUnderWay(), with what the wait is; the rigs install it to catch such
+// waits. None by default: the program installs none. An empty hook removes it.
+void OnWaitInTick(std::function<void(const QString& what)> hook);
+
 } // namespace support

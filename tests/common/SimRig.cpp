@@ -5,8 +5,42 @@
 #include "sim/Faults.h"
 #include "sim/Frame.h"
 #include "sim/Scales.h"
+#include "support/Clock.h"
+
+#include <gtest/gtest.h>
 
 namespace testing_support {
+
+namespace {
+
+// The waits begun inside a tick while any rig lives: the hook is the process's one.
+struct WaitsInTicks {
+    int count = 0;
+    QString first;
+};
+WaitsInTicks waitsInTicks;
+int rigs = 0;
+
+void WatchWaitsInTicks() {
+    if (rigs++ > 0) {
+        return;
+    }
+    waitsInTicks = {};
+    support::OnWaitInTick([](const QString& what) {
+        if (waitsInTicks.count++ == 0) {
+            waitsInTicks.first =
+                QStringLiteral("%1 at %2 us").arg(what).arg(support::GetTimeUsec());
+        }
+    });
+}
+
+void EndWatch() {
+    if (--rigs == 0) {
+        support::OnWaitInTick(nullptr);
+    }
+}
+
+} // namespace
 
 sim::EcuConfig SimRig::Quiet() {
     sim::EcuConfig config;
@@ -30,10 +64,22 @@ QByteArray SimRig::QuickSetCom(bool search) {
 SimRig::SimRig(const sim::EcuConfig& config, int com) : ecu(config) {
     tree.Write("BIN/ComPorts.ini", QString("[COM%1]\r\n%2\r\n").arg(com).arg(SimDevice).toLatin1());
     time.onPump = [this] { Pump(); };
+    if (FailWaitsInTicks) {
+        WatchWaitsInTicks();
+        waitsInTicksBefore_ = waitsInTicks.count;
+    }
 }
 
 SimRig::~SimRig() {
     StopTimers();
+    if (!FailWaitsInTicks) {
+        return;
+    }
+    if (const int waits = waitsInTicks.count - waitsInTicksBefore_; waits > 0) {
+        ADD_FAILURE() << waits << " waits began inside a link or poll tick; the first: "
+                      << waitsInTicks.first.toStdString();
+    }
+    EndWatch();
 }
 
 void SimRig::Stage(std::initializer_list<const char*> files) const {

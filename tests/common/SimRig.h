@@ -24,6 +24,11 @@ namespace testing_support {
 // The device path of the simulated ECU's line.
 inline const QString SimDevice = QStringLiteral("/dev/pts/lx735-sim");
 
+// A rig fails its test, at its end, where a link or poll tick of the program waited in a
+// nested event loop (support::OnWaitInTick): the ticks hand the ECU's exchanges on and
+// return. The one switch for every rig.
+inline constexpr bool FailWaitsInTicks = true;
+
 class SimRig {
 public:
     // A fast ECU whose engine idles warm on petrol, without the drive cycle.
@@ -79,6 +84,7 @@ private:
     };
     void Pump();
     std::vector<Timer> timers_;
+    int waitsInTicksBefore_ = 0;
 };
 
 } // namespace testing_support

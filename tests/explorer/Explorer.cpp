@@ -41,9 +41,12 @@ constexpr double LeaveAgainUsec = 250e3; // a modal window's leave refused, trie
 // A run whose simulated time stands still this long in wall time has stopped: a seed
 // takes a fraction of a second.
 constexpr double StallWallSec = 120;
+// The longest an acting line may wait to be carried out (InputDelay).
+constexpr double InputDelayBoundUsec = 100e3;
 
 // The excuses, the only ones. A value chosen and not in the ECU, or a load told as done
-// whose blocks the ECU does not hold, is forgiven for one of these and for nothing else:
+// whose blocks the ECU does not hold, is forgiven for one of these and for nothing else;
+// an acting line that waited past InputDelayBoundUsec, for BoxFirst alone:
 enum class Excuse {
     // Off-line work: chosen off-line (OFFLINE taken or asked for), or still waiting for
     // its write when OFFLINE was asked for (the off-line images take it), or told by the
@@ -65,10 +68,17 @@ enum class Excuse {
     // Pending when the program asked whether to write it into an ECU that holds other
     // settings than the one read before, and answered No.
     Declined,
+    // A box the program raised stood when the line was fed or came before it was carried
+    // out: the installer answers the box first.
+    BoxFirst,
 };
-constexpr const char* ExcuseNames[] = {"off-line work",   "named by a box",
-                                       "given up",        "reverted by a power cycle",
-                                       "the cable moved", "other settings found, not written"};
+constexpr const char* ExcuseNames[] = {"off-line work",
+                                       "named by a box",
+                                       "given up",
+                                       "reverted by a power cycle",
+                                       "the cable moved",
+                                       "other settings found, not written",
+                                       "a box to answer first"};
 
 // The boxes that excuse: their texts are the program's, fixed.
 struct ExcusingBox {
@@ -212,6 +222,7 @@ private:
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
     void Observe(bool inBox = false);
+    void TakeInputDelays();
     void TakeVehicle();
     void TakeCalibrationBackup();
     void TakeChoices(bool inBox);
@@ -244,6 +255,9 @@ private:
     double leftAtUsec_ = -LeaveAgainUsec; // when a modal window was last left
     qsizetype records_ = 0;
     qsizetype actsInTick_ = 0;
+    std::size_t inputDelays_ = 0;
+    bool inputDelayTold_ = false;
+    bool waitInTickTold_ = false;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
     QString lastCombo_; // the combo of the last line run, if it chose on one
@@ -707,6 +721,7 @@ void Run::Observe(bool inBox) {
     for (; actsInTick_ < driver_.ActsInTick().size(); ++actsInTick_) {
         Violation("input-in-tick", driver_.ActsInTick()[actsInTick_]);
     }
+    TakeInputDelays();
     TakeBoxes();
     TakeOffLine();
     TakeVehicle();
@@ -714,6 +729,36 @@ void Run::Observe(bool inBox) {
     TakeCalibrationBackup();
     TakeChoices(inBox);
     TraceEcu();
+}
+
+// The installer's keys and clicks are carried out within InputDelayBoundUsec: no link or
+// poll tick holds them back that long. The calibration's tick and the viewer's recording
+// tick still wait for the ECU inside themselves: their time is left out. Only the first line
+// past the bound is a violation, the others are traced. No link or poll tick waits in a
+// nested event loop either (the first such wait is the violation).
+void Run::TakeInputDelays() {
+    const std::vector<InputDelay>& delays = driver_.InputDelays();
+    for (; inputDelays_ < delays.size(); ++inputDelays_) {
+        const InputDelay& d = delays[inputDelays_];
+        const double judged = d.usec - d.slowTickUsec;
+        result_.acts.push_back({d.line, d.usec, d.box ? std::nullopt : std::optional(judged)});
+        if (judged <= InputDelayBoundUsec) {
+            continue;
+        }
+        const QString what = QStringLiteral("%1 waited %2 ms to be carried out")
+                                 .arg(d.line)
+                                 .arg(judged / 1000, 0, 'f', 1);
+        if (d.box) {
+            Trace("excused, " + NameOf(Excuse::BoxFirst) + ": " + what);
+        } else if (!std::exchange(inputDelayTold_, true)) {
+            Violation("input-delay", what);
+        } else {
+            Trace("input delay: " + what);
+        }
+    }
+    if (driver_.FirstWaitInTick() && !std::exchange(waitInTickTold_, true)) {
+        Violation("wait-in-tick", *driver_.FirstWaitInTick());
+    }
 }
 
 // OFFLINE asked for: what is not in the ECU by then goes into the off-line images (or is
@@ -1216,6 +1261,7 @@ RunResult Run::Play() {
             EndPhase();
         }
     }
+    TakeInputDelays();
     driver_.onPump = nullptr;
     driver_.onLoadStart = nullptr;
     driver_.onLoadEnd = nullptr;

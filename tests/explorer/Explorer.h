@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace explorer {
 
@@ -18,12 +20,22 @@ struct RowCount {
     int inWait = 0; // fed while one of the program's waits was under way
 };
 
+// An acting line's wait to be carried out, and the part the input-delay invariant judges
+// (the calibration's and the viewer's recording ticks left out): none where a box was to be
+// answered first.
+struct ActWait {
+    QString line;
+    double usec = 0;
+    std::optional<double> judgedUsec;
+};
+
 struct RunResult {
     std::uint64_t traceHash = 0;
     std::uint64_t dumpHash = 0;
     QStringList violations; // "invariant: what broke"
     QStringList trace;
     std::map<QString, RowCount> rows;
+    std::vector<ActWait> acts;
 
     // The invariant the first violation breaks and when it was checked (the parenthesis
     // that ends it, if any), for the shrink: a plan that breaks it at another moment shows

@@ -1,9 +1,13 @@
 #include "explorer/ProgramDriver.h"
 
+#include "calibration/TaraRun.h"
+#include "script/ScriptWords.h"
 #include "support/Clock.h"
+#include "viewer/FrmView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <algorithm>
 
 namespace explorer {
 
@@ -18,6 +22,17 @@ sim::EcuConfig EcuAt(bool wirePace) {
     return config;
 }
 
+// What an acting line takes itself: a press or a hold lasts as long as it says.
+double OwnLengthUsec(const QString& line) {
+    const std::optional<script::Words> words = script::Split(line);
+    if (!words || words->text.isEmpty()) {
+        return 0;
+    }
+    const QString& verb = words->text[0];
+    const int at = verb == QLatin1String("press") ? 2 : verb == QLatin1String("hold") ? 3 : -1;
+    return at > 0 ? script::Number(words->text.value(at)).value_or(0) * 1000.0 : 0;
+}
+
 } // namespace
 
 ProgramDriver::ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec)
@@ -28,6 +43,7 @@ ProgramDriver::ProgramDriver(bool wirePace, StallHandler onStall, double stallWa
       onStall_(std::move(onStall)), stallWatch_(onStall_, stallWallSec) {}
 
 ProgramDriver::~ProgramDriver() {
+    support::OnWaitInTick(nullptr);
     rig_->StopTimers();
     boxWatch_.reset();
     script_.reset();
@@ -51,7 +67,9 @@ bool ProgramDriver::Start(double boundUsec, bool developerView) {
             actsInTick_ << text;
         }
         records_ << text;
+        TakeRecord(text);
     });
+    WatchWaitsInTicks();
     boxWatch_ = std::make_unique<support::ScopedMsgBoxHandler>(
         [this](const QString& prompt, int style, const QString& title) {
             if (onBox) {
@@ -91,8 +109,68 @@ void ProgramDriver::WatchLoads() {
     };
 }
 
+// Replaces the rig's hook: the explorer tells the first such wait as a violation of its own.
+void ProgramDriver::WatchWaitsInTicks() {
+    support::OnWaitInTick([this](const QString& what) {
+        if (firstWaitInTick_) {
+            return;
+        }
+        const app::MainTicks& ticks = Context().Ticks;
+        const QString tick = ticks.Timer1 && ticks.Timer2
+                                 ? QStringLiteral("the link and poll ticks")
+                             : ticks.Timer1 ? QStringLiteral("the link tick")
+                                            : QStringLiteral("the poll tick");
+        const QWidget* modal = QApplication::activeModalWidget();
+        firstWaitInTick_ =
+            QStringLiteral("%1 inside %2 (modal window: %3)")
+                .arg(what, tick, modal ? modal->objectName() : QStringLiteral("none"));
+    });
+}
+
+// The lines are carried out in the order fed, each recorded once, carried out or refused.
+void ProgramDriver::TakeRecord(const QString& text) {
+    if (fed_.empty()) {
+        return;
+    }
+    const Fed& head = fed_.front();
+    if (text != "command: " + head.line &&
+        !text.startsWith("command refused: " + head.line + " (")) {
+        return;
+    }
+    if (head.acts) {
+        const double usec = std::max(0.0, NowUsec() - head.dueUsec - OwnLengthUsec(head.line));
+        inputDelays_.push_back({head.line, usec, head.slowTickUsec, Boxes().size() > head.boxes});
+    }
+    fed_.pop_front();
+    if (!fed_.empty()) {
+        Due(fed_.front());
+    }
+}
+
+void ProgramDriver::Due(Fed& fed) {
+    fed.dueUsec = NowUsec();
+    fed.boxes = Boxes().size();
+}
+
+// The calibration's tick and the viewer's recording tick still wait for the ECU inside
+// themselves, holding input: their time is left out of an acting line's wait.
+bool ProgramDriver::SlowTickUnderWay() const {
+    if (rig_->program && Calibration().TickUnderWay()) {
+        return true;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        const auto* view = dynamic_cast<const viewer::FrmView*>(w);
+        return view && view->TickBusy;
+    });
+}
+
 void ProgramDriver::Pump() {
     const double now = NowUsec();
+    if (!fed_.empty() && fed_.front().acts && SlowTickUnderWay()) {
+        fed_.front().slowTickUsec += now - lastPumpUsec_;
+    }
+    lastPumpUsec_ = now;
     stallWatch_.Moved(now);
     // Only a wait of the program's own pumps this late: the explorer's has ended.
     if (untilUsec_ >= 0 && now > untilUsec_ + StallGraceUsec) {
@@ -114,6 +192,10 @@ void ProgramDriver::Feed(const QStringList& lines) {
     QStringList fed;
     for (QString line : lines) {
         fed << line.replace("$TREE", Tree());
+        fed_.push_back({fed.back(), script::ActsAsInput(fed.back())});
+        if (fed_.size() == 1) {
+            Due(fed_.front());
+        }
     }
     script_->Enqueue(fed);
 }

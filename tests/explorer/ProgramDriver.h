@@ -15,10 +15,26 @@
 #include "ui/InputBox.h"
 
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace explorer {
+
+// An acting line's wait: from its being fed (or, queued behind another, from that one's
+// being carried out) to its being carried out, less what the line itself takes (a press,
+// a hold).
+struct InputDelay {
+    QString line;
+    double usec = 0;
+    // Of which a calibration tick or a viewer's recording tick was under way.
+    double slowTickUsec = 0;
+    // A box the program raised meanwhile: the installer answers it first. The rig answers
+    // a box as it is raised, so none stands when a line is fed.
+    bool box = false;
+};
 
 class ProgramDriver {
 public:
@@ -74,10 +90,27 @@ public:
     // The lines acting as the installer's input that ran inside a tick of the program's
     // timers: none may.
     const QStringList& ActsInTick() const { return actsInTick_; }
+    // Every acting line carried out so far, with its wait.
+    const std::vector<InputDelay>& InputDelays() const { return inputDelays_; }
+    // The first event-loop wait begun inside a link or poll tick, and in which; none may.
+    const std::optional<QString>& FirstWaitInTick() const { return firstWaitInTick_; }
 
 private:
+    // A line fed and not yet carried out.
+    struct Fed {
+        QString line;
+        bool acts = false;  // as the installer's keys and mouse do
+        double dueUsec = 0; // fed, or the line before carried out
+        std::size_t boxes = 0;
+        double slowTickUsec = 0;
+    };
+
     void Pump();
     void WatchLoads();
+    void WatchWaitsInTicks();
+    void TakeRecord(const QString& text);
+    void Due(Fed& fed);
+    bool SlowTickUnderWay() const;
 
     std::unique_ptr<testing_support::SimProgram> rig_;
     // The folder "full" of the run's tree: every write below it fails as on a full disk.
@@ -89,6 +122,10 @@ private:
     QStringList records_;
     std::vector<int> answers_;
     QStringList actsInTick_;
+    std::deque<Fed> fed_;
+    std::vector<InputDelay> inputDelays_;
+    double lastPumpUsec_ = 0;
+    std::optional<QString> firstWaitInTick_;
     std::function<void()> rigPump_;
     StallHandler onStall_;
     StallWatch stallWatch_;

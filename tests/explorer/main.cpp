@@ -7,6 +7,7 @@
 //   lx735-explorer --shrink PLAN
 
 #include "explorer/Explorer.h"
+#include "explorer/InputDelays.h"
 #include "explorer/Plan.h"
 #include "explorer/Tables.h"
 
@@ -15,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -166,6 +168,38 @@ void PrintRows(const std::map<QString, RowCount>& rows) {
     }
 }
 
+struct Totals {
+    quint64 seeds = 0;
+    quint64 violations = 0;
+    quint64 tagged = 0;
+    std::map<QString, RowCount> rows;
+    std::map<QString, quint64> seedsBroken; // by invariant: the seeds that broke it
+    InputDelays delays;                     // every acting line's wait
+    InputDelays judged;                     // as the input-delay invariant judges it
+
+    void Take(const RunResult& r, quint64 seed) {
+        QSet<QString> broken;
+        for (const QString& violation : r.violations) {
+            broken.insert(violation.section(':', 0, 0));
+        }
+        for (const QString& invariant : broken) {
+            ++seedsBroken[invariant];
+        }
+        for (const ActWait& act : r.acts) {
+            delays.Add(act.usec, seed, act.line);
+            if (act.judgedUsec) {
+                judged.Add(*act.judgedUsec, seed, act.line);
+            }
+        }
+    }
+};
+
+void PrintDelays(const Totals& totals) {
+    Print("input delay, every acting line: " + totals.delays.Summary());
+    Print("input delay, judged (no box first; calibration and recording ticks left out): " +
+          totals.judged.Summary());
+}
+
 std::optional<Plan> ReadPlan(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -204,6 +238,9 @@ int Replay(const QString& path, bool child) {
     for (const QString& line : r.trace) {
         Print("  " + line);
     }
+    Totals totals;
+    totals.Take(r, 0);
+    PrintDelays(totals);
     Print(QStringLiteral("plan %1 trace %2 dump %3 %4")
               .arg(path, Hex(r.traceHash), Hex(r.dumpHash), Verdict(r)));
     return r.violations.isEmpty() ? 0 : 1;
@@ -263,13 +300,6 @@ int Shrink(const QString& path) {
     return 0;
 }
 
-struct Totals {
-    quint64 seeds = 0;
-    quint64 violations = 0;
-    quint64 tagged = 0;
-    std::map<QString, RowCount> rows;
-};
-
 // A child's row counts and totals, for its parent to sum.
 QString ChildTotals(const Totals& totals) {
     QStringList lines;
@@ -279,6 +309,10 @@ QString ChildTotals(const Totals& totals) {
                      .arg(count.ran)
                      .arg(count.inWait);
     }
+    for (const auto& [invariant, seeds] : totals.seedsBroken) {
+        lines << QStringLiteral("broken %1 %2").arg(invariant).arg(seeds);
+    }
+    lines << totals.delays.Told("all") << totals.judged.Told("judged");
     lines << QStringLiteral("total %1 %2 %3")
                  .arg(totals.seeds)
                  .arg(totals.violations)
@@ -306,6 +340,7 @@ void RunSeeds(const Options& o, Totals& totals) {
             EndStalled("stalled: " + what + "\n" + ChildTotals(totals), StalledExit);
         });
         ++totals.seeds;
+        totals.Take(r, seed);
         for (const auto& [name, count] : r.rows) {
             totals.rows[name].ran += count.ran;
             totals.rows[name].inWait += count.inWait;
@@ -323,8 +358,13 @@ void RunSeeds(const Options& o, Totals& totals) {
 
 // One line of a child's: its row counts and totals summed, its seed lines passed on.
 void TakeChildLine(const QString& line, Totals& totals) {
+    if (totals.delays.Take("all", line) || totals.judged.Take("judged", line)) {
+        return;
+    }
     const QStringList w = line.split(' ');
-    if (line.startsWith("row ") && w.size() == 7) {
+    if (line.startsWith("broken ") && w.size() == 3) {
+        totals.seedsBroken[w[1]] += w[2].toULongLong();
+    } else if (line.startsWith("row ") && w.size() == 7) {
         totals.rows[w[2]].ran += w[4].toInt();
         totals.rows[w[2]].inWait += w[6].toInt();
     } else if (line.startsWith("total ") && w.size() == 4) {
@@ -389,6 +429,7 @@ void RunJobs(const Options& o, Totals& totals) {
                         : "stall: " + share->stalled;
                 ++totals.seeds;
                 ++totals.violations;
+                ++totals.seedsBroken[what.section(':', 0, 0)];
                 Print(QStringLiteral("seed %1 trace none dump none VIOLATION %2")
                           .arg(seed)
                           .arg(what) +
@@ -465,6 +506,10 @@ int main(int argc, char** argv) {
     run.jobs = run.jobs > 0 ? run.jobs : QThread::idealThreadCount();
     RunJobs(run, totals);
     PrintRows(totals.rows);
+    PrintDelays(totals);
+    for (const auto& [invariant, seeds] : totals.seedsBroken) {
+        Print(QStringLiteral("invariant %1 broken in %2 seeds").arg(invariant).arg(seeds));
+    }
     Print(QStringLiteral("%1 seeds, %2 violations, %3 tagged")
               .arg(totals.seeds)
               .arg(totals.violations)

@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace support;
 using testing_support::FakeTime;
@@ -133,4 +136,40 @@ TEST(InputHold, WorkAfterTheHoldRunsOnceItEnds) {
     EXPECT_EQ(runs, 0) << "ran inside the hold's end";
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
+}
+
+// Every kind of event-loop wait begun inside a tick is told once, by name; none outside a
+// tick, none once the outermost of nested ticks has ended, and nothing without a hook.
+TEST(TickScope, TellsEachWaitBegunInsideATick) {
+    FakeTime time;
+    QStringList told;
+    OnWaitInTick([&told](const QString& what) { told << what; });
+    const std::pair<const char*, std::function<void()>> waits[] = {
+        {"WaitUsec", [] { WaitUsec(0); }},
+        {"WaitSec", [] { WaitSec(0.001); }},
+        {"PauseUsec", [] { PauseUsec(500); }},
+        {"WaitUntil", [] { WaitUntil([] { return true; }, 1000); }},
+    };
+    for (const auto& [name, wait] : waits) {
+        told.clear();
+        wait();
+        {
+            const TickScope tick;
+            { const TickScope nested; }
+            EXPECT_TRUE(TickUnderWay());
+            wait();
+        }
+        EXPECT_FALSE(TickUnderWay());
+        wait();
+        ASSERT_EQ(told.size(), 1) << name << ": " << told.join("; ").toStdString();
+        EXPECT_TRUE(told[0].startsWith(QLatin1String(name))) << told[0].toStdString();
+    }
+    told.clear();
+    {
+        const TickScope tick;
+        WaitSec(0); // returns at once: no wait
+        OnWaitInTick(nullptr);
+        WaitUsec(0);
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join("; ").toStdString();
 }
