@@ -192,20 +192,25 @@ void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images) {
     }
 }
 
-namespace {
+void CompTblTaken(EcuImages& images, int id) {
+    images.Blocks.SetRead(CompBlock(id));
+    images.Break.Fresh(CompBlock(id));
+    ++images.CompTblReads;
+}
 
-support::Task<bool> ReadCompTbl(comm::ClsComm& link, EcuImages& images, const CompTblInfo& info) {
+support::Task<bool> ReadCompTblTask(comm::ClsComm& link, EcuImages& images,
+                                    const CompTblInfo& info) {
     const auto data = co_await QueuedRead(link, info.readCmd);
     if (!data || !CompTblFromBytes(*data, info.form, CompTable(images, info.id))) {
         co_return false;
     }
-    images.Blocks.SetRead(CompBlock(info.id));
-    images.Break.Fresh(CompBlock(info.id));
-    ++images.CompTblReads;
+    CompTblTaken(images, info.id);
     co_return true;
 }
 
-} // namespace
+bool ReadCompTbl(comm::ClsComm& link, EcuImages& images, const CompTblInfo& info) {
+    return RunExchanges(link, ReadCompTblTask(link, images, info));
+}
 
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
     return RunExchanges(link, ReadCompTblsTask(link, images));
@@ -214,7 +219,7 @@ bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
 support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images) {
     bool ok = true;
     for (const std::size_t t : {1, 0, 2}) {
-        const bool read = co_await ReadCompTbl(link, images, CompTables[t]);
+        const bool read = co_await ReadCompTblTask(link, images, CompTables[t]);
         if (!read) {
             ok = false;
             break;
@@ -231,15 +236,13 @@ support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images) {
         } else {
             LoadSmagAccFile(link.AppFolder() + "/LNG/Default.Xar", images);
         }
-        images.Blocks.SetRead(CompBlock(4));
-        images.Break.Fresh(CompBlock(4)); // this ECU has none to read
-        ++images.CompTblReads;
+        CompTblTaken(images, 4); // this ECU has none to read
         co_return ok;
     }
     if (!ok) {
         co_return false;
     }
-    co_return co_await ReadCompTbl(link, images, CompTables[3]);
+    co_return co_await ReadCompTblTask(link, images, CompTables[3]);
 }
 
 bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {

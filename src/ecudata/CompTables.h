@@ -98,6 +98,13 @@ void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images);
 // parameter set LNG/Default.Xar when the ECU has none. True when every exchange made
 // succeeded with a whole table.
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images);
+// One table from the ECU into the images, taken (False on a failed or short read).
+bool ReadCompTbl(comm::ClsComm& link, EcuImages& images, const CompTblInfo& info);
+support::Task<bool> ReadCompTblTask(comm::ClsComm& link, EcuImages& images,
+                                    const CompTblInfo& info);
+// The images took table id as the ECU holds it: read, fresh for the check after a break,
+// and one more read for the tables' window.
+void CompTblTaken(EcuImages& images, int id);
 support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images);
 
 // Writes table id (1..4), or all four for 0, in the order of their ids: each as shown,

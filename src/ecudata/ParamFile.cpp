@@ -348,21 +348,15 @@ bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArra
         CompTblNotWritten(link, img, info.id);
         return false;
     }
-    if (info.id == 4 && !EcuHasSmagTable(link)) {
-        CompTbl taken{};
-        if (!CompTblFromBytes(bytes, info.form, taken)) {
-            return false;
-        }
-        CompTblWritten(link, img, info.id, taken);
-    } else {
-        const std::optional<QByteArray> read = SendQueuedRead(link, info.readCmd);
-        if (!read || !CompTblFromBytes(*read, info.form, CompTable(img, info.id))) {
-            return false;
-        }
+    if (info.id != 4 || EcuHasSmagTable(link)) {
+        return ReadCompTbl(link, img, info);
     }
-    img.Blocks.SetRead(CompBlock(info.id));
-    img.Break.Fresh(CompBlock(info.id));
-    ++img.CompTblReads;
+    CompTbl taken{};
+    if (!CompTblFromBytes(bytes, info.form, taken)) {
+        return false;
+    }
+    CompTblWritten(link, img, info.id, taken);
+    CompTblTaken(img, info.id);
     return true;
 }
 

@@ -87,21 +87,6 @@ support::Task<bool> WriteEmula(comm::ClsComm& link, EcuImages& img) {
     co_return true;
 }
 
-// The flash save's lengthened reply wait holds for every try of its exchange, and the
-// configured one comes back however the procedure ends (also when it is dropped).
-class LongReplyWait {
-public:
-    explicit LongReplyWait(comm::ClsComm& link) : link_(link) {
-        link_.AttesaGlobale_usec(link_.MolAttesaGlobale() * link_.AttesaGlobale_usec());
-    }
-    ~LongReplyWait() { link_.AttesaGlobale_usec_Default(); }
-    LongReplyWait(const LongReplyWait&) = delete;
-    LongReplyWait& operator=(const LongReplyWait&) = delete;
-
-private:
-    comm::ClsComm& link_;
-};
-
 } // namespace
 
 support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model) {
@@ -176,7 +161,7 @@ bool SendWriteZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
 }
 
 support::Task<bool> SendSaveFlashTask(comm::ClsComm& link) {
-    const LongReplyWait longer(link);
+    const comm::SlowReplyWait slow(link);
     co_return co_await Request(link, comm::CMD_SAVE_FLASH, QByteArray(1, '\0'));
 }
 
@@ -185,11 +170,10 @@ bool SendSaveFlash(comm::ClsComm& link) {
 }
 
 bool SendSaveFlashLater(comm::ClsComm& link, comm::LaterReply& save) {
-    link.AttesaGlobale_usec(link.MolAttesaGlobale() * link.AttesaGlobale_usec());
-    const bool sent = save.Send(link, comm::BuildMsg(comm::ReqHeader, comm::ReqByte2,
-                                                     comm::CMD_SAVE_FLASH, QByteArray(1, '\0')));
-    link.AttesaGlobale_usec_Default(); // the reply's deadline was set as the frame went out
-    return sent;
+    // The reply's deadline is set as the frame goes out.
+    const comm::SlowReplyWait slow(link);
+    return save.Send(link, comm::BuildMsg(comm::ReqHeader, comm::ReqByte2, comm::CMD_SAVE_FLASH,
+                                          QByteArray(1, '\0')));
 }
 
 support::Task<bool> ToggleEcuModeTask(comm::ClsComm& link, const EcuImages& images) {

@@ -28,20 +28,6 @@ const QString Ok = QStringLiteral("%OK");
 const QString Ko = QStringLiteral("%KO");
 const QByteArray NoArea(1, '\0');
 
-// A slow command: the reply wait times MolAttesaGlobale, restored on every path out.
-class SlowReplyWait {
-public:
-    explicit SlowReplyWait(comm::ClsComm& link) : link_(link) {
-        link_.AttesaGlobale_usec(link_.AttesaGlobale_usec() * link_.MolAttesaGlobale());
-    }
-    ~SlowReplyWait() { link_.AttesaGlobale_usec_Default(); }
-    SlowReplyWait(const SlowReplyWait&) = delete;
-    SlowReplyWait& operator=(const SlowReplyWait&) = delete;
-
-private:
-    comm::ClsComm& link_;
-};
-
 // At least one address of the image lies in a row of the flash map.
 bool AnyAddressInMap(const comm::ClsComm& link, const QStringList& addresses) {
     for (const QString& text : addresses) {
@@ -88,7 +74,7 @@ bool SetEcuPrg(comm::ClsComm& link) {
     }
     bool ok = false;
     {
-        const SlowReplyWait slow(link);
+        const comm::SlowReplyWait slow(link);
         WaitForLink(link);
         ok = ecudata::SendRequest(link, comm::CMD_SET_ECU_PRG, NoArea) &&
              link.ComState() != comm::COM_RESTART;
@@ -113,7 +99,7 @@ bool EraseAllFlash(comm::ClsComm& link, const QString& imagePath) {
 }
 
 double EraseWaitBoundUsec(comm::ClsComm& link) {
-    const SlowReplyWait slow(link);
+    const comm::SlowReplyWait slow(link);
     return comm::WaitBoundUsec(
         link, comm::BuildMsg(comm::ReqHeader, comm::ReqByte2, comm::CMD_ERASE_FLASH, NoArea));
 }
@@ -121,7 +107,7 @@ double EraseWaitBoundUsec(comm::ClsComm& link) {
 bool EraseFlash(comm::ClsComm& link) {
     bool erased = false;
     {
-        const SlowReplyWait slow(link);
+        const comm::SlowReplyWait slow(link);
         WaitForLink(link);
         erased = ecudata::SendRequest(link, comm::CMD_ERASE_FLASH, NoArea);
     }

@@ -52,6 +52,9 @@ enum EcuStateCode : quint8 {
     ECU_FLASH_WRT = 3,
 };
 
+// How long a frame waits for the link to be ready before its send fails.
+constexpr double ReadyWaitUsec = 500000;
+
 // FlagRicercaCom: no search, use the configured port.
 constexpr quint8 NoSearch = 255;
 
@@ -512,6 +515,22 @@ public:
     ~NoResendScope() { link_.ForbidResend(false); }
     NoResendScope(const NoResendScope&) = delete;
     NoResendScope& operator=(const NoResendScope&) = delete;
+
+private:
+    ClsComm& link_;
+};
+
+// A slow command (the flash save, the firmware's own): the reply wait times
+// MolAttesaGlobale for every try of the exchanges sent while it lives, and the configured
+// wait comes back on every path out, also when a procedure is dropped.
+class SlowReplyWait {
+public:
+    explicit SlowReplyWait(ClsComm& link) : link_(link) {
+        link_.AttesaGlobale_usec(link_.AttesaGlobale_usec() * link_.MolAttesaGlobale());
+    }
+    ~SlowReplyWait() { link_.AttesaGlobale_usec_Default(); }
+    SlowReplyWait(const SlowReplyWait&) = delete;
+    SlowReplyWait& operator=(const SlowReplyWait&) = delete;
 
 private:
     ClsComm& link_;

@@ -24,7 +24,6 @@ namespace {
 
 using platform::FT_OK;
 
-constexpr double ReadyWaitUsec = 500000;
 constexpr double ReadyPollUsec = 1000;
 constexpr quint32 Baud = 38400;
 constexpr quint32 FtTimeoutMs = 50;

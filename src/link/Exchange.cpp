@@ -6,16 +6,8 @@
 
 namespace comm {
 
-namespace {
-
-// As long as a blocking send waits for the link to be ready.
-constexpr double ReadyWaitUsec = 500000;
-
-} // namespace
-
 Exchange::Exchange(ClsComm& link, QByteArray frame)
-    : link_(link), frame_(std::move(frame)), resends_(link.ResendUnanswered()),
-      breaks_(link.TermsNow().breaks), breakBefore_(link.TermsNow().breakBefore) {}
+    : link_(link), frame_(std::move(frame)), terms_(link.TermsNow()) {}
 
 Exchange::~Exchange() {
     if (link_.AwaitedExchange() == this) {
@@ -44,7 +36,7 @@ bool Exchange::await_suspend(std::coroutine_handle<> h) {
 
 bool Exchange::TrySend() {
     boundUsec_ = support::GetTimeUsec() + WaitBoundUsec(link_, frame_);
-    if (!link_.SendFrame(frame_, false, {resends_, breaks_, breakBefore_})) {
+    if (!link_.SendFrame(frame_, false, terms_)) {
         return false;
     }
     sent_ = true;

@@ -46,9 +46,7 @@ private:
 
     ClsComm& link_;
     QByteArray frame_;
-    bool resends_;
-    quint64 breaks_;
-    bool breakBefore_;
+    const ClsComm::SendTerms terms_; // the resend rule and the breaks when it was made
     std::coroutine_handle<> handle_;
     ClsComm::ExchangeWaiter waiter_;
     bool sent_ = false;

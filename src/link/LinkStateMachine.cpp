@@ -53,7 +53,6 @@ void SendProbe(ClsComm& link) {
     link.Silenzio(KeepAliveMs, true);
 }
 
-// A state set while a step waited (a stop, a port choice) stands over the step's own.
 // The pause before the port is opened again is a deadline: the first step closes the
 // port and pauses, the step after the pause searches (a state set meanwhile, a stop or a
 // port choice, stands over it).

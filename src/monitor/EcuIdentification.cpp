@@ -77,7 +77,7 @@ void RejectForeignProject(Monitor& m) {
 // The window holds the link and rewrites the ECU: its breaks are its own, and afterwards
 // the ECU is read whole again without being compared with what it held before.
 support::Task<void> OpenUpdateWindow(Monitor& m) {
-    co_await support::Sleep(0); // a window of its own, never inside the tick
+    co_await support::Yield(); // a window of its own, never inside the tick
     m.hooks.DefaultPointer();
     {
         const Timer2Pause pause(m.hooks);

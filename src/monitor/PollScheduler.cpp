@@ -45,12 +45,9 @@ void Reload(EcuRequests& r, Countdown c) {
 }
 
 // What still waits for the wire inside its own wait (a file's send and its questions, the
-// fuel switch, a calibration's undo) runs outside the tick that started it, after this, the
-// installer's input held meanwhile as before. (No closure goes into a procedure: g++ 12
-// destroys a coroutine's closure argument twice.)
-support::Sleep OutOfTheTick() {
-    return support::Sleep(0);
-}
+// fuel switch, a calibration's undo) runs after a support::Yield, outside the tick that
+// started it, the installer's input held meanwhile as before. (It is written out in place,
+// not handed over in a closure: g++ 12 destroys a coroutine's closure argument twice.)
 
 // A deferred write: a countdown above 0 is lowered by 1; when it falls below 1 the
 // zone is read afresh and written.
@@ -136,7 +133,7 @@ support::Task<void> SendQueuedParamFile(Monitor& m) {
     app::ProgramContext& ctx = m.ctx;
     const QString path = ctx.ParamFilePending;
     ctx.ParamFileSending = true;
-    co_await OutOfTheTick();
+    co_await support::Yield();
     bool sent = false;
     {
         const support::InputHold hold;
@@ -221,7 +218,7 @@ support::Task<void> Every8thTick(Monitor& m, bool linkHeld) {
 
 support::Task<void> Every18thTick(Monitor& m) {
     if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(m.ctx.Model())) {
-        co_await OutOfTheTick();
+        co_await support::Yield();
         const support::InputHold hold;
         ecudata::EcuModel model = m.ctx.Model();
         const comm::NoResendScope scope(m.ctx.Comm());
@@ -352,7 +349,7 @@ support::Task<void> PollTick(Monitor& m) {
     // undoes it.
     if (m.ctx.UpdateRequest && r.FirmwareOk && !held) {
         if (m.ctx.TaraState != 0) {
-            co_await OutOfTheTick();
+            co_await support::Yield();
             const support::InputHold hold;
             m.hooks.AbortCalibration();
         } else if (AskedUpdateMayOpen(m)) {

@@ -56,15 +56,11 @@ void Sleep::await_suspend(std::coroutine_handle<> h) {
     PostWhileAlive(alive_, ms, [h] { h.resume(); });
 }
 
-bool WaitForTask(const std::function<bool()>& done, double maxUsec) {
-    return WaitUntil(done, maxUsec);
-}
-
 bool RunToEnd(Task<void> task, double maxUsec) {
     Procedure procedure;
     bool ended = false;
     procedure.Start(std::move(task), [&ended] { ended = true; });
-    return WaitForTask([&ended] { return ended; }, maxUsec);
+    return WaitUntil([&ended] { return ended; }, maxUsec);
 }
 
 } // namespace support

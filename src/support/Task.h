@@ -93,12 +93,6 @@ public:
 
     // For a Procedure: starts (or goes on with) the task from outside any task.
     void Resume() const { handle_.resume(); }
-    // The result of a task that is done.
-    T Result() {
-        if constexpr (!std::is_void_v<T>) {
-            return std::move(*handle_.promise().value);
-        }
-    }
 
 private:
     void Reset() {
@@ -172,14 +166,17 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+// Goes on at the next pass of the event loop: what follows runs outside the tick or the
+// handler that started the procedure.
+inline Sleep Yield() {
+    return Sleep(0);
+}
+
 // Runs the task to its end in a wait of the caller's own (a button's, which keeps its
 // wait): the event loop runs meanwhile. True when it ended within maxUsec; a task still
 // under way then is destroyed and nothing is returned.
 template <class T> std::optional<T> RunToEnd(Task<T> task, double maxUsec);
 bool RunToEnd(Task<void> task, double maxUsec);
-
-// The wait the blocking runners make, apart from the template so it needs no Clock.h.
-bool WaitForTask(const std::function<bool()>& done, double maxUsec);
 
 template <class T> std::optional<T> RunToEnd(Task<T> task, double maxUsec) {
     std::optional<T> result;
