@@ -19,8 +19,9 @@ Exchange::~Exchange() {
 }
 
 bool Exchange::await_suspend(std::coroutine_handle<> h) {
-    // One awaited exchange at a time: a second one (a fault of ours) fails at once.
-    if (link_.AwaitedExchange() != nullptr || frame_.isEmpty()) {
+    // One awaited exchange at a time: a second one (a fault of ours) fails at once. A
+    // stopped link (off-line) takes no frame until the installer picks a port again.
+    if (link_.AwaitedExchange() != nullptr || frame_.isEmpty() || link_.ComState() == COM_STOP) {
         return false;
     }
     handle_ = h;

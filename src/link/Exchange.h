@@ -6,7 +6,8 @@
 // with its resend rule (taken when the exchange is made) and its reply deadline, and once
 // it has ended (its good reply dispatched, refused or unanswered after the resends, the
 // link stopped or restarted, or the bound of a blocking wait passed) its resumption is
-// posted, never run inside a step. True only when the good reply came. The link carries
+// posted, never run inside a step. True only when the good reply came; a stopped link
+// (off-line) fails it at once. The link carries
 // one awaited exchange at a time; destroying a suspended procedure cancels its exchange
 // (the link finishes the frame on the wire by itself).
 

@@ -60,7 +60,8 @@ bool RunToEnd(Task<void> task, double maxUsec) {
     Procedure procedure;
     bool ended = false;
     procedure.Start(std::move(task), [&ended] { ended = true; });
-    return WaitUntil([&ended] { return ended; }, maxUsec);
+    // A task that never had to wait is done without a pass of the event loop.
+    return !procedure.UnderWay() || WaitUntil([&ended] { return ended; }, maxUsec);
 }
 
 } // namespace support
