@@ -193,8 +193,9 @@ TEST(Identification, ForeignEcuOnAFixedPortIsReportedAtThe22ndMismatch) {
 TEST(Identification, ForeignEcuDuringASearchMovesTheSearchOn) {
     MonitorRig rig(MonitorRig::WithIdentity("01.12 14/04/2011 LX735 SEQGAS X999"), true);
     ASSERT_TRUE(WaitFor([&rig] { return rig.Received(comm::CMD_READ_FIRMWARE) > 0; }, 60s));
-    RunFor(1ms);
-    EXPECT_EQ(rig.ctx.Comm().FlagRicercaCom(), 2) << "COM2 next";
+    // The identity's reply is taken by the tick's procedure once it has come.
+    EXPECT_TRUE(WaitFor([&rig] { return rig.ctx.Comm().FlagRicercaCom() == 2; }, 60s))
+        << "COM2 next";
     EXPECT_FALSE(rig.ctx.Requests.FirmwareOk);
     EXPECT_TRUE(rig.boxes.boxes.empty());
 }

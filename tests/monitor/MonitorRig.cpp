@@ -3,9 +3,12 @@
 #include "app/StartUp.h"
 #include "common/BuildTools.h"
 #include "common/FillUnwired.h"
+#include "common/Wait.h"
 #include "monitor/LinkPump.h"
 #include "monitor/PollScheduler.h"
 #include "platform/FtdiFake.h"
+
+#include <gtest/gtest.h>
 
 namespace monitor_test {
 
@@ -70,13 +73,21 @@ void MonitorRig::Tick1() {
     }
 }
 
+// A tick that finds the last one's procedure under way does nothing: it is not counted.
 void MonitorRig::Tick2() {
-    if (!Timer2Busy) {
+    if (!Timer2Busy && !ctx.PollProcedure.UnderWay()) {
         Timer2Busy = true;
         ++timer2Ticks;
         monitor::PollSchedulerTick(monitor);
         Timer2Busy = false;
     }
+}
+
+void MonitorRig::Tick2ToEnd() {
+    Tick2();
+    EXPECT_TRUE(testing_support::WaitFor([this] { return !ctx.PollProcedure.UnderWay(); },
+                                         std::chrono::minutes(5)))
+        << "the poll tick's procedure did not end";
 }
 
 } // namespace monitor_test

@@ -32,6 +32,9 @@ public:
     // One tick of a timer as the window runs it, behind its re-entry guard.
     void Tick1();
     void Tick2();
+    // A poll tick and the end of the procedure it started: with no link step, each exchange
+    // it awaits ends at its own deadline (a link not ready within 500 ms, or its bound).
+    void Tick2ToEnd();
 
     app::ProgramContext ctx;
     app::PageServices pages;

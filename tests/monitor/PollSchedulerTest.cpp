@@ -21,8 +21,9 @@ namespace {
 
 using comm::ClsComm;
 
-// The scheduler alone: no link step runs, so no exchange can complete, and every
-// display records the ticks it ran at.
+// The scheduler alone: no link step runs, so no exchange can complete (each tick's
+// procedure ends once its exchanges have timed out), and every display records the ticks
+// it ran at.
 class PollScheduler : public ::testing::Test {
 protected:
     PollScheduler() {
@@ -42,7 +43,7 @@ protected:
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {
-            rig.Tick2();
+            rig.Tick2ToEnd();
         }
     }
 
@@ -113,15 +114,15 @@ TEST_F(PollScheduler, DeferredWritesTurnIntoReadAndWriteRequests) {
                 fresh.ctx.ParamFilePending = "/tmp/set.var";
             }
             for (int t = 1; t < c.atTick; ++t) {
-                fresh.Tick2();
+                fresh.Tick2ToEnd();
             }
             EXPECT_FALSE(c.raised(q));
-            fresh.Tick2();
+            fresh.Tick2ToEnd();
             EXPECT_EQ(c.raised(q), !fileQueued);
             if (fileQueued) {
                 fresh.ctx.ParamFilePending.clear();
                 for (int t = 0; t < c.atTick; ++t) {
-                    fresh.Tick2();
+                    fresh.Tick2ToEnd();
                 }
                 EXPECT_TRUE(c.raised(q)) << "written once the file is done with";
             }
