@@ -177,7 +177,7 @@ support::Task<bool> RewriteUnsureSmagTask(comm::ClsComm& link, EcuImages& images
 }
 
 bool RewriteUnsureSmag(comm::ClsComm& link, EcuImages& images) {
-    return RunExchanges(link, RewriteUnsureSmagTask(link, images));
+    return RunExchanges(RewriteUnsureSmagTask(link, images));
 }
 
 void ForgetSmagWritten(const comm::ClsComm& link, EcuImages& images) {
@@ -209,11 +209,11 @@ support::Task<bool> ReadCompTblTask(comm::ClsComm& link, EcuImages& images,
 }
 
 bool ReadCompTbl(comm::ClsComm& link, EcuImages& images, const CompTblInfo& info) {
-    return RunExchanges(link, ReadCompTblTask(link, images, info));
+    return RunExchanges(ReadCompTblTask(link, images, info));
 }
 
 bool ReadCompTbls(comm::ClsComm& link, EcuImages& images) {
-    return RunExchanges(link, ReadCompTblsTask(link, images));
+    return RunExchanges(ReadCompTblsTask(link, images));
 }
 
 support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images) {
@@ -246,7 +246,7 @@ support::Task<bool> ReadCompTblsTask(comm::ClsComm& link, EcuImages& images) {
 }
 
 bool WriteCompTbl(comm::ClsComm& link, EcuImages& images, int id) {
-    return RunExchanges(link, WriteCompTblTask(link, images, id));
+    return RunExchanges(WriteCompTblTask(link, images, id));
 }
 
 support::Task<bool> WriteCompTblTask(comm::ClsComm& link, EcuImages& images, int id) {

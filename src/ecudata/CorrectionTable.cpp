@@ -218,7 +218,7 @@ QByteArray BlockHead(int block) {
 } // namespace
 
 bool ReadTblCor(comm::ClsComm& link, EcuModel& model) {
-    return RunExchanges(link, ReadTblCorTask(link, model));
+    return RunExchanges(ReadTblCorTask(link, model));
 }
 
 support::Task<bool> ReadTblCorTask(comm::ClsComm& link, EcuModel& model) {
@@ -250,7 +250,7 @@ support::Task<bool> ReadTblCorTask(comm::ClsComm& link, EcuModel& model) {
 }
 
 bool WriteTblCor(comm::ClsComm& link, EcuModel& model) {
-    return RunExchanges(link, WriteTblCorTask(link, model));
+    return RunExchanges(WriteTblCorTask(link, model));
 }
 
 support::Task<bool> WriteTblCorTask(comm::ClsComm& link, EcuModel& model) {

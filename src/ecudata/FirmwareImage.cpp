@@ -324,7 +324,7 @@ std::optional<QStringList> LoadFirmwareImage(comm::ClsComm& comm) {
 
 bool LoadFirmwareInfo(comm::ClsComm& comm) {
     const support::CursorOverride busy(Qt::WaitCursor);
-    return RunExchanges(comm, LoadFirmwareInfoTask(comm));
+    return RunExchanges(LoadFirmwareInfoTask(comm));
 }
 
 // No busy pointer here: the window takes the installer's input meanwhile.

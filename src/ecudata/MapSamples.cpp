@@ -88,11 +88,11 @@ support::Task<bool> ReadSmplGasTask(comm::ClsComm& link, const EcuImages& images
 }
 
 bool ReadSmplBnz(comm::ClsComm& link, const EcuImages& images) {
-    return RunExchanges(link, ReadSmplBnzTask(link, images));
+    return RunExchanges(ReadSmplBnzTask(link, images));
 }
 
 bool ReadSmplGas(comm::ClsComm& link, const EcuImages& images) {
-    return RunExchanges(link, ReadSmplGasTask(link, images));
+    return RunExchanges(ReadSmplGasTask(link, images));
 }
 
 bool CancSmplBnz(comm::ClsComm& link) {

@@ -630,7 +630,7 @@ support::Task<bool> TblCorTries(comm::ClsComm& link, EcuModel& model, bool write
 } // namespace
 
 bool SendTblCor(comm::ClsComm& link, EcuModel& model, const QString& decimalSep) {
-    return RunExchanges(link, SendTblCorTask(link, model, decimalSep));
+    return RunExchanges(SendTblCorTask(link, model, decimalSep));
 }
 
 support::Task<bool> SendTblCorTask(comm::ClsComm& link, EcuModel& model, QString decimalSep) {

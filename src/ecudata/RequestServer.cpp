@@ -108,7 +108,7 @@ support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model) {
 }
 
 bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
-    return RunExchanges(link, WriteMem2Task(link, model));
+    return RunExchanges(WriteMem2Task(link, model));
 }
 
 bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
@@ -140,7 +140,7 @@ support::Task<bool> SendReadZoneTask(comm::ClsComm& link, quint8 zone, EcuModel&
 }
 
 bool SendReadZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
-    return RunExchanges(link, SendReadZoneTask(link, zone, model));
+    return RunExchanges(SendReadZoneTask(link, zone, model));
 }
 
 support::Task<bool> SendWriteZoneTask(comm::ClsComm& link, quint8 zone, EcuModel& model) {
@@ -157,7 +157,7 @@ support::Task<bool> SendWriteZoneTask(comm::ClsComm& link, quint8 zone, EcuModel
 }
 
 bool SendWriteZone(comm::ClsComm& link, quint8 zone, EcuModel& model) {
-    return RunExchanges(link, SendWriteZoneTask(link, zone, model));
+    return RunExchanges(SendWriteZoneTask(link, zone, model));
 }
 
 support::Task<bool> SendSaveFlashTask(comm::ClsComm& link) {
@@ -166,7 +166,7 @@ support::Task<bool> SendSaveFlashTask(comm::ClsComm& link) {
 }
 
 bool SendSaveFlash(comm::ClsComm& link) {
-    return RunExchanges(link, SendSaveFlashTask(link));
+    return RunExchanges(SendSaveFlashTask(link));
 }
 
 bool SendSaveFlashLater(comm::ClsComm& link, comm::LaterReply& save) {
@@ -188,7 +188,7 @@ support::Task<bool> ToggleEcuModeTask(comm::ClsComm& link, const EcuImages& imag
 }
 
 bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {
-    return RunExchanges(link, ToggleEcuModeTask(link, images));
+    return RunExchanges(ToggleEcuModeTask(link, images));
 }
 
 void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {

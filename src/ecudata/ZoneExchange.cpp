@@ -33,16 +33,11 @@ support::Task<bool> Exchanged(comm::ClsComm& link, QByteArray frame, quint64* ex
 
 } // namespace
 
-bool RunExchanges(comm::ClsComm& link, support::Task<bool> task) {
-    return comm::WaitAwaitedEnded(link, QByteArray()) &&
-           support::RunToEnd(std::move(task), Unbounded).value_or(false);
+bool RunExchanges(support::Task<bool> task) {
+    return support::RunToEnd(std::move(task), Unbounded).value_or(false);
 }
 
-std::optional<QByteArray> RunExchanges(comm::ClsComm& link,
-                                       support::Task<std::optional<QByteArray>> task) {
-    if (!comm::WaitAwaitedEnded(link, QByteArray())) {
-        return std::nullopt;
-    }
+std::optional<QByteArray> RunExchanges(support::Task<std::optional<QByteArray>> task) {
     return support::RunToEnd(std::move(task), Unbounded).value_or(std::nullopt);
 }
 
@@ -51,7 +46,7 @@ support::Task<bool> Request(comm::ClsComm& link, quint8 command, QByteArray payl
 }
 
 bool SendRequest(comm::ClsComm& link, quint8 command, const QByteArray& payload) {
-    return RunExchanges(link, Request(link, command, payload));
+    return RunExchanges(Request(link, command, payload));
 }
 
 support::Task<bool> ParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images) {
@@ -61,7 +56,7 @@ support::Task<bool> ParsedRead(comm::ClsComm& link, quint8 command, const EcuIma
 }
 
 bool SendParsedRead(comm::ClsComm& link, quint8 command, const EcuImages& images) {
-    return RunExchanges(link, ParsedRead(link, command, images));
+    return RunExchanges(ParsedRead(link, command, images));
 }
 
 support::Task<std::optional<QByteArray>> QueuedRead(comm::ClsComm& link, quint8 command,
@@ -81,7 +76,7 @@ support::Task<std::optional<QByteArray>> QueuedRead(comm::ClsComm& link, quint8 
 
 std::optional<QByteArray> SendQueuedRead(comm::ClsComm& link, quint8 command,
                                          const QByteArray& payload) {
-    return RunExchanges(link, QueuedRead(link, command, payload));
+    return RunExchanges(QueuedRead(link, command, payload));
 }
 
 } // namespace ecudata

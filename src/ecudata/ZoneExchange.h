@@ -37,10 +37,10 @@ support::Task<std::optional<QByteArray>> QueuedRead(comm::ClsComm& link, quint8 
 std::optional<QByteArray> SendQueuedRead(comm::ClsComm& link, quint8 command,
                                          const QByteArray& payload = {});
 
-// Runs a zone procedure's task to its end in the caller's wait (a button's), once the
-// exchange a procedure awaits has ended; False (nothing) when it could not end in time.
-bool RunExchanges(comm::ClsComm& link, support::Task<bool> task);
-std::optional<QByteArray> RunExchanges(comm::ClsComm& link,
-                                       support::Task<std::optional<QByteArray>> task);
+// Runs a zone procedure's task to its end in the caller's wait (a button's); its exchanges
+// take their turn on the link behind those awaited already. Each exchange ends within its
+// bound, so the task does.
+bool RunExchanges(support::Task<bool> task);
+std::optional<QByteArray> RunExchanges(support::Task<std::optional<QByteArray>> task);
 
 } // namespace ecudata

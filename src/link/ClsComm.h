@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -359,9 +360,11 @@ public:
     // The rule as it stood when the exchange under way was sent: it keeps it to its end,
     // also where that end is taken after the sender's scope has closed.
     bool ExchangeResendsUnanswered() const { return exchangeResends_; }
-    // The exchange a procedure awaits, which the steps carry (at most one).
-    Exchange* AwaitedExchange() const { return awaited_; }
-    void AwaitedExchange(Exchange* e) { awaited_ = e; }
+    // The exchanges procedures await, in the order they were made: the steps carry the
+    // first, one at a time; the others wait their turn.
+    Exchange* AwaitedExchange() const { return awaited_.empty() ? nullptr : awaited_.front(); }
+    void QueueExchange(Exchange* e) { awaited_.push_back(e); }
+    void DropExchange(Exchange* e) { std::erase(awaited_, e); }
     // Set while a state-machine step runs, so that a step never starts inside another.
     bool Stepping() const { return stepping_; }
     void Stepping(bool v) { stepping_ = v; }
@@ -485,7 +488,7 @@ private:
     bool breakPending_ = false;
     quint64 breaks_ = 0; // breaks begun
     int noResendScopes_ = 0;
-    Exchange* awaited_ = nullptr;
+    std::deque<Exchange*> awaited_;
     bool exchangeResends_ = true;
     bool liveStale_ = false;
     std::vector<ExchangeWaiter*> waiters_;

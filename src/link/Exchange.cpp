@@ -10,29 +10,45 @@ Exchange::Exchange(ClsComm& link, QByteArray frame)
     : link_(link), frame_(std::move(frame)), terms_(link.TermsNow()) {}
 
 Exchange::~Exchange() {
-    if (link_.AwaitedExchange() == this) {
-        link_.AwaitedExchange(nullptr);
-    }
+    Leave();
     if (sent_) {
         link_.RemoveWaiter(waiter_);
     }
 }
 
 bool Exchange::await_suspend(std::coroutine_handle<> h) {
-    // One awaited exchange at a time: a second one (a fault of ours) fails at once. A
-    // stopped link (off-line) takes no frame until the installer picks a port again.
-    if (link_.AwaitedExchange() != nullptr || frame_.isEmpty() || link_.ComState() == COM_STOP) {
+    // A stopped link (off-line) takes no frame until the installer picks a port again.
+    if (frame_.isEmpty() || link_.ComState() == COM_STOP) {
         return false;
     }
     handle_ = h;
-    readyByUsec_ = support::GetTimeUsec() + ReadyWaitUsec;
-    link_.AwaitedExchange(this);
-    JudgeAt(readyByUsec_);
-    if (link_.ComState() == COM_READY && !link_.Stepping() && !TrySend()) {
-        link_.AwaitedExchange(nullptr);
+    link_.QueueExchange(this);
+    if (link_.AwaitedExchange() != this) {
+        return true; // its turn comes when the exchanges before it have ended
+    }
+    if (!Begin()) {
+        Leave();
         return false;
     }
     return true;
+}
+
+// Its turn: it waits at most ReadyWaitUsec for the link, and goes out at once when ready.
+bool Exchange::Begin() {
+    begun_ = true;
+    readyByUsec_ = support::GetTimeUsec() + ReadyWaitUsec;
+    JudgeAt(readyByUsec_);
+    return link_.ComState() != COM_READY || link_.Stepping() || TrySend();
+}
+
+// Off the link's queue; the next exchange's turn is taken at once (a posted step).
+void Exchange::Leave() {
+    const bool first = link_.AwaitedExchange() == this;
+    link_.DropExchange(this);
+    Exchange* next = link_.AwaitedExchange();
+    if (first && next) {
+        support::PostWhileAlive(next->alive_, 0, [next] { next->Step(); });
+    }
 }
 
 bool Exchange::TrySend() {
@@ -48,7 +64,13 @@ bool Exchange::TrySend() {
 }
 
 void Exchange::Step() {
-    if (ended_) {
+    if (ended_ || link_.AwaitedExchange() != this) {
+        return;
+    }
+    if (!begun_) {
+        if (!Begin()) {
+            End(false);
+        }
         return;
     }
     if (!sent_) {
@@ -80,6 +102,9 @@ void Exchange::Step() {
 }
 
 double Exchange::DueUsec() const {
+    if (!begun_) {
+        return 0; // its turn has come: now
+    }
     return (sent_ ? boundUsec_ : readyByUsec_) + 1;
 }
 
@@ -93,9 +118,7 @@ void Exchange::JudgeAt(double usec) {
 void Exchange::End(bool good) {
     ended_ = true;
     good_ = good;
-    if (link_.AwaitedExchange() == this) {
-        link_.AwaitedExchange(nullptr);
-    }
+    Leave();
     const std::coroutine_handle<> h = handle_;
     support::PostWhileAlive(alive_, 0, [h] { h.resume(); });
 }

@@ -7,9 +7,9 @@
 // it has ended (its good reply dispatched, refused or unanswered after the resends, the
 // link stopped or restarted, or the bound of a blocking wait passed) its resumption is
 // posted, never run inside a step. True only when the good reply came; a stopped link
-// (off-line) fails it at once. The link carries
-// one awaited exchange at a time; destroying a suspended procedure cancels its exchange
-// (the link finishes the frame on the wire by itself).
+// (off-line) fails it at once. The link carries one awaited exchange at a time, the others
+// in the order they were made (their 500 ms count from their turn); destroying a suspended
+// procedure cancels its exchange (the link finishes a frame on the wire by itself).
 
 #include "link/ClsComm.h"
 
@@ -41,6 +41,8 @@ public:
     double DueUsec() const;
 
 private:
+    bool Begin();
+    void Leave();
     bool TrySend();
     void JudgeAt(double usec);
     void End(bool good);
@@ -50,6 +52,7 @@ private:
     const ClsComm::SendTerms terms_; // the resend rule and the breaks when it was made
     std::coroutine_handle<> handle_;
     ClsComm::ExchangeWaiter waiter_;
+    bool begun_ = false;
     bool sent_ = false;
     bool ended_ = false;
     bool good_ = false;
