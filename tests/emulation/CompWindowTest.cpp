@@ -251,9 +251,13 @@ TEST_F(CompWindow, ARefusedWriteKeepsItsTablesAndALaterChangeJoinsThem) {
     ASSERT_TRUE(WaitFor([&] { return Writes(CmdWriteCompPresGas) > 0; }, 60s));
     const int firstTry = Writes(CmdWriteCompPresGas);
     ASSERT_TRUE(WaitFor([&] { return Writes(CmdWriteCompPresGas) > firstTry; }, 60s));
+    const int gasTempBefore = Writes(CmdWriteCompGasTemp);
     In<QCheckBox>(frm, "ChkGrdTemp").click();
     EXPECT_EQ(context->Requests.CompWriteTable, 0);
-    // The tables before the pressure one go out; the pressure table is refused again.
+    // The tables before the pressure one go out; the pressure table is refused again. (The
+    // click may come while a resend of the earlier write is on the wire: the pressure write
+    // awaited is the one after the gas-temperature table's.)
+    ASSERT_TRUE(WaitFor([&] { return Writes(CmdWriteCompGasTemp) > gasTempBefore; }, 60s));
     const int secondTry = Writes(CmdWriteCompPresGas);
     ASSERT_TRUE(WaitFor([&] { return Writes(CmdWriteCompPresGas) > secondTry; }, 60s));
     EXPECT_EQ(ecu.Ram().compGasTemp[30], 0);
