@@ -1,6 +1,7 @@
 #include "ModelingRig.h"
 #include "common/Wait.h"
 
+#include "app/LinkStepGate.h"
 #include "ecudata/BreakCheck.h"
 #include "ecudata/Edits.h"
 #include "sim/Frame.h"
@@ -37,6 +38,12 @@ const QString Stored = "The calibration's result is stored in the ECU.";
 
 class TaraRunTest : public ModelingRig {
 protected:
+    // One calibration tick driven by hand, as the timer gives it: once the link-step gate
+    // is open (the poll tick's procedure may hold the link for its exchange).
+    void TickByHand() {
+        ASSERT_TRUE(WaitFor([this] { return app::LinkStepGate(*context).Open(); }, 60s));
+        services.Timer3Tick();
+    }
     // An engine at 2200 rpm, warm, 3 ms petrol; the calibration tab shown.
     void StartWarm(double reducer = 60) {
         ecu.Engine().rpm = 2200;
@@ -391,19 +398,19 @@ TEST_F(TaraRunTest, ACycleTickWithoutAFreshRecordNeitherSamplesNorCounts) {
     window->Timer3().stop();
     const int full = calibration::MaxCycleTicks(0, context->TaraParams);
     while (Run3().TaraTicks == full) {
-        services.Timer3Tick(); // the mode reported, then the sums cleared
+        TickByHand(); // the mode reported, then the sums cleared
     }
-    services.Timer3Tick(); // a sample
+    TickByHand(); // a sample
     const int ticks = Run3().TaraTicks;
     ASSERT_LT(ticks, full - 1);
 
     ecudata::EcuModel model = context->Model();
     ASSERT_TRUE(ecudata::EditModel(model, context->Images.ModPoints, 5));
-    services.Timer3Tick();
+    TickByHand();
     EXPECT_EQ(Run3().TaraTicks, ticks);
     context->Requests.ModWriteCountdown = 0;
 
-    services.Timer3Tick();
+    TickByHand();
     EXPECT_EQ(Run3().TaraTicks, ticks - 1);
 }
 
@@ -515,7 +522,7 @@ TEST_F(TaraRunTest, NotReadyAbortsOnTheTenthCall) {
     Run3().TaraTicks = 1000;
     ecu.Engine().rpm = 0;
     for (int call = 1; call <= 10; ++call) {
-        services.Timer3Tick();
+        TickByHand();
         EXPECT_EQ(State(), call < 10 ? S::Settle : S::Abort) << call;
     }
 }

@@ -42,8 +42,8 @@ TEST_F(ResetTest, TheCngSetReachesTheEcu) {
     const QByteArray hours = ecu.Ram().zone2.mid(3, 8);
     Connect();
     // The ECU goes on gas by itself once warm: the program has read it so before the reset.
-    ASSERT_TRUE(WaitFor(
-        [this] { return context->Images.Mem2Data.FuelState == sim::kFuelGas; }, 60s));
+    ASSERT_TRUE(
+        WaitFor([this] { return context->Images.Mem2Data.FuelState == sim::kFuelGas; }, 60s));
     Reset([](settings::FrmResetParam& dialog) {
         EXPECT_EQ(ui::Caption(dialog.findChild<QPushButton*>("CmdTipoALim(2)")), "Esc");
         dialog.findChild<QPushButton*>("CmdTipoALim(1)")->click();
