@@ -11,6 +11,7 @@
 #include "support/Clock.h"
 
 #include <QtGlobal>
+#include <limits>
 #include <map>
 
 namespace ecudata {
@@ -183,43 +184,49 @@ quint8 TargetMode(const EcuImages& images) {
 
 // The run mode back after a switch, also when the switch failed half way: then the
 // link is restarting, and the ECU is sent back once the link is up again.
-void BackToRun(comm::ClsComm& link) {
+support::Task<void> BackToRun(comm::ClsComm& link) {
     const double end = support::GetTimeUsec() + RelinkWaitUsec;
     while (link.ComState() != comm::COM_READY && link.ComState() != comm::COM_STOP &&
            support::GetTimeUsec() < end) {
-        support::WaitUsec(1000);
+        co_await support::Sleep(1000);
     }
     if (link.ComState() == comm::COM_READY) {
-        SendRequest(link, comm::CMD_SET_ECU_RUN, QByteArray(1, '\0'));
+        co_await Request(link, comm::CMD_SET_ECU_RUN, QByteArray(1, '\0'));
     }
 }
 
 // The mode goes alone: zone-2 edits pending keep their own write, so that those made
 // after choosing a parameter file, whose send begins with this switch, go after it.
-bool WriteMode(comm::ClsComm& link, EcuImages& img, quint8 mode) {
+support::Task<bool> WriteMode(comm::ClsComm& link, EcuImages& img, quint8 mode) {
     Mem2Rec modeOnly;
     ResetMem2Write(modeOnly);
     modeOnly.ModeReq = mode;
-    return WriteMem2Own(link, img, modeOnly);
+    return WriteMem2OwnTask(link, img, modeOnly);
 }
 
 // Runs the switch; False when an exchange failed. slaved: this procedure put the ECU
 // into slave mode.
-bool Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
+support::Task<bool> Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
     EcuImages& img = model.images;
     EcuRequests& req = model.requests;
-    if (!SendParsedRead(link, comm::CMD_READ_MEM2, img) ||
-        !SendParsedRead(link, comm::CMD_READ_MEM3, img)) {
-        return false;
+    const bool mem2 = co_await ParsedRead(link, comm::CMD_READ_MEM2, img);
+    if (!mem2) {
+        co_return false;
+    }
+    const bool mem3 = co_await ParsedRead(link, comm::CMD_READ_MEM3, img);
+    if (!mem3) {
+        co_return false;
     }
     const quint8 target = TargetMode(img);
     if (img.Mem2Data.EcuRunState == 0) {
-        if (!ToggleEcuMode(link, img)) {
-            return false;
+        const bool toggled = co_await ToggleEcuModeTask(link, img);
+        if (!toggled) {
+            co_return false;
         }
         slaved = true;
-        if (!SendParsedRead(link, comm::CMD_READ_MEM2, img)) {
-            return false;
+        const bool read = co_await ParsedRead(link, comm::CMD_READ_MEM2, img);
+        if (!read) {
+            co_return false;
         }
         req.ReqSwitchFuelMode = 2;
     } else {
@@ -227,33 +234,39 @@ bool Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
     }
     // The switch takes a mode asked for over, also when it fails: no later write makes it.
     img.Mem2Write.ModeReq = 255;
-    if (!WriteMode(link, img, target)) {
-        return false;
+    const bool written = co_await WriteMode(link, img, target);
+    if (!written) {
+        co_return false;
     }
     if (req.ReqSwitchFuelMode != 2) {
-        return true;
+        co_return true;
     }
     for (int i = 0; i < FuelPolls; ++i) {
-        support::WaitUsec(FuelPollUsec);
-        if (!SendParsedRead(link, comm::CMD_READ_MEM2, img)) {
-            return false;
+        co_await support::Sleep(FuelPollUsec);
+        const bool read = co_await ParsedRead(link, comm::CMD_READ_MEM2, img);
+        if (!read) {
+            co_return false;
         }
         if (img.Mem2Data.FuelState == target) {
             break;
         }
     }
-    return true;
+    co_return true;
 }
 
 } // namespace
 
-void SwitchFuelMode(comm::ClsComm& link, EcuModel& model) {
+support::Task<void> SwitchFuelModeTask(comm::ClsComm& link, EcuModel& model) {
     bool slaved = false;
-    Switch(link, model, slaved);
+    co_await Switch(link, model, slaved);
     if (slaved) {
-        BackToRun(link);
+        co_await BackToRun(link);
     }
     model.requests.ReqSwitchFuelMode = 0;
+}
+
+void SwitchFuelMode(comm::ClsComm& link, EcuModel& model) {
+    support::RunToEnd(SwitchFuelModeTask(link, model), std::numeric_limits<double>::infinity());
 }
 
 } // namespace ecudata

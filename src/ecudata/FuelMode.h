@@ -4,6 +4,8 @@
 // switch between petrol and gas that the live page's logo asks for, and one step of
 // the injector set-up and test of the injector dialog.
 
+#include "support/Task.h"
+
 namespace comm {
 class ClsComm;
 }
@@ -21,6 +23,7 @@ struct EcuRequests;
 // slave mode is then sent back to run mode if the link allows. ReqSwitchFuelMode is 0
 // at the end.
 void SwitchFuelMode(comm::ClsComm& link, EcuModel& model);
+support::Task<void> SwitchFuelModeTask(comm::ClsComm& link, EcuModel& model);
 
 // Advances the per-cylinder states of zone 3 one step towards InjSetState through
 // Mem3Write, arming the zone-3 write (Mem3WriteCountdown 1.0) and finishing the step

@@ -111,15 +111,20 @@ bool WriteMem2(comm::ClsComm& link, EcuModel& model) {
     return RunExchanges(WriteMem2Task(link, model));
 }
 
-bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
+support::Task<bool> WriteMem2OwnTask(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
     Mem2Rec sent = img.Mem2Data;
     const QByteArray payload = BuildMem2(sent, fields);
     img.Break.NoteSent(EditBlock::Mem2, payload);
-    if (!SendRequest(link, comm::CMD_WRT_MEM2, payload)) {
-        return false;
+    const bool written = co_await Request(link, comm::CMD_WRT_MEM2, payload);
+    if (!written) {
+        co_return false;
     }
     img.Mem2Data = sent;
-    return true;
+    co_return true;
+}
+
+bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields) {
+    return RunExchanges(WriteMem2OwnTask(link, img, fields));
 }
 
 support::Task<bool> SendReadZoneTask(comm::ClsComm& link, quint8 zone, EcuModel& model) {

@@ -71,5 +71,6 @@ support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model);
 // over the record as read. The installer's pending edits keep their own write: those made
 // after choosing a parameter file go after its send, not with a step that comes before it.
 bool WriteMem2Own(comm::ClsComm& link, EcuImages& img, Mem2Rec fields);
+support::Task<bool> WriteMem2OwnTask(comm::ClsComm& link, EcuImages& img, Mem2Rec fields);
 
 } // namespace ecudata

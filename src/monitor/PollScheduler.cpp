@@ -44,8 +44,8 @@ void Reload(EcuRequests& r, Countdown c) {
     r.PollCountdown[c] = Reloads[c];
 }
 
-// What still waits for the wire inside its own wait (a file's send and its questions, the
-// fuel switch, a calibration's undo) runs after a support::Yield, outside the tick that
+// What still waits for the wire inside its own wait (a file's send and its questions, a
+// calibration's undo) runs after a support::Yield, outside the tick that
 // started it, the installer's input held meanwhile as before. (It is written out in place,
 // not handed over in a closure: g++ 12 destroys a coroutine's closure argument twice.)
 
@@ -218,11 +218,9 @@ support::Task<void> Every8thTick(Monitor& m, bool linkHeld) {
 
 support::Task<void> Every18thTick(Monitor& m) {
     if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(m.ctx.Model())) {
-        co_await support::Yield();
-        const support::InputHold hold;
         ecudata::EcuModel model = m.ctx.Model();
         const comm::NoResendScope scope(m.ctx.Comm());
-        ecudata::SwitchFuelMode(m.ctx.Comm(), model);
+        co_await ecudata::SwitchFuelModeTask(m.ctx.Comm(), model);
     }
 }
 
