@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace ecudata {
 
@@ -318,18 +319,18 @@ void LoadRecords(const ParamFileData& data, EcuModel& model) {
 
 // The records go out as the file has them; edits the installer made after choosing the
 // file stay pending and are written after it.
-bool SendMem2(comm::ClsComm& link, EcuImages& img) {
+support::Task<bool> SendMem2(comm::ClsComm& link, EcuImages& img) {
     Mem2Rec whole = img.Mem2Data;
     whole.Flags = whole.FlagsMask = 0;
     whole.HoursGas = whole.HoursBenz = 0;
-    return SendRequest(link, comm::CMD_WRT_MEM2, BuildMem2(img.Mem2Data, whole));
+    return Request(link, comm::CMD_WRT_MEM2, BuildMem2(img.Mem2Data, whole));
 }
 
-bool SendMem3(comm::ClsComm& link, EcuModel& model) {
+support::Task<bool> SendMem3(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     Mem3Rec whole = img.Mem3Data;
-    return SendRequest(link, comm::CMD_WRT_MEM3,
-                       BuildMem3(img.Mem3Data, whole, model.scale, model.requests));
+    return Request(link, comm::CMD_WRT_MEM3,
+                   BuildMem3(img.Mem3Data, whole, model.scale, model.requests));
 }
 
 ParamBlock ParamCompBlock(std::size_t table) {
@@ -342,22 +343,23 @@ std::size_t CompIndex(ParamBlock block) {
 
 // The images take the table as the ECU gives it back; an ECU that has no leaning table to
 // read holds the one it took.
-bool SendCompTable(comm::ClsComm& link, const CompTblInfo& info, const QByteArray& bytes,
-                   EcuImages& img) {
-    if (!SendRequest(link, info.writeCmd, bytes)) {
+support::Task<bool> SendCompTable(comm::ClsComm& link, const CompTblInfo& info, QByteArray bytes,
+                                  EcuImages& img) {
+    const bool written = co_await Request(link, info.writeCmd, bytes);
+    if (!written) {
         CompTblNotWritten(link, img, info.id);
-        return false;
+        co_return false;
     }
     if (info.id != 4 || EcuHasSmagTable(link)) {
-        return ReadCompTbl(link, img, info);
+        co_return co_await ReadCompTblTask(link, img, info);
     }
     CompTbl taken{};
     if (!CompTblFromBytes(bytes, info.form, taken)) {
-        return false;
+        co_return false;
     }
     CompTblWritten(link, img, info.id, taken);
     CompTblTaken(img, info.id);
-    return true;
+    co_return true;
 }
 
 // The blocks the file holds, in the order they are sent.
@@ -381,28 +383,40 @@ QList<ParamBlock> BlocksToSend(const ParamFileData& data, quint8 ParamNoSend) {
 
 // One block written, then read back into the images. A record whose write fails is put
 // back.
-bool SendBlock(ParamBlock block, const ParamFileData& data, comm::ClsComm& link, EcuModel& model) {
+support::Task<bool> SendBlock(ParamBlock block, const ParamFileData& data, comm::ClsComm& link,
+                              EcuModel& model) {
     EcuImages& img = model.images;
+    bool written = false;
     switch (block) {
     case ParamBlock::Mem2:
-        if (!SendMem2(link, img)) {
+        written = co_await SendMem2(link, img);
+        if (!written) {
             RestoreRecords(model, true);
-            return false;
+            co_return false;
         }
-        return SendParsedRead(link, comm::CMD_READ_MEM2, img);
+        co_return co_await ParsedRead(link, comm::CMD_READ_MEM2, img);
     case ParamBlock::Mem3:
-        if (!SendMem3(link, model)) {
+        written = co_await SendMem3(link, model);
+        if (!written) {
             RestoreRecords(model, false);
-            return false;
+            co_return false;
         }
-        return SendParsedRead(link, comm::CMD_READ_MEM3, img);
+        co_return co_await ParsedRead(link, comm::CMD_READ_MEM3, img);
     case ParamBlock::Emulation:
-        return SendRequest(link, comm::CMD_WRIT_EMUS, data.emula) &&
-               SendParsedRead(link, comm::CMD_READ_EMUS, img);
+        written = co_await Request(link, comm::CMD_WRIT_EMUS, data.emula);
+        if (!written) {
+            co_return false;
+        }
+        co_return co_await ParsedRead(link, comm::CMD_READ_EMUS, img);
     case ParamBlock::Correction:
-        return WriteTblCor(link, model) && ReadTblCor(link, model);
+        written = co_await WriteTblCorTask(link, model);
+        if (!written) {
+            co_return false;
+        }
+        co_return co_await ReadTblCorTask(link, model);
     default:
-        return SendCompTable(link, CompTables[CompIndex(block)], data.comp[CompIndex(block)], img);
+        co_return co_await SendCompTable(link, CompTables[CompIndex(block)],
+                                         data.comp[CompIndex(block)], img);
     }
 }
 
@@ -573,11 +587,18 @@ void DropEditsForFile(const QString& path, EcuModel& model, quint8 ParamNoSend) 
 
 ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& model,
                             quint8 ParamNoSend) {
+    return support::RunToEnd(SendParamFileTask(path, link, model, ParamNoSend),
+                             std::numeric_limits<double>::infinity())
+        .value_or(ParamFileLoad{});
+}
+
+support::Task<ParamFileLoad> SendParamFileTask(QString path, comm::ClsComm& link, EcuModel& model,
+                                               quint8 ParamNoSend) {
     QString error;
     const std::optional<ParamFileData> data = ReadParamFile(path, model.scale, error);
     if (!data) {
         ShowRejected(path, error);
-        return {};
+        co_return ParamFileLoad{};
     }
     LoadRecords(*data, model);
 
@@ -589,15 +610,19 @@ ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& 
             // as the same as the earlier read.
             model.images.Break.fileSent[std::size_t(EditBlockOf(block))] = *data;
         }
-        if (!sendable || !SendBlock(block, *data, link, model)) {
+        bool sent = false;
+        if (sendable) {
+            sent = co_await SendBlock(block, *data, link, model);
+        }
+        if (!sent) {
             load.notWritten << block;
             model.requests.*ReadFlag(block) = true;
         }
     }
     if (load.Complete() && IsDefaultSet(path, link.AppFolder())) {
-        SendRequest(link, comm::CMD_CANC_ERR);
+        co_await Request(link, comm::CMD_CANC_ERR);
     }
-    return load;
+    co_return load;
 }
 
 namespace {

@@ -143,6 +143,8 @@ struct ParamFileLoad {
 // was chosen were dropped then, those made after it stay pending. Blocks the file does
 // not hold are not sent. An ECU that has no leaning table to read still takes the file's,
 // as it takes the installer's cells: it is not read back, and stands as that ECU's.
+support::Task<ParamFileLoad> SendParamFileTask(QString path, comm::ClsComm& link, EcuModel& model,
+                                               quint8 ParamNoSend);
 ParamFileLoad SendParamFile(const QString& path, comm::ClsComm& link, EcuModel& model,
                             quint8 ParamNoSend);
 

@@ -101,8 +101,9 @@ protected:
             }
             rigPump();
             QCoreApplication::processEvents(support::PassFlags());
-            if (send_ && moment_ == Moment::ExchangeWait && context->Ticks.Timer2 &&
-                context->Comm().ComState() == comm::COM_WAIT_REPLY && support::WaitDepth() > 0) {
+            // The poll's procedure awaits its exchange on the wire.
+            if (send_ && moment_ == Moment::ExchangeWait && context->PollProcedure.UnderWay() &&
+                context->Comm().ComState() == comm::COM_WAIT_REPLY) {
                 std::exchange(send_, nullptr)();
             }
         };
