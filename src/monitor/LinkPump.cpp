@@ -10,6 +10,8 @@
 #include "monitor/Monitor.h"
 #include "support/Clock.h"
 
+#include <limits>
+
 namespace monitor {
 
 namespace {
@@ -105,7 +107,9 @@ void FlushStopped(Monitor& m) {
     // The queued file first: its boxes let the installer act, and what comes after takes
     // that in (or, with a port chosen meanwhile, leaves it to the ECU).
     if (!ctx.ParamFilePending.isEmpty()) {
-        m.hooks.FileParametriInvia(ctx.ParamFilePending);
+        // Off-line nothing goes on the wire: the send ends without a wait.
+        support::RunToEnd(m.hooks.FileParametriInvia(ctx.ParamFilePending),
+                          std::numeric_limits<double>::infinity());
         ctx.ParamFilePending.clear();
         ctx.ParamNoSend = 0;
         ctx.ParamFileSending = false;

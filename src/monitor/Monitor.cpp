@@ -16,7 +16,12 @@ namespace monitor {
 Monitor::Monitor(app::ProgramContext& context, app::PageServices& pages)
     : ctx(context), pages(pages) {}
 
-Monitor::~Monitor() = default;
+// A poll procedure still suspended refers to this monitor and the pages it serves, which go
+// before the context that holds it.
+Monitor::~Monitor() {
+    ctx.PollProcedure.Stop();
+    ctx.Ticks.PollProcedure.End();
+}
 
 void InstallMonitor(Monitor& monitor, app::FrmLX735& window) {
     monitor.pages.Timer1Tick = [&monitor] { LinkPumpTick(monitor); };

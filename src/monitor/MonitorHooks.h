@@ -8,6 +8,7 @@
 // composition the others as their libraries provide them.
 
 #include "app/Slot.h"
+#include "support/Task.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ struct MonitorHooks : app::SlotTable {
 
     // Installation settings: loads and sends a queued parameter file; False keeps it
     // queued for another try.
-    APP_SLOT(FileParametriInvia, bool(const QString& path));
+    APP_SLOT(FileParametriInvia, support::Task<bool>(const QString& path));
 
     // Calibration, modelling and map.
     APP_SLOT(UpdateCorTable, void(bool force));

@@ -136,10 +136,10 @@ support::Task<void> SendQueuedParamFile(Monitor& m) {
     co_await support::Yield();
     bool sent = false;
     {
-        const support::InputHold hold;
         const Timer2Pause pause(m.hooks);
         const comm::NoResendScope scope(ctx.Comm());
-        sent = m.hooks.FileParametriInvia(path);
+        support::Task<bool> send = m.hooks.FileParametriInvia(path);
+        sent = co_await std::move(send);
     }
     if (sent) {
         // A set queued meanwhile (the fuel option during the send's question) stays.

@@ -71,9 +71,10 @@ bool AskToSendAgain(const QString& path, app::ProgramContext& ctx,
     return answer == support::vbYes;
 }
 
-// The flash save's end: the caption, and what a file saved whole settles.
-void SaveEnded(const QString& path, bool saved, app::ProgramContext& ctx,
-               const CaptionSetter& setCaption) {
+// The flash save's end: the caption, and what a file saved whole settles. Awaited at
+// once by the send, whose frame holds what it refers to.
+support::Task<void> SaveEnded(const QString& path, bool saved, app::ProgramContext& ctx,
+                              const CaptionSetter& setCaption) {
     if (saved) {
         // An update's backup sent whole: its set is in an ECU again.
         ecudata::ClearUnfinishedUpdateIfSent(ctx.AppFolder, path);
@@ -81,7 +82,8 @@ void SaveEnded(const QString& path, bool saved, app::ProgramContext& ctx,
     // Switched to petrol by this try or by an earlier one that failed.
     if (saved && ctx.ParamFileSwitchedFuel) {
         ecudata::EcuModel model = ctx.Model();
-        ecudata::SwitchFuelMode(ctx.Comm(), model);
+        support::Task<void> back = ecudata::SwitchFuelModeTask(ctx.Comm(), model);
+        co_await std::move(back);
     }
     setCaption(saved ? FileCaption(ctx, path) : PlainCaption(ctx));
 }
@@ -111,7 +113,7 @@ bool Conclude(const QString& path, const ecudata::ParamFileLoad& load, app::Prog
     RedrawModel(pages);
     // A save that fails keeps the file queued: it is sent again whole.
     if (!ecudata::SendSaveFlashLater(link, ctx.ParamFileSave)) {
-        SaveEnded(path, false, ctx, setCaption);
+        setCaption(PlainCaption(ctx)); // as a save that failed is told
         return false;
     }
     ctx.ParamFileSavePath = path;
@@ -141,8 +143,8 @@ void ReadCompBlocks(const QString& path, app::ProgramContext& ctx) {
     ++ctx.Images.CompTblReads;
 }
 
-bool FileParametriInvia(const QString& path, app::ProgramContext& ctx,
-                        const app::PageServices& pages, const CaptionSetter& setCaption) {
+support::Task<bool> FileParametriInvia(QString path, app::ProgramContext& ctx,
+                                       const app::PageServices& pages, CaptionSetter setCaption) {
     comm::ClsComm& link = ctx.Comm();
     // The flash save sent by an earlier call first. One that failed because the link was
     // stopped (OFFLINE) leaves the file to be loaded off-line below, as a file queued then
@@ -150,30 +152,34 @@ bool FileParametriInvia(const QString& path, app::ProgramContext& ctx,
     if (ctx.ParamFileSave.Sent()) {
         const std::optional<bool> saved = ctx.ParamFileSave.Take(link);
         if (!saved) {
-            return false; // still awaited
+            co_return false; // still awaited
         }
         const QString savedPath = std::exchange(ctx.ParamFileSavePath, QString());
-        SaveEnded(savedPath, *saved, ctx, setCaption);
+        support::Task<void> ended = SaveEnded(savedPath, *saved, ctx, setCaption);
+        co_await std::move(ended);
         if (*saved) {
             ctx.ParamFileSwitchedFuel = false;
         }
         // A file queued while the save was awaited is sent at the next call.
         if (savedPath != path || *saved || link.ComState() != comm::COM_STOP) {
-            return *saved && savedPath == path;
+            co_return *saved&& savedPath == path;
         }
     }
     ecudata::EcuModel model = ctx.Model();
     if (ctx.Images.Mem2Data.FuelState == FuelStateChanging) {
-        ecudata::SwitchFuelMode(link, model);
+        support::Task<void> toPetrol = ecudata::SwitchFuelModeTask(link, model);
+        co_await std::move(toPetrol);
         ctx.ParamFileSwitchedFuel = true;
     }
-    const ecudata::ParamFileLoad load = ecudata::SendParamFile(path, link, model, ctx.ParamNoSend);
+    support::Task<ecudata::ParamFileLoad> send =
+        ecudata::SendParamFileTask(path, link, model, ctx.ParamNoSend);
+    const ecudata::ParamFileLoad load = co_await std::move(send);
     ctx.Requests.RefreshPending = true;
     const bool done = Conclude(path, load, ctx, pages, setCaption);
     if (done) {
         ctx.ParamFileSwitchedFuel = false;
     }
-    return done;
+    co_return done;
 }
 
 } // namespace settings

@@ -4,6 +4,8 @@
 // buttons and the fuel option only queue a path (ParamFilePending); the poll scheduler
 // hands it here while the link runs, the link pump once while it is stopped.
 
+#include "support/Task.h"
+
 #include <QString>
 #include <functional>
 
@@ -27,9 +29,10 @@ using CaptionSetter = std::function<void(const QString& caption)>;
 // whether the whole file goes again. True when the file is done with: sent and saved,
 // loaded off-line, refused as missing or damaged (the installer was told), or not sent
 // again by the installer's choice; False keeps it queued for another try (one after a
-// failure waits for the ECU to be identified) or for the save's end.
-bool FileParametriInvia(const QString& path, app::ProgramContext& ctx,
-                        const app::PageServices& pages, const CaptionSetter& setCaption);
+// failure waits for the ECU to be identified) or for the save's end. A task: the poll's
+// procedure awaits its exchanges, the off-line flush runs it to its end.
+support::Task<bool> FileParametriInvia(QString path, app::ProgramContext& ctx,
+                                       const app::PageServices& pages, CaptionSetter setCaption);
 
 // The file's compensation tables into the images, nothing sent.
 void ReadCompBlocks(const QString& path, app::ProgramContext& ctx);

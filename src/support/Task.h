@@ -58,6 +58,8 @@ public:
     using promise_type = detail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
 
+    // An empty task (what a slot filled with nothing answers) is done at once with the
+    // zero of its result.
     Task() = default;
     explicit Task(Handle h) : handle_(h) {}
     Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
@@ -85,6 +87,9 @@ public:
         }
         T await_resume() {
             if constexpr (!std::is_void_v<T>) {
+                if (!handle) {
+                    return T{};
+                }
                 return std::move(*handle.promise().value);
             }
         }

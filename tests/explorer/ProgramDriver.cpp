@@ -13,6 +13,27 @@ namespace explorer {
 
 namespace {
 
+// Tells the send's end; one stopped on the way (a new link, the close) ends kept queued,
+// as the program keeps the file.
+struct LoadEndTeller {
+    ProgramDriver* driver;
+    QString path;
+    bool done = false;
+    bool ended = false;
+    ~LoadEndTeller() {
+        if (driver->onLoadEnd) {
+            driver->onLoadEnd(path, ended && done);
+        }
+    }
+};
+
+support::Task<bool> WatchedLoad(ProgramDriver* driver, QString path, support::Task<bool> send) {
+    LoadEndTeller teller{driver, path};
+    teller.done = co_await std::move(send);
+    teller.ended = true;
+    co_return teller.done;
+}
+
 // The ECU runs the image's version of a day before the image's: the About box offers the
 // update, so that the update window can be opened as an installer opens it.
 sim::EcuConfig EcuAt(bool wirePace) {
@@ -101,11 +122,7 @@ void ProgramDriver::WatchLoads() {
         if (onLoadStart) {
             onLoadStart(path);
         }
-        const bool done = send(path);
-        if (onLoadEnd) {
-            onLoadEnd(path, done);
-        }
-        return done;
+        return WatchedLoad(this, path, send(path));
     };
 }
 

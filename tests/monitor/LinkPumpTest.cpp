@@ -32,7 +32,7 @@ protected:
         rig.monitor.hooks.AggiornaStatoCom = [this] { ++statusRefreshes; };
         rig.monitor.hooks.FileParametriInvia = [this](const QString& path) {
             loadedFiles << path;
-            return true;
+            return support::Ready(true);
         };
     }
 
@@ -226,7 +226,7 @@ TEST_F(LinkPump, AnEditMadeDuringTheOffLineLoadKeepsAWayOut) {
             if (portChosen) {
                 monitor::EndOffLine(rig.monitor);
             }
-            return true;
+            return support::Ready(true);
         };
         rig.ctx.ParamFilePending = "/tmp/queued.var";
         rig.ctx.Comm().ComState(comm::COM_STOP);

@@ -102,7 +102,7 @@ TEST_F(ParamFileQueue, ASetQueuedDuringTheSendStaysQueued) {
         if (path == first) {
             rig.ctx.ParamFilePending = second; // the fuel option answered Yes meanwhile
         }
-        return true;
+        return support::Ready(true);
     };
     rig.ctx.ParamFilePending = first;
     ASSERT_TRUE(WaitFor([this] { return Done(); }, 60s));

@@ -104,7 +104,9 @@ TEST_F(PollScheduler, DeferredWritesTurnIntoReadAndWriteRequests) {
             SCOPED_TRACE(c.name + std::string(fileQueued ? ", file queued" : ""));
             MonitorRig fresh;
             fresh.timer1Running = fresh.timer2Running = false;
-            fresh.monitor.hooks.FileParametriInvia = [](const QString&) { return false; };
+            fresh.monitor.hooks.FileParametriInvia = [](const QString&) {
+                return support::Ready(false);
+            };
             ecudata::EcuRequests& q = fresh.ctx.Requests;
             q = {};
             q.FirmwareOk = true;
@@ -146,7 +148,7 @@ TEST_F(PollScheduler, QueuedParameterFileIsSentWithTimer2PausedUntilItGoesThroug
         EXPECT_EQ(path, "/tmp/set.var");
         EXPECT_TRUE(rig.ctx.ParamFileSending);
         pausedDuringSend << !rig.timer2Running;
-        return accept;
+        return support::Ready(accept);
     };
     rig.ctx.ParamFilePending = "/tmp/set.var";
     Ticks(8);

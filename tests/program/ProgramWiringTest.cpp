@@ -81,7 +81,8 @@ TEST(CallbackSlots, ARigsDoNothingAnswersZeroAndKeepsWhatTheRigWired) {
     testing_support::FillUnwiredWithNothing(hooks);
     EXPECT_EQ(Names(hooks.Unfilled()), "");
     EXPECT_EQ(hooks.CurrentTab(), 3);
-    EXPECT_FALSE(hooks.FileParametriInvia("P.par")) << "an unwired send never counts as done";
+    EXPECT_FALSE(support::RunToEnd(hooks.FileParametriInvia("P.par"), 0).value_or(true))
+        << "an unwired send never counts as done";
     EXPECT_FALSE(hooks.ModButtonHeld());
     hooks.ElaboraMsgCom();
 }
