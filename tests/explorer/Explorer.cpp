@@ -236,6 +236,7 @@ private:
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
+    QString NotQuiescent();
     bool Closing();
     void AfterClose();
     void CheckShown(const QString& when);
@@ -1075,10 +1076,28 @@ void Run::TakeBoxes() {
 // The refresh after a complete read is still to come while RefreshPending stands: it may
 // raise writes of its own (the injectors beyond the cylinder count switched off).
 bool Run::Quiescent() {
+    return NotQuiescent().isEmpty();
+}
+
+// What keeps the program from quiescence, "" when nothing does.
+QString Run::NotQuiescent() {
     app::ProgramContext& ctx = driver_.Context();
-    return !driver_.Window().IsUnloaded() && app::LinkUp(ctx) && !ctx.OffLineMode &&
-           !ctx.OffLineRequest && !app::WritesPending(ctx) && ctx.TaraState == 0 &&
-           !ctx.Requests.RefreshPending && driver_.ScriptIdle();
+    const std::pair<bool, const char*> terms[] = {
+        {driver_.Window().IsUnloaded(), "unloaded"},
+        {!app::LinkUp(ctx), "link down"},
+        {ctx.OffLineMode || ctx.OffLineRequest, "off-line"},
+        {app::WritesPending(ctx), "writes pending"},
+        {ctx.TaraState != 0, "calibration"},
+        {ctx.Requests.RefreshPending, "refresh pending"},
+        {!driver_.ScriptIdle(), "script running"},
+    };
+    QStringList why;
+    for (const auto& [holds, name] : terms) {
+        if (holds) {
+            why << QLatin1String(name);
+        }
+    }
+    return why.join(", ");
 }
 
 // A close decided: the schedule's, also where it was under way (writing the last changes)
@@ -1180,11 +1199,21 @@ void Run::EndPhase() {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
     }
-    // The move is a fault until its silence or dead line has been met: the break and the
+    // The move is a fault until its silence or dead line has been met and the program has
+    // taken the break up (the link down, or the ECU identified again): the break and the
     // reads after it come from the fault, not from nothing.
+    const quint64 breaksBefore = ctx.Images.Break.serial;
     if (moveWaits &&
         driver_.RunUntil([&] { return ecu.PendingFaults() == 0 || Closing(); }, PendingBoundUsec)) {
         Trace("end: the move has met its break");
+        if (driver_.RunUntil(
+                [&] {
+                    return !app::LinkUp(ctx) || ctx.Images.Break.serial != breaksBefore ||
+                           Closing();
+                },
+                PendingBoundUsec)) {
+            Trace("end: the program has taken the break up");
+        }
     }
     // A calibration still under way is stopped as the installer stops it, once its Cancel
     // is offered: Cancel, then Cancel again to abort it. One that ends by itself meanwhile
@@ -1214,8 +1243,9 @@ void Run::EndPhase() {
         AfterClose();
         return;
     }
-    if (!Quiescent()) {
-        Violation("pending-bound", "pending again with no installer action and no fault");
+    if (const QString why = NotQuiescent(); !why.isEmpty()) {
+        Violation("pending-bound",
+                  "pending again with no installer action and no fault (" + why + ")");
         return;
     }
     CheckShown("at quiescence");
