@@ -77,9 +77,11 @@ protected:
         StartTimers();
         ASSERT_TRUE(WaitFor(
             [this] {
+                // The pages show the first read once the poll's procedure has taken it all.
                 return context->Images.Blocks.SettingsRead() &&
                        context->Images.Blocks.Read(ecudata::EditBlock::Emula) &&
                        context->Images.Blocks.Read(ecudata::EditBlock::Correction) &&
+                       !context->Requests.FirstReadPending && !context->Requests.RefreshPending &&
                        !Text("TxtRpm(0)").isEmpty();
             },
             120s));
