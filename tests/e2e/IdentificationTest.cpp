@@ -89,7 +89,11 @@ TEST(EndToEndIdentification, ImagesThatEndTheProgram) {
         ASSERT_TRUE(exitCode.has_value()) << "the program ends";
         EXPECT_EQ(*exitCode, 0);
         const QList<ProgramEvent> events = staged.Events();
-        ASSERT_EQ(events.size(), 1);
+        QStringList told;
+        for (const ProgramEvent& event : events) {
+            told << event.kind + " " + event.text;
+        }
+        ASSERT_EQ(events.size(), 1) << told.join("\n").toStdString();
         EXPECT_EQ(events[0].kind, "MSGBOX");
         for (const QString& fragment : c.fragments) {
             EXPECT_TRUE(events[0].text.contains(fragment))

@@ -237,6 +237,7 @@ private:
     void Trace(const QString& text);
     bool Quiescent();
     QString NotQuiescent();
+    void AdoptChoices(int vehicle);
     bool Closing();
     void AfterClose();
     void CheckShown(const QString& when);
@@ -1025,6 +1026,16 @@ void Run::ExcuseBlock(int block, Excuse excuse) {
     }
 }
 
+void Run::AdoptChoices(int vehicle) {
+    for (int b = 0; b < 8; ++b) {
+        for (const auto& [i, chosen] : chosen_[b]) {
+            if (chosen.vehicle != vehicle) {
+                chosenFor_[vehicle][b][i].insert({chosen.value, chosen.bits});
+            }
+        }
+    }
+}
+
 void Run::TakeBoxes() {
     const auto& boxes = driver_.Boxes();
     for (; boxes_ < boxes.size(); ++boxes_) {
@@ -1038,8 +1049,13 @@ void Run::TakeBoxes() {
                                             "nothing under the program: " +
                                                 QString(prompt).replace('\n', ' '));
             }
-            // No leaves this ECU as it is: nothing of the one before may reach it.
+            // No leaves this ECU as it is: nothing of the one before may reach it. Yes makes
+            // the choices the installer had made for the other vehicle this one's too: a
+            // later break back to this ECU rightly writes what is still pending of them.
             askedSinceMove_ = askedSinceMove_ || yes;
+            if (yes) {
+                AdoptChoices(moves_ % 2);
+            }
             if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
                 // No writes nothing into maybe another vehicle, its leaning table unreadable.
                 leaningUnjudgedFrom_ = driver_.Ecu().CommandLog().size();
