@@ -734,8 +734,8 @@ void Run::Observe(bool inBox) {
 }
 
 // The installer's keys and clicks are carried out within InputDelayBoundUsec: no link or
-// poll tick holds them back that long. The calibration's tick and the viewer's recording
-// tick still wait for the ECU inside themselves: their time is left out. Only the first line
+// poll tick, nor the viewer's recording tick, holds them back that long. The calibration's
+// tick still waits for the ECU inside itself: its time is left out. Only the first line
 // past the bound is a violation, the others are traced. No link or poll tick waits in a
 // nested event loop either (the first such wait is the violation).
 void Run::TakeInputDelays() {
