@@ -14,7 +14,6 @@ void InputDelays::Add(double usec, std::uint64_t seed, const QString& line) {
     }
 }
 
-// The nearest rank: the smallest value with at least that fraction of the lines at or below.
 double InputDelays::Percentile(double fraction) const {
     const auto rank = std::uint64_t(std::ceil(fraction * double(total_)));
     std::uint64_t seen = 0;

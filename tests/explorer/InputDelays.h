@@ -16,6 +16,12 @@ public:
     void Add(double usec, std::uint64_t seed, const QString& line);
     // "N lines, median, 99th percentile, max (seed: line)", in ms.
     QString Summary() const;
+    std::uint64_t Count() const { return total_; }
+    // The nearest rank: the smallest wait with at least that fraction of the lines at or
+    // below it, in whole µs.
+    double Percentile(double fraction) const;
+    double MaxUsec() const { return total_ > 0 ? worstUsec_ : 0; }
+    const QString& WorstLine() const { return worstLine_; }
 
     // The lines that carry it to a parent, each starting with "delays NAME ".
     QStringList Told(const QString& name) const;
@@ -23,8 +29,6 @@ public:
     bool Take(const QString& name, const QString& line);
 
 private:
-    double Percentile(double fraction) const;
-
     std::map<std::int64_t, std::uint64_t> counts_; // by whole µs
     std::uint64_t total_ = 0;
     double worstUsec_ = -1;

@@ -72,6 +72,9 @@ ProgramDriver::~ProgramDriver() {
 
 bool ProgramDriver::Start(double boundUsec, bool developerView) {
     rig_->StageProgram();
+    if (setCom) {
+        rig_->tree.Write("BIN/SetCom.ini", *setCom);
+    }
     // The files of the program's folder the rows' windows read: the files File > Load
     // offers, and the viewer's channel settings.
     rig_->Stage({"LNG/Default.Xar", "LNG/DefaultCng.Xar", "LNG/OsciConfig.ini"});

@@ -14,6 +14,7 @@
 #include "ui/CommonDialog.h"
 #include "ui/InputBox.h"
 
+#include <QByteArray>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -65,6 +66,10 @@ public:
     // Called as the program raises a box, before it is answered: what the installer did
     // up to then is looked at before the box, whatever else the same pump does after it.
     std::function<void()> onBox;
+
+    // BIN/SetCom.ini written over the rig's quick link timings, when set before Start:
+    // the program's shipped timings, for one.
+    std::optional<QByteArray> setCom;
 
     // Lets simulated time pass in 1 ms steps until the condition holds (True) or the
     // bound has passed.
