@@ -111,6 +111,24 @@ TEST_F(ResetTest, TheSetReplacesACylinderSetUpChosenBeforeIt) {
     }
 }
 
+// A choice made right after the answer, before the button's wait has ended, comes after
+// the set: it is written after it.
+TEST_F(ResetTest, AChoiceRightAfterTheAnswerIsWrittenAfterTheSet) {
+    StageCngSet();
+    Connect();
+    QString error;
+    const auto set = ecudata::ReadParamFile(ecudata::DefaultCngXarPath(context->AppFolder),
+                                            context->Scale, error);
+    ASSERT_TRUE(set) << error.toStdString();
+    ASSERT_NE(Hex(set->mem3, sim::kZ3SwitchTemp, 2), "2D 00") << "the set holds another";
+    ResetToCng([this] {
+        EXPECT_FALSE(context->ParamFilePending.isEmpty()) << "queued at the click";
+        Choose("CmbSwtchTemp", "45");
+    });
+    SetSentAndEditsWritten();
+    EXPECT_EQ(Hex(ecu.Ram().zone3, sim::kZ3SwitchTemp, 2), "2D 00");
+}
+
 TEST_F(ResetTest, EveryOtherWayOutQueuesNothing) {
     Connect();
     const std::pair<const char*, std::function<void(settings::FrmResetParam&)>> ways[] = {
