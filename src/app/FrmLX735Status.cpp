@@ -372,8 +372,6 @@ void FrmLX735::DropEverythingPending() {
     ecudata::EcuRequests& r = ctx_.Requests;
     r.ReqSaveFlash = false;
     r.ReqSwitchFuelMode = 0;
-    r.InjSetMode = 0;
-    r.InjSetState = -1;
     ctx_.ParamFilePending.clear();
     ctx_.ParamNoSend = 0;
     ctx_.ParamFileSending = false;

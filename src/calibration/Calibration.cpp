@@ -44,6 +44,7 @@ void InstallCalibration(Calibration& c, app::ProgramContext& ctx, app::PageServi
     hooks.CalibrationTickUnderWay = [&run] { return run.TickUnderWay(); };
     hooks.CalibrationReadsLive = [&run] { return run.Ticking(); };
     hooks.AbortCalibration = [&run] { run.Abort(); };
+    hooks.BlankTaraReading = [page = c.page.get()] { page->BlankReading(); };
     hooks.VisualizzaPuntoInjTimeMod = [&mod] { mod.VisualizzaPuntoInjTimeMod(); };
     hooks.ShowModLimits = [&mod] { mod.ShowModLimits(); };
 

@@ -105,6 +105,9 @@ void CalibrationPage::SetStep(const QString& text) {
 }
 
 void CalibrationPage::SetMessage(const QString& text, bool centred) {
+    if (!text.endsWith(reading_)) {
+        reading_.clear();
+    }
     const Qt::Alignment align = centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop;
     if (message_->alignment() != align) {
         message_->setAlignment(align);
@@ -112,6 +115,22 @@ void CalibrationPage::SetMessage(const QString& text, bool centred) {
     if (message_->text() != text) {
         message_->setText(text);
     }
+}
+
+void CalibrationPage::SetLiveMessage(const QString& text, const QString& reading) {
+    const bool live = !ctx_.Comm().LiveStale();
+    SetMessage(live ? text + reading : text);
+    reading_ = live ? reading : QString();
+}
+
+void CalibrationPage::BlankReading() {
+    if (reading_.isEmpty()) {
+        return;
+    }
+    QString text = message_->text();
+    text.chop(reading_.size());
+    reading_.clear();
+    message_->setText(text);
 }
 
 QString CalibrationPage::Message() const {

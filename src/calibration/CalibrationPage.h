@@ -31,6 +31,10 @@ public:
 
     void SetStep(const QString& text);
     void SetMessage(const QString& text, bool centred = false);
+    // A message that ends with a reading of the live record: the reading is shown only
+    // while the record is current, and goes when it turns stale (BlankReading).
+    void SetLiveMessage(const QString& text, const QString& reading);
+    void BlankReading();
     QString Message() const;
     // Start as the run shows it; while held it stays off, and the run's choice comes
     // back when the hold ends.
@@ -81,6 +85,7 @@ private:
     bool startHeld_ = false;
     int barWidth_ = 0;
     bool barOpaque_ = true;
+    QString reading_; // the live reading the message ends with, if any
 };
 
 } // namespace calibration

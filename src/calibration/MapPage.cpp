@@ -281,7 +281,7 @@ void MapPage::FrmMapSample_Click() {
 void MapPage::ShowRpmBand() {
     FollowEcuBand();
     bool inside = false;
-    if (acquire_->isChecked()) {
+    if (acquire_->isChecked() && !ctx_.Comm().LiveStale()) { // a stale rpm is in no band
         const ecudata::ConfigScale& s = ctx_.Scale;
         const double rpm = ctx_.Images.Mem1Data.Rpm;
         inside = s.MapBandLow.value(s.MapBand) < rpm && rpm < s.MapBandHigh.value(s.MapBand);
@@ -423,6 +423,7 @@ void MapPage::VisualizzaPuntoInjTimeMap() {
     livePoint_->setVisible(live);
     liveShadow_->setVisible(live);
     if (!live) {
+        ui::SetBackStyle(*lblCalRpm_, 0); // nor is its rpm in the band
         return;
     }
     const Twips at =

@@ -26,8 +26,8 @@ void TaraRun::RunTaraWaitTemp() {
     const double temp = ctx_.Images.Mem1Data.Temp;
     const int limit = ctx_.TaraParams.TaraPar01;
     if (temp <= limit) {
-        page_.SetMessage(ctx_.Texts.MsgTara[5] + CrLf + " " + Fixed(temp, 0, 2, sep) + " < " +
-                         Fixed(limit, 0, 2, sep));
+        page_.SetLiveMessage(ctx_.Texts.MsgTara[5],
+                             CrLf + " " + Fixed(temp, 0, 2, sep) + " < " + Fixed(limit, 0, 2, sep));
         page_.Blink(CalibrationPage::LiveBox::TmpVap);
         page_.ResetTaraProgress();
         return;
@@ -134,6 +134,7 @@ void TaraRun::RunTaraWaitRpm(bool reference) {
     const double limit =
         reference ? (1 - p.TaraPar15) * TaraRefRpm : (1 - p.TaraPar11) * p.TaraPar10;
     const double rpm = ctx_.Images.Mem1Data.Rpm;
+    QString reading;
     if (TaraTicks == n) {
         --TaraTicks;
         if (!reference) {
@@ -145,13 +146,13 @@ void TaraRun::RunTaraWaitRpm(bool reference) {
             page_.SetBoxColours(CalibrationPage::LiveBox::Rpm, 0x00FFFF, 0x000000);
         } else {
             if (!reference || rpm < limit) {
-                text += CrLf + CrLf + Fixed(rpm, 0, 4, sep) + " < " + Fixed(limit, 0, 4, sep);
+                reading = CrLf + CrLf + Fixed(rpm, 0, 4, sep) + " < " + Fixed(limit, 0, 4, sep);
             }
             page_.Blink(CalibrationPage::LiveBox::Rpm);
         }
         page_.ResetTaraProgress();
     }
-    page_.SetMessage(text);
+    page_.SetLiveMessage(text, reading);
     if (TaraTicks < 1) {
         page_.SetBoxColours(CalibrationPage::LiveBox::Rpm, 0x00FFFF, 0x000000);
         if (reference) {

@@ -106,6 +106,11 @@ void DropEdits(EcuModel& m, EditBlock block) {
         ResetMem3Write(img.Mem3Write);
         r.Mem3WriteCountdown = 0;
         r.ReqWriteMem3 = false;
+        // The injector set-up step moves the cylinders towards the count and modes it
+        // replaces: carried out after them, it would switch on cylinders beyond the count.
+        r.InjSetMode = 0;
+        r.InjSetIndex = 0;
+        r.InjSetState = -1;
         return;
     case EditBlock::Emula:
         img.EmulaEdit.Clear();

@@ -85,7 +85,8 @@ bool ResetMem2Hours(EcuModel& m, double arm = ArmChoice);
 bool EditModel(EcuModel& m, const ModRec& points, double arm = ArmModel);
 
 // Gives up the pending edits of a block, those on the wire included: their countdown and
-// raised write go too, so no retry writes them over what replaced them.
+// raised write go too, so no retry writes them over what replaced them. Zone 3's take the
+// injector set-up step with them.
 void DropEdits(EcuModel& m, EditBlock block);
 
 // A whole correction table that a procedure sends itself (SendTblCor): a model write still

@@ -6,6 +6,7 @@
 #include "ecudata/EcuImages.h"
 #include "ecudata/EcuModel.h"
 #include "ecudata/EcuRequests.h"
+#include "ecudata/Edits.h"
 #include "ecudata/FuelMode.h"
 #include "ecudata/ParamRecords.h"
 #include "ecudata/ZoneExchange.h"
@@ -563,13 +564,12 @@ void DropEditsForFile(const QString& path, EcuModel& model, quint8 ParamNoSend) 
         return;
     }
     const Mem2Rec mem2 = img.Mem2Write;
-    ResetMemToWrite(img);
+    ResetMem2Write(img.Mem2Write);
     img.Mem2Write.HoursGas = mem2.HoursGas; // an hour reset is no setting a file holds
     img.Mem2Write.HoursBenz = mem2.HoursBenz;
     r.Mem2WriteCountdown = Mem2EditsPending(img.Mem2Write) ? r.Mem2WriteCountdown : 0;
     r.ReqWriteMem2 = r.ReqWriteMem2 && Mem2EditsPending(img.Mem2Write);
-    r.Mem3WriteCountdown = 0;
-    r.ReqWriteMem3 = false;
+    DropEdits(model, EditBlock::Mem3); // the injector set-up step too
     bool compLeft = false;
     for (std::size_t t = 0; t < CompTables.size(); ++t) {
         if (!data->comp[t].isEmpty()) {

@@ -101,8 +101,8 @@ bool ImportParamFileEmula(const QString& path, EcuImages& images);
 
 // A file chosen to be loaded replaces what the installer had edited before choosing it:
 // every pending edit of the blocks the file will write is dropped (with ParamNoSend set,
-// of the correction table alone). An hour reset stays; a file that cannot be read drops
-// nothing.
+// of the correction table alone), the injector set-up step with zone 3's. An hour reset
+// stays; a file that cannot be read drops nothing.
 void DropEditsForFile(const QString& path, EcuModel& model, quint8 ParamNoSend);
 
 // The blocks of a parameter file, in the order a load sends them.

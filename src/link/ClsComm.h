@@ -165,6 +165,9 @@ public:
             replyHeldUntil_ = 0;
             Wake();
         }
+        if (v == COM_STOP) {
+            LiveStale(true); // OFFLINE or a close: no live record comes
+        }
     }
     // Called whenever the link gets new work for its pump (a state change, a frame
     // sent), so that a pump sleeping to its next deadline steps at once.
@@ -314,9 +317,10 @@ public:
     // not take, not a lost reply.
     bool ExchangeRefused() const { return exchangeRefused_; }
     // A try that got no reply within the reply wait sets NoReply, until any good reply;
-    // it and a lost link leave the live record stale, until the next good live record.
-    // A damaged reply is an answer: it sets neither. A silent port probed by a search,
-    // before any ECU answered on it, is not a silent ECU.
+    // it, a lost link and a stopped one (OFFLINE) leave the live record stale, until the
+    // next good live record, as it is before the first. A damaged reply is an answer: it
+    // sets neither. A silent port probed by a search, before any ECU answered on it, is
+    // not a silent ECU. Every display of the live record asks LiveStale.
     bool NoReply() const { return noReply_; }
     void NoReply(bool v) {
         noReply_ = v;
@@ -490,7 +494,7 @@ private:
     int noResendScopes_ = 0;
     std::deque<Exchange*> awaited_;
     bool exchangeResends_ = true;
-    bool liveStale_ = false;
+    bool liveStale_ = true; // no live record yet
     std::vector<ExchangeWaiter*> waiters_;
     bool stepping_ = false;
     std::array<qint16, 16> indVar_{};

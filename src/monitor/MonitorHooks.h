@@ -51,6 +51,8 @@ struct MonitorHooks : app::SlotTable {
     APP_SLOT(CalibrationReadsLive, bool());
     // The calibration's abort, from whatever state it is in (see TaraRun::Abort).
     APP_SLOT(AbortCalibration, void());
+    // The live record turned stale: the calibration's message drops its reading of it.
+    APP_SLOT(BlankTaraReading, void());
 
     // Lambda emulation.
     APP_SLOT(MoveEmulaMarker, void());

@@ -289,6 +289,7 @@ support::Task<void> Every504thTick(Monitor& m) {
 
 void BlankLive(Monitor& m) {
     m.displays.BlankLive();
+    m.hooks.BlankTaraReading();
     switch (m.hooks.CurrentTab()) {
     case TabLambda:
         m.hooks.MoveEmulaMarker();

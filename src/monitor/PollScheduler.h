@@ -22,8 +22,9 @@ struct Monitor;
 // waits for no exchange.
 void PollSchedulerTick(Monitor& monitor);
 
-// The live record is not current: its displays are emptied, and the live marker of the
-// tab shown hides itself.
+// The live record is not current: its displays are emptied, the calibration's message
+// drops its reading, and the live marker of the tab shown hides itself. The settings
+// dialogs and the compensation window empty theirs at their next refresh.
 void BlankLive(Monitor& monitor);
 
 // After a complete read: injectors beyond the cylinder count are switched off and

@@ -272,15 +272,21 @@ void FrmInjSet::Timer1_Timer() {
         LoadInjCaptions();
         FillInjSelect();
     }
+    // A stale record shows no time.
+    const bool live = !ctx_.Comm().LiveStale();
     const ecudata::Mem3Rec& m3 = ctx_.Images.Mem3Data;
     for (int i = 0; i <= m3.Cilindri && i < Rows(); ++i) {
         const int mode = m3.CylState[size_t(i)];
         int decimals = 2;
         int width = 2;
-        TxtInjFuelGas(i).setText(mode == 3 || mode == 4
-                                     ? support::FormatFixed(ctx_.Images.Mem1Data.TInjGas[size_t(i)],
-                                                            decimals, width, ctx_.DecimalSep)
-                                     : QStringLiteral("0.00"));
+        QString time;
+        if (live) {
+            time = mode == 3 || mode == 4
+                       ? support::FormatFixed(ctx_.Images.Mem1Data.TInjGas[size_t(i)], decimals,
+                                              width, ctx_.DecimalSep)
+                       : QStringLiteral("0.00");
+        }
+        TxtInjFuelGas(i).setText(time);
     }
 }
 

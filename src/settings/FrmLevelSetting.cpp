@@ -224,6 +224,8 @@ void FrmLevelSetting::CmdDefaultLevel_Click() {
 }
 
 void FrmLevelSetting::Timer1_Timer() {
+    // A stale record shows nothing: neither readings nor lamps.
+    const bool live = !ctx_.Comm().LiveStale();
     const double scale = ctx_.Scale.K_VLevel_Sens_uV / 1000;
     const std::pair<QLabel*, qint32> readings[] = {
         {lblSensVal_, ctx_.Images.Mem1Data.Level1},
@@ -231,7 +233,8 @@ void FrmLevelSetting::Timer1_Timer() {
     for (const auto& [label, count] : readings) {
         int decimals = 3;
         int width = 1;
-        label->setText(support::FormatFixed(scale * count, decimals, width, ctx_.DecimalSep));
+        label->setText(live ? support::FormatFixed(scale * count, decimals, width, ctx_.DecimalSep)
+                            : QString());
     }
     MarkLevelShapes();
     const ecudata::GasLevelRec* sensor = Sensor();
@@ -244,6 +247,7 @@ void FrmLevelSetting::Timer1_Timer() {
 }
 
 void FrmLevelSetting::MarkLevelShapes() {
+    const bool live = !ctx_.Comm().LiveStale();
     const qint32 level = ctx_.Images.Mem1Data.Level2;
     const auto t = Shown().LevelThr;
     const bool reversed = Reversed();
@@ -252,7 +256,9 @@ void FrmLevelSetting::MarkLevelShapes() {
         const int threshold = t[size_t(LevelElement(i, reversed))];
         const bool lit = reversed ? level < threshold : level > threshold;
         QWidget& lamp = *shpLevAct_[size_t(i)];
-        if (i == 0 && !lit) {
+        if (!live) {
+            ui::SetBackStyle(lamp, 0);
+        } else if (i == 0 && !lit) {
             ui::SetBackStyle(lamp, ui::BackStyle(lamp) == 1 ? 0 : 1);
         } else {
             ui::SetBackStyle(lamp, lit ? 1 : 0);

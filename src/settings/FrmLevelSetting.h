@@ -38,6 +38,7 @@ public:
     void HScrLevel_Change(int index);
     void CmdDefaultLevel_Click();
     void Timer1_Timer();
+    // The lamps against the live level; all dark while the live record is stale.
     void MarkLevelShapes();
 
     QScrollBar& HScrLevel(int row) const { return *hscrLevel_[size_t(row)]; }

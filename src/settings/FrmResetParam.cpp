@@ -48,8 +48,15 @@ void FrmResetParam::Form_Load() {
     ui::SetCaption(cmdTipoALim_[2], support::Text(support::ProgramText::Esc));
 }
 
+// The set is queued at the click: a choice the installer makes after it, even while the
+// reset button's wait has yet to see the answer, stays pending and is written after the set.
 void FrmResetParam::CmdTipoALim_Click(int index) {
     choice_ = index;
+    if (index == ResetLpg) {
+        ctx_.QueueParamFile(ecudata::DefaultXarPath(ctx_.AppFolder));
+    } else if (index == ResetCng) {
+        ctx_.QueueParamFile(ecudata::DefaultCngXarPath(ctx_.AppFolder));
+    }
     close();
 }
 
@@ -89,11 +96,6 @@ void CmdReserVar_Click(app::ProgramContext& ctx, app::FrmLX735& window) {
         dialog->close();
     }
     ctx.Comm().LoadWDogSend();
-    if (choice == ResetLpg) {
-        ctx.QueueParamFile(ecudata::DefaultXarPath(ctx.AppFolder));
-    } else if (choice == ResetCng) {
-        ctx.QueueParamFile(ecudata::DefaultCngXarPath(ctx.AppFolder));
-    }
 }
 
 } // namespace settings

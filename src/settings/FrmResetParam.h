@@ -1,8 +1,8 @@
 #pragma once
 
 // The reset to a default parameter set: the small dialog that asks for the fuel (LPG,
-// CNG or Esc) and the Configuration page's reset button, which waits for its answer
-// with the event loop running and then queues the fuel's default set.
+// CNG or Esc), whose answer queues the fuel's default set, and the Configuration page's
+// reset button, which waits for that answer with the event loop running.
 
 #include <QWidget>
 #include <vector>
@@ -40,7 +40,8 @@ private:
 };
 
 // The reset button: nothing while a file is pending; else the dialog's answer queues
-// Default.Xar (LPG) or DefaultCng.Xar (CNG), anything else nothing.
+// Default.Xar (LPG) or DefaultCng.Xar (CNG) the moment it is clicked, anything else
+// nothing.
 void CmdReserVar_Click(app::ProgramContext& context, app::FrmLX735& window);
 
 } // namespace settings

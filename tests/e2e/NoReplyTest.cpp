@@ -1,5 +1,6 @@
 // An ECU that stops answering with the cable in, against lx735-sim: the status bar says
-// so at the first unanswered try, and the live values are emptied until it answers again.
+// so at the first unanswered try, and the live values (the General page's, the level
+// dialog's) are emptied until it answers again; OFFLINE empties them too.
 
 #include "StagedProgram.h"
 #include "common/Wait.h"
@@ -48,13 +49,18 @@ protected:
             },
             LongMs * 1ms);
     }
-    // Every live box empty under "NO REPLY"; otherwise what still shows.
-    QString StillShown() {
+    // The live boxes that show a value, with it; "" when all are empty.
+    QString LiveShown() {
         QString shown;
         for (const char* live : LiveBoxes) {
             const QString text = Field(live, "text");
             shown += text.isEmpty() ? QString() : QString(" %1=\"%2\"").arg(live, text);
         }
+        return shown;
+    }
+    // Every live box empty under "NO REPLY"; otherwise what still shows.
+    QString StillShown() {
+        const QString shown = LiveShown();
         const QString status = Field("TxtStatusBar(1)", "text");
         return status == "NO REPLY" ? shown : shown + " status=" + status;
     }
@@ -77,6 +83,37 @@ TEST_F(EndToEndNoReply, ASilentEcuShowsNoReplyAndNoLiveValueUntilItAnswersAgain)
     ASSERT_TRUE(staged.SimControl("com1", "clear"));
     EXPECT_TRUE(ShowsLive()) << Field("TxtStatusBar(1)", "text").toStdString() << " / "
                              << Field("TxtRpm(0)", "text").toStdString();
+}
+
+// The level dialog's readings go with the first unanswered try as well, and come back.
+TEST_F(EndToEndNoReply, TheLevelDialogReadsNothingWhileTheEcuIsSilent) {
+    const QStringList readings = {"FrmLevelSetting.LblSensVal",
+                                  "FrmLevelSetting.LblSensValNoFiltro"};
+    const auto all = [&](bool shown) {
+        for (const QString& reading : readings) {
+            if (Field(reading, "text").isEmpty() == shown) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(staged.Run(
+        {"tab SstMain 1", "click CmdTpyGLS", "until FrmLevelSetting.LblSensVal exists 1 60000"}));
+    ASSERT_TRUE(WaitFor([&] { return all(true); }, LongMs * 1ms));
+
+    ASSERT_TRUE(staged.SimControl("com1", "silence count=forever"));
+    EXPECT_TRUE(WaitFor([&] { return all(false); }, LongMs * 1ms))
+        << Field(readings[0], "text").toStdString() << " while the ECU is silent";
+    ASSERT_TRUE(staged.SimControl("com1", "clear"));
+    EXPECT_TRUE(WaitFor([&] { return all(true); }, LongMs * 1ms));
+}
+
+// OFFLINE: no live record comes, and the General page shows none.
+TEST_F(EndToEndNoReply, OffLineTheLiveValuesAreEmpty) {
+    ASSERT_TRUE(staged.Run({"click MnuOffLine"}));
+    QString shown;
+    EXPECT_TRUE(WaitFor([&] { return (shown = LiveShown()).isEmpty(); }, LongMs * 1ms))
+        << "still shown off-line:" << shown.toStdString();
 }
 
 class EndToEndNoReplyShipped : public EndToEndNoReply {

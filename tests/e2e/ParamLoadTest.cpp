@@ -15,7 +15,9 @@ namespace e2e {
 namespace {
 
 constexpr int LongMs = 120000;
-constexpr int SwitchTempOffset = 2; // zone 3, 16 bits
+constexpr int SwitchTempOffset = 2;      // zone 3, 16 bits
+constexpr int CylinderCountOffset = 1;   // zone 3
+constexpr int CylinderStatesOffset = 14; // zone 3, 8 bytes, cylinder 8 first
 
 const QString RefusedPressureTable = "status cmd=59 count=forever";
 const QString Missing = "\\r\\n- Reducer pressure compensation\\r\\n- Leaning on acceleration"
@@ -47,9 +49,9 @@ protected:
         return file.fileName();
     }
 
-    QString Zone3Hex(const QString& image) {
+    QString ZoneHex(const QString& image, int offset = SwitchTempOffset, int count = 2) {
         const std::optional<SimDump> dump = staged.SimState("ecu");
-        return dump ? dump->Hex(image, SwitchTempOffset, 2) : "<no dump>";
+        return dump ? dump->Hex(image, offset, count) : "<no dump>";
     }
 
     QString Title() {
@@ -79,7 +81,7 @@ protected:
 
 TEST_F(EndToEndParamLoad, ARefusedTableLeavesTheFlashUnsavedAndIsTold) {
     const QString path = FileWithSwitchTemp(0x3D);
-    const QString before = Zone3Hex("saved.zone3");
+    const QString before = ZoneHex("saved.zone3");
     ASSERT_TRUE(staged.SimControl("ecu", RefusedPressureTable));
     ASSERT_TRUE(staged.Run({"answer No", "file \"" + path + "\"", "click MnuFileLoadConf"}));
 
@@ -93,8 +95,8 @@ TEST_F(EndToEndParamLoad, ARefusedTableLeavesTheFlashUnsavedAndIsTold) {
     EXPECT_FALSE(Title().contains(".var")) << Title().toStdString();
 
     // The ECU's memory holds the blocks before the table; its flash, nothing of the file.
-    EXPECT_EQ(Zone3Hex("zone3"), "3D 00");
-    EXPECT_EQ(Zone3Hex("saved.zone3"), before);
+    EXPECT_EQ(ZoneHex("zone3"), "3D 00");
+    EXPECT_EQ(ZoneHex("saved.zone3"), before);
     const qint64 refused = staged.Requests("CMD_WRITE_COMP_PRES_GAS").first().ms;
     for (const char* rest : {"CMD_WRITE_CMP_SMAG", "CMD_WRIT_EMUS", "CMD_WRT_TBL_COR"}) {
         EXPECT_TRUE(RequestsAfter(staged, rest, refused).isEmpty()) << rest;
@@ -127,8 +129,35 @@ TEST_F(EndToEndParamLoad, ALoadSentAgainWaitsForTheIdentification) {
     const QList<LoggedRequest> again = RequestsAfter(staged, "CMD_WRT_MEM2", refused);
     ASSERT_FALSE(again.isEmpty());
     EXPECT_GE(again.first().ms, identified.first().ms);
-    EXPECT_TRUE(WaitFor([&] { return Zone3Hex("saved.zone3") == "3E 00"; }, LongMs * 1ms));
+    EXPECT_TRUE(WaitFor([&] { return ZoneHex("saved.zone3") == "3E 00"; }, LongMs * 1ms));
     EXPECT_TRUE(WaitFor([&] { return Title().endsWith("[" + path + "]"); }, LongMs * 1ms));
+}
+
+// Eight cylinders chosen on gas, then the shipped CNG set (four cylinders) loaded: the
+// ECU ends with as many cylinders on as its count, also seconds after the load.
+TEST_F(EndToEndParamLoad, ALoadedSetEndsTheCylinderSetUpChosenBeforeIt) {
+    ASSERT_TRUE(staged.SimControl("ecu", "set reducer 50\nset key 1\nset rpm 800"));
+    ASSERT_TRUE(WaitFor([&] { return ZoneHex("zone2", 1, 1) == "03"; }, LongMs * 1ms)) << "on gas";
+    const QString set = staged.Path("LNG/DefaultCng.Xar");
+    ASSERT_TRUE(staged.Run({"tab SstMain 1", "choose CmbSwtchCilindri \"8\"",
+                            "file \"" + set + "\"", "click MnuFileLoadConf"}));
+    ASSERT_TRUE(
+        WaitFor([&] { return !staged.Requests("CMD_SAVE_FLASH").isEmpty(); }, LongMs * 1ms));
+    ASSERT_TRUE(WaitFor([&] { return Title().endsWith("[" + set + "]"); }, LongMs * 1ms));
+    // The window in which the step would have gone on: a dozen zone-3 reads (some 9 s).
+    const qint64 saved = staged.Requests("CMD_SAVE_FLASH").first().ms;
+    ASSERT_TRUE(WaitForRequestsAfter(staged, "CMD_READ_MEM3", saved, 12, LongMs));
+
+    const std::optional<SimDump> dump = staged.SimState("ecu");
+    ASSERT_TRUE(dump);
+    const int count = quint8(dump->Bytes("zone3", CylinderCountOffset, 1).at(0));
+    EXPECT_EQ(count, 4) << "the set's count";
+    const QByteArray states = dump->Bytes("zone3", CylinderStatesOffset, 8); // cylinder 7 first
+    int on = 0;
+    for (const char state : states) {
+        on += state != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(on, count) << "cylinder states (8 to 1): " << states.toHex(' ').toStdString();
 }
 
 } // namespace

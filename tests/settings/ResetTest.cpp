@@ -1,5 +1,6 @@
 // The reset to a default set: the fuel dialog's answer queues the set, which reaches the
-// ECU with its errors cleared and its flash saved; any other way out queues nothing.
+// ECU with its errors cleared and its flash saved, in place of what was chosen before it
+// and before what is chosen after it; any other way out queues nothing.
 
 #include "SettingsRig.h"
 #include "common/Wait.h"
@@ -8,6 +9,7 @@
 #include "ecudata/ParamFile.h"
 #include "settings/FrmResetParam.h"
 #include "sim/Frame.h"
+#include "sim/Memory.h"
 #include "ui/Controls.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,28 @@ namespace {
 
 class ResetTest : public SettingsRig {
 protected:
+    void StageCngSet() {
+        tree.Write(
+            "LNG/DefaultCng.Xar",
+            testing_support::ReadFixture(testing_support::StagedRootPath("LNG/DefaultCng.Xar")));
+    }
+    // CNG answered, and then at the next pump (well inside the button's wait) the choice.
+    void ResetToCng(const std::function<void()>& then = nullptr) {
+        Reset([this, then](settings::FrmResetParam& dialog) {
+            dialog.findChild<QPushButton*>("CmdTipoALim(1)")->click();
+            if (then) {
+                AtNextPump(then);
+            }
+        });
+    }
+    // The set sent and saved, and every edit left written and read back.
+    void SetSentAndEditsWritten() {
+        ASSERT_TRUE(WaitFor([this] { return context->ParamFilePending.isEmpty(); }, 60s));
+        ASSERT_TRUE(
+            WaitFor([this] { return ecu.CommandLog().contains(sim::CMD_SAVE_FLASH); }, 60s));
+        ASSERT_TRUE(WrittenAndReadBack());
+    }
+
     settings::FrmResetParam* Dialog() {
         return window->findChild<settings::FrmResetParam*>("FrmResetParam");
     }
@@ -36,8 +60,7 @@ protected:
 };
 
 TEST_F(ResetTest, TheCngSetReachesTheEcu) {
-    tree.Write("LNG/DefaultCng.Xar",
-               testing_support::ReadFixture(testing_support::StagedRootPath("LNG/DefaultCng.Xar")));
+    StageCngSet();
     ecu.ErrorBytes()[3] = 1;
     const QByteArray hours = ecu.Ram().zone2.mid(3, 8);
     Connect();
@@ -68,6 +91,42 @@ TEST_F(ResetTest, TheCngSetReachesTheEcu) {
     EXPECT_TRUE(ownFieldsLeftOut(ecu.Saved()) == ownFieldsLeftOut(ecu.Ram()));
     EXPECT_EQ(ecu.Ram().zone2.mid(3, 8), hours);
     EXPECT_TRUE(window->windowTitle().endsWith("/LNG/DefaultCng.Xar]"));
+}
+
+// Eight cylinders chosen on gas, then the CNG set (four): the set-up step the choice armed
+// goes with the choice, and no cylinder beyond the set's count is switched on after it.
+TEST_F(ResetTest, TheSetReplacesACylinderSetUpChosenBeforeIt) {
+    StageCngSet();
+    Connect();
+    ASSERT_TRUE(
+        WaitFor([this] { return context->Images.Mem2Data.FuelState == sim::kFuelGas; }, 60s));
+    Choose("CmbSwtchCilindri", "8");
+    ResetToCng();
+    SetSentAndEditsWritten();
+    const QByteArray& zone3 = ecu.Ram().zone3;
+    const int count = zone3[sim::kZ3Cilindri];
+    EXPECT_EQ(count, 4) << "the set's count";
+    for (int cyl = count; cyl < 8; ++cyl) {
+        EXPECT_EQ(int(zone3[sim::kZ3CylState + 7 - cyl]), 0) << "cylinder " << cyl << " is on";
+    }
+}
+
+// A choice made right after the answer, before the button's wait has ended, comes after
+// the set: it is written after it.
+TEST_F(ResetTest, AChoiceRightAfterTheAnswerIsWrittenAfterTheSet) {
+    StageCngSet();
+    Connect();
+    QString error;
+    const auto set = ecudata::ReadParamFile(ecudata::DefaultCngXarPath(context->AppFolder),
+                                            context->Scale, error);
+    ASSERT_TRUE(set) << error.toStdString();
+    ASSERT_NE(Hex(set->mem3, sim::kZ3SwitchTemp, 2), "2D 00") << "the set holds another";
+    ResetToCng([this] {
+        EXPECT_FALSE(context->ParamFilePending.isEmpty()) << "queued at the click";
+        Choose("CmbSwtchTemp", "45");
+    });
+    SetSentAndEditsWritten();
+    EXPECT_EQ(Hex(ecu.Ram().zone3, sim::kZ3SwitchTemp, 2), "2D 00");
 }
 
 TEST_F(ResetTest, EveryOtherWayOutQueuesNothing) {
