@@ -733,10 +733,10 @@ void Run::Observe(bool inBox) {
     TraceEcu();
 }
 
-// The installer's keys and clicks are carried out within InputDelayBoundUsec: no link or
-// poll tick holds them back that long. The calibration's tick and the viewer's recording
-// tick still wait for the ECU inside themselves: their time is left out. Only the first line
-// past the bound is a violation, the others are traced. No link or poll tick waits in a
+// The installer's keys and clicks are carried out within InputDelayBoundUsec: no link,
+// poll or calibration tick holds them back that long. The viewer's recording tick still
+// waits for the ECU inside itself: its time is left out. Only the first line past the bound
+// is a violation, the others are traced. No link, poll or calibration tick waits in a
 // nested event loop either (the first such wait is the violation).
 void Run::TakeInputDelays() {
     const std::vector<InputDelay>& delays = driver_.InputDelays();

@@ -21,7 +21,7 @@ struct RowCount {
 };
 
 // An acting line's wait to be carried out, and the part the input-delay invariant judges
-// (the calibration's and the viewer's recording ticks left out): none where a box was to be
+// (the viewer's recording ticks left out): none where a box was to be
 // answered first.
 struct ActWait {
     QString line;

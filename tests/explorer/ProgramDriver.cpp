@@ -169,12 +169,9 @@ void ProgramDriver::Due(Fed& fed) {
     fed.boxes = Boxes().size();
 }
 
-// The calibration's tick and the viewer's recording tick still wait for the ECU inside
-// themselves, holding input: their time is left out of an acting line's wait.
+// The viewer's recording tick still waits for the ECU inside itself, holding input: its
+// time is left out of an acting line's wait.
 bool ProgramDriver::SlowTickUnderWay() const {
-    if (rig_->program && Calibration().TickUnderWay()) {
-        return true;
-    }
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
         const auto* view = dynamic_cast<const viewer::FrmView*>(w);

@@ -29,7 +29,7 @@ namespace explorer {
 struct InputDelay {
     QString line;
     double usec = 0;
-    // Of which a calibration tick or a viewer's recording tick was under way.
+    // Of which a viewer's recording tick was under way.
     double slowTickUsec = 0;
     // A box the program raised meanwhile: the installer answers it first. The rig answers
     // a box as it is raised, so none stands when a line is fed.

@@ -196,7 +196,7 @@ struct Totals {
 
 void PrintDelays(const Totals& totals) {
     Print("input delay, every acting line: " + totals.delays.Summary());
-    Print("input delay, judged (no box first; calibration and recording ticks left out): " +
+    Print("input delay, judged (no box first; recording ticks left out): " +
           totals.judged.Summary());
 }
 
