@@ -563,6 +563,7 @@ void FrmLX735::Timer1_Timer() {
             if (ctx_.ParamFilePending.isEmpty()) {
                 ctx_.OffLineEditsUnsent = ctx_.OffLineEditsUnsent || WritesPending(ctx_);
                 ctx_.QueueParamFile(ctx_.AppFolder + "/LNG/Default.Xar");
+                ctx_.ParamFileForImagesOnly = true;
             }
         }
     }

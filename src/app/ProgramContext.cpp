@@ -57,6 +57,7 @@ ProgramContext::~ProgramContext() {
 
 void ProgramContext::QueueParamFile(const QString& path) {
     ParamFilePending = path;
+    ParamFileForImagesOnly = false;
     if (path.isEmpty()) {
         return;
     }

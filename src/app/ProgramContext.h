@@ -132,6 +132,9 @@ struct ProgramContext {
     QString ParamFilePending;
     quint8 ParamNoSend = 0;             // the queued file is loaded without sending its records
     bool ParamFileQueuedOnLine = false; // queued for the ECU, not chosen off-line
+    // The queued file is the default set OFFLINE gives the images before any read: it is
+    // for the off-line pages only, never the ECU's.
+    bool ParamFileForImagesOnly = false;
     // A file the images took off-line, named in the caption while the program stays
     // off-line; unsent when it had been queued for the ECU.
     QString OffLineFile;

@@ -135,7 +135,15 @@ void EndOffLine(Monitor& m) {
         ecudata::DropEdits(model, ecudata::EditBlock(b));
     }
     ClearPendingWrites(ctx);
-    // A file queued off-line and not loaded yet goes to the ECU, as one queued now.
+    // A file queued off-line and not loaded yet goes to the ECU, as one queued now; the
+    // default set meant for the off-line pages goes nowhere (the poll's procedure may have
+    // held its load back until the link came back).
+    if (ctx.ParamFileForImagesOnly) {
+        ctx.ParamFilePending.clear();
+        ctx.ParamNoSend = 0;
+        ctx.ParamFileSending = false;
+        ctx.ParamFileForImagesOnly = false;
+    }
     ctx.ParamFileQueuedOnLine = true;
 }
 

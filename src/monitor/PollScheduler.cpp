@@ -395,7 +395,9 @@ support::Task<void> PollTick(Monitor& m) {
 // and goes on when its exchange has ended. While one is under way the ticks count, show
 // and serve nothing.
 void PollSchedulerTick(Monitor& m) {
-    if (m.ctx.PollProcedure.UnderWay()) {
+    // An end decided by a procedure (a box that closes the program) is carried out after
+    // this tick: nothing more is asked of the ECU, no box raised again.
+    if (m.ctx.PollProcedure.UnderWay() || m.ctx.QuitRequest) {
         return;
     }
     m.hooks.ElaboraMsgCom();

@@ -79,6 +79,7 @@ FrmView::FrmView(app::ProgramContext& context, const std::array<QString, 8>& nam
 
 FrmView::~FrmView() {
     timer1_.stop();
+    record_.Stop();
     ctx_.Comm().RxTxLog().HoldRestart = false;
 }
 
@@ -222,6 +223,7 @@ void FrmView::closeEvent(QCloseEvent* event) {
         return;
     }
     timer1_.stop();
+    record_.Stop();
     unloaded_ = true;
     event->accept();
 }

@@ -7,6 +7,7 @@
 // ViewerLog, FormattedLog and OsciConfig, the controls in FrmViewDesign, the plot area in
 // PlotPicture.
 
+#include "support/Task.h"
 #include "support/Timer.h"
 #include "viewer/OsciConfig.h"
 #include "viewer/PlotGeometry.h"
@@ -50,7 +51,10 @@ public:
     // Recording (FrmViewRecording.cpp).
     void OptRun_Click(int index);
     void StartRecording();
+    // Starts the record's procedure and returns; Stop and the close are taken here.
     void Timer1_Timer();
+    // A record's request sent by a tick, its reply still to come.
+    bool RecordAwaited() const { return record_.UnderWay(); }
     void StopRecording();
     bool Recording() const;
     support::Timer& Timer1() { return timer1_; }
@@ -101,7 +105,6 @@ public:
     double SecDiv = 5.0;
     bool LoadBusy = false;
     bool SliderLock = false;
-    bool TickBusy = false;
     bool StopRequest = false;
     bool CloseRequest = false;
     int LastX = 0;
@@ -128,6 +131,7 @@ private:
     void Box(const QString& text);
 
     // Recording (FrmViewRecording.cpp).
+    support::Task<void> TakeRecord();
     bool RewriteRecordingLog();
     // Why the recording's link log lacks samples the store holds; "" when it is whole.
     QString IncompleteLogWhy() const;
@@ -160,6 +164,7 @@ private:
     app::ProgramContext& ctx_;
     std::array<QString, 8> names_;
     support::Timer timer1_;
+    support::Procedure record_; // a tick's record: its request and its taking
     bool unloaded_ = false;
     bool cursorGuard_ = false;
     double loadingNextStep_ = 0;

@@ -11,6 +11,7 @@
 #include "support/FileRoutines.h"
 #include "support/MessageBox.h"
 #include "support/ProgramTexts.h"
+#include "support/Task.h"
 #include "viewer/FrmView.h"
 #include "viewer/FrmViewDesign.h"
 #include "viewer/PlotPicture.h"
@@ -29,6 +30,9 @@ bool FrmView::Recording() const {
 void FrmView::OptRun_Click(int index) {
     const support::CursorOverride hourglass(Qt::WaitCursor);
     if (index == 0) {
+        // A record awaited when Stop was clicked, its tick not yet come: not taken into
+        // the new store.
+        record_.Stop();
         StopRequest = false;
         sldSample_->hide();
         cmdReload_->setEnabled(false);
@@ -93,42 +97,52 @@ void FrmView::StartRecording() {
     pctSignal_->Clear();
 }
 
+// A tick never waits for the ECU: it starts the record's procedure, which sends the
+// request and takes the record once its reply has come, and returns. While one is awaited
+// the ticks do nothing, so the requests keep today's pace: one at a time, the next at the
+// tick after a record is taken. Stop and the close are taken at the next tick, a record
+// still awaited given up (a silent ECU's resends are the link's own to finish).
 void FrmView::Timer1_Timer() {
-    if (TickBusy) {
+    if (StopRequest || CloseRequest) {
+        record_.Stop();
+        if (StopRequest) {
+            StopRecording();
+        }
+        if (CloseRequest) {
+            timer1_.stop();
+            unloaded_ = true;
+            done(0);
+        }
         return;
     }
-    // The installer's clicks wait for the tick's end, as in the program's other ticks: a
-    // click on the main window's viewer button inside the exchange's wait, with this
-    // window closed, would open a viewer on top of a frame still awaiting its reply.
-    const support::InputHold hold;
-    TickBusy = true;
+    if (record_.UnderWay()) {
+        return;
+    }
+    const support::TickScope tick;
     if (ctx_.Comm().WDogPresente()) {
         ShowLoading(true, ctx_.Texts.MsgComError);
-    } else {
-        ShowLoading(false, LoadingCaption);
-        if (ecudata::SendRequest(ctx_.Comm(), comm::CMD_READ_MEM1) &&
-            ViewSamples.size() == StoreSize) {
-            ++LastSample;
-            ViewSamples[LastSample] = ctx_.Images.Mem1Data;
-            newestTickMs_ = ctx_.Comm().ReceivedLogMs();
-            stored_ = std::max(stored_, static_cast<std::size_t>(LastSample) + 1);
-            DrawNewSamples(LastSample);
-            // A store full before the sweep reaches the right edge wraps it early.
-            if (LastSample >= static_cast<int>(StoreSize) - 1) {
-                LastSample = -1;
-            }
-            ShowCursorValues(cursorX_);
-        }
+        return;
     }
-    TickBusy = false;
-    if (StopRequest) {
-        StopRecording();
+    ShowLoading(false, LoadingCaption);
+    record_.Start(TakeRecord());
+}
+
+support::Task<void> FrmView::TakeRecord() {
+    support::Task<bool> read = ecudata::Request(ctx_.Comm(), comm::CMD_READ_MEM1);
+    const bool good = co_await std::move(read);
+    if (!good || ViewSamples.size() != StoreSize) {
+        co_return;
     }
-    if (CloseRequest) {
-        timer1_.stop();
-        unloaded_ = true;
-        done(0);
+    ++LastSample;
+    ViewSamples[LastSample] = ctx_.Images.Mem1Data;
+    newestTickMs_ = ctx_.Comm().ReceivedLogMs();
+    stored_ = std::max(stored_, static_cast<std::size_t>(LastSample) + 1);
+    DrawNewSamples(LastSample);
+    // A store full before the sweep reaches the right edge wraps it early.
+    if (LastSample >= static_cast<int>(StoreSize) - 1) {
+        LastSample = -1;
     }
+    ShowCursorValues(cursorX_);
 }
 
 QString FrmView::IncompleteLogWhy() const {

@@ -198,5 +198,48 @@ TEST_F(EndToEndSilentEcuInput, FileEscWithAnEditPendingSaysSoAtOnce) {
     EXPECT_TRUE(staged.ProgramRunning()) << "the program ended with the edit owed";
 }
 
+// The viewer recording when the ECU falls silent: Stop and the close box are each carried
+// out, and have their effect, at once, not once the record's resends are over.
+class EndToEndSilentEcuRecording : public EndToEndSilentEcuInput {
+protected:
+    void SetUp() override {
+        EndToEndSilentEcuInput::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The viewer button is shown with the developer's hot key, as an installer shows it.
+        ASSERT_TRUE(staged.Run({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+W",
+                                "click CmdView", "until FrmView visible 1 60000"}));
+        ASSERT_TRUE(
+            WaitFor([&] { return staged.Requests("CMD_READ_MEM1").size() >= 20; }, LongMs * 1ms))
+            << "the recording does not run";
+        // Into the silence past the first reply wait: the record's request is being sent again.
+        const qint64 silentMs = FallSilent();
+        ASSERT_TRUE(WaitIntoSilence(silentMs, 5000))
+            << Field("TxtStatusBar(1)", "text").toStdString();
+    }
+
+    bool SaveAsked() { return staged.MessageBoxes().contains("View|DO YOU WANT SAVE LAST DATA?"); }
+};
+
+TEST_F(EndToEndSilentEcuRecording, StopIsCarriedOutAtOnce) {
+    const std::optional<qint64> carried = DelayOf({"answer No", "click FrmView.OptRun(1)"});
+    ASSERT_TRUE(carried) << "Stop was not carried out within " << LateMs << " ms";
+    EXPECT_LE(*carried, AtOnceMs);
+    const std::optional<qint64> stopped =
+        SeenAfterFed([&] { return SaveAsked() && Field("FrmView.CmdOpen", "enabled") == "1"; });
+    ASSERT_TRUE(stopped) << "the recording did not stop";
+    EXPECT_LE(*stopped, AtOnceMs);
+}
+
+TEST_F(EndToEndSilentEcuRecording, TheCloseIsCarriedOutAtOnce) {
+    const std::optional<qint64> carried = DelayOf({"answer No", "close FrmView"});
+    ASSERT_TRUE(carried) << "the close was not carried out within " << LateMs << " ms";
+    EXPECT_LE(*carried, AtOnceMs);
+    const std::optional<qint64> closed =
+        SeenAfterFed([&] { return SaveAsked() && !staged.ReadControl("FrmView"); });
+    ASSERT_TRUE(closed) << "the viewer did not close";
+    EXPECT_LE(*closed, AtOnceMs);
+    EXPECT_TRUE(staged.ProgramRunning());
+}
+
 } // namespace
 } // namespace e2e

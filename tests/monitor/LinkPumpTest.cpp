@@ -274,5 +274,19 @@ TEST_F(LinkPump, EndingOffLineLeavesNothingReadAndNothingToWrite) {
     EXPECT_NE(images.CompTblReads, reads) << "the tables' window shows them again";
 }
 
+// The default set OFFLINE queues for the pages before any read is the images' alone: a port
+// chosen before the pump loaded it off-line (the poll's procedure still under way) drops
+// it, where a file the installer chose off-line goes to the ECU.
+TEST_F(LinkPump, TheDefaultSetForTheOffLinePagesNeverReachesTheEcu) {
+    for (const bool installers : {false, true}) {
+        SCOPED_TRACE(installers ? "the installer's file" : "the default set");
+        rig.ctx.OffLineMode = true;
+        rig.ctx.QueueParamFile("/tmp/set.var");
+        rig.ctx.ParamFileForImagesOnly = !installers;
+        monitor::EndOffLine(rig.monitor);
+        EXPECT_EQ(rig.ctx.ParamFilePending.isEmpty(), !installers);
+    }
+}
+
 } // namespace
 } // namespace monitor_test

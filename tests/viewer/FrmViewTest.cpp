@@ -97,6 +97,12 @@ protected:
         QTest::mouseClick(&Control(name), button);
     }
     QString Path(const QString& relative) { return rig.tree.Path(relative); }
+    // A recording tick as the viewer's timer plays it, and the end of the record it awaits.
+    void Tick(FrmView& v) {
+        v.Timer1_Timer();
+        EXPECT_TRUE(WaitFor([&v] { return !v.RecordAwaited(); }, 5min))
+            << "the record awaited was not taken";
+    }
 
     monitor_test::MonitorRig rig;
     std::unique_ptr<FrmView> view;
@@ -503,7 +509,7 @@ TEST_F(ViewerWindow, RecordingSweepsWrapsWhenTheStoreIsFullAndReloadsAtStop) {
     bool wrapped = false;
     for (int i = 0; i < 2600; ++i) {
         const int last = v.LastSample;
-        v.Timer1_Timer();
+        Tick(v);
         wrapped = wrapped || v.LastSample < last;
         ASSERT_LT(v.LastSample, 2401);
     }
@@ -514,11 +520,11 @@ TEST_F(ViewerWindow, RecordingSweepsWrapsWhenTheStoreIsFullAndReloadsAtStop) {
     rig.ctx.Texts.MsgComError = "No link";
     rig.ctx.Comm().WDogPresente(true);
     const int quiet = rig.Received(comm::CMD_READ_MEM1);
-    v.Timer1_Timer();
+    Tick(v);
     EXPECT_FALSE(Control("LblLoading").isHidden());
     EXPECT_EQ(Control<QLabel>("LblLoading").text(), "No link");
     rig.ctx.Comm().WDogPresente(false);
-    v.Timer1_Timer();
+    Tick(v);
     EXPECT_TRUE(Control("LblLoading").isHidden());
     EXPECT_EQ(rig.Received(comm::CMD_READ_MEM1), quiet + 1);
     QList<quint8> sent = rig.ecu.CommandLog().mid(before);
@@ -530,7 +536,7 @@ TEST_F(ViewerWindow, RecordingSweepsWrapsWhenTheStoreIsFullAndReloadsAtStop) {
     const double liveRpm = rig.ctx.Images.Mem1Data.Rpm;
     Boxes no(support::vbNo);
     Click("OptRun(1)");
-    v.Timer1_Timer();
+    Tick(v);
     EXPECT_EQ(no.texts, QStringList{"View|DO YOU WANT SAVE LAST DATA?"});
     EXPECT_FALSE(v.Timer1().isActive());
     EXPECT_FALSE(rig.ctx.Comm().RxTxLog().HoldRestart);
@@ -546,7 +552,7 @@ TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
     v.Timer1().stop();
     rig.FailNext(comm::CMD_READ_MEM1, 1); // a request without its reply
     for (int i = 0; i < 30; ++i) {
-        v.Timer1_Timer();
+        Tick(v);
     }
     Boxes yes(support::vbYes);
     Dialogs dialogs(Path("SAMPLES/rec.vfl"));
@@ -554,7 +560,7 @@ TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
     v.close();
     EXPECT_FALSE(v.Unloaded());
     EXPECT_TRUE(v.CloseRequest);
-    v.Timer1_Timer();
+    Tick(v);
     EXPECT_TRUE(v.Unloaded());
     EXPECT_EQ(yes.texts, QStringList{"View|DO YOU WANT SAVE LAST DATA?"});
     ASSERT_EQ(dialogs.requests.size(), 1u);
@@ -568,28 +574,64 @@ TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
     EXPECT_EQ(v.windowTitle(), "View 1.1 - [" + Path("SAMPLES/rec.vfl") + "]");
 }
 
-// The installer's clicks wait for a recording tick's end: the exchange's wait lets events
-// run, and a click on the main window's viewer button there, with this window closed by
-// then, would open another viewer on top of a frame still awaiting its reply.
-TEST_F(ViewerWindow, TheInstallersInputWaitsForTheEndOfARecordingTick) {
+// A recording's tick sends its record's request and returns, the installer's input free:
+// the record is taken once its reply has come, and a tick meanwhile sends nothing. (The rig
+// fails a wait begun inside the tick.)
+TEST_F(ViewerWindow, ARecordingTickSendsAndReturnsAndTheRecordIsTakenWhenItComes) {
     ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
     FrmView& v = Open();
     v.Timer1().stop();
-    const std::function<void()> pump = rig.time.onPump;
-    int pumpsInTick = 0;
-    int held = 0;
-    rig.time.onPump = [&] {
-        pump();
-        if (v.TickBusy) {
-            ++pumpsInTick;
-            held += support::InputHeld() ? 1 : 0;
-        }
-    };
+    const int last = v.LastSample;
+    const int sent = rig.Received(comm::CMD_READ_MEM1);
     v.Timer1_Timer();
-    rig.time.onPump = pump;
-    EXPECT_GT(pumpsInTick, 0);
-    EXPECT_EQ(held, pumpsInTick);
+    ASSERT_TRUE(v.RecordAwaited());
+    EXPECT_EQ(v.LastSample, last);
     EXPECT_FALSE(support::InputHeld());
+    v.Timer1_Timer();
+    ASSERT_TRUE(WaitFor([&v] { return !v.RecordAwaited(); }, 60s));
+    EXPECT_EQ(v.LastSample, last + 1);
+    EXPECT_EQ(rig.Received(comm::CMD_READ_MEM1), sent + 1);
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    Tick(v);
+}
+
+// The ECU silent to a record's request and its resends: Stop, and the close, are taken at
+// the next tick, the record given up and off the link's queue; the window then goes with
+// nothing left to resume into it, and the link ends the silent frame by itself.
+TEST_F(ViewerWindow, StopAndTheCloseGiveUpARecordTheSilentEcuOwes) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "Stop");
+        comm::ClsComm& link = rig.ctx.Comm();
+        ASSERT_TRUE(WaitFor([&] { return link.ComState() == comm::COM_READY; }, 60s));
+        FrmView& v = Open();
+        v.Timer1().stop();
+        Tick(v);
+        const int last = v.LastSample;
+        const int sent = rig.Received(comm::CMD_READ_MEM1);
+        rig.FailNext(comm::CMD_READ_MEM1, 3); // the request and its two resends
+        v.Timer1_Timer();
+        ASSERT_TRUE(WaitFor([&] { return rig.Received(comm::CMD_READ_MEM1) > sent + 1; }, 60s))
+            << "the request is not sent again";
+        ASSERT_TRUE(v.RecordAwaited());
+        Boxes no(support::vbNo);
+        if (close) {
+            v.show();
+            v.close();
+        } else {
+            Click("OptRun(1)");
+        }
+        v.Timer1_Timer();
+        EXPECT_EQ(no.texts, QStringList{"View|DO YOU WANT SAVE LAST DATA?"});
+        EXPECT_FALSE(v.RecordAwaited());
+        EXPECT_EQ(link.AwaitedExchange(), nullptr);
+        EXPECT_EQ(v.LastSample, last);
+        EXPECT_EQ(v.Unloaded(), close);
+        view.reset();
+        EXPECT_TRUE(WaitFor([&] { return link.WDogPresente(); }, 60s));
+        EXPECT_EQ(rig.Received(comm::CMD_READ_MEM1), sent + 3);
+        ASSERT_TRUE(WaitFor([&] { return !link.WDogPresente(); }, 60s));
+    }
 }
 
 TEST_F(ViewerWindow, TracesAreStepsInTheirColoursWithTicksBelow) {
@@ -720,7 +762,7 @@ TEST_F(ViewerWindow, ARecordingStartedInASilenceStoresNoOldPoll) {
     }
     Boxes no(support::vbNo);
     Click("OptRun(1)");
-    v.Timer1_Timer();
+    Tick(v);
     EXPECT_TRUE(Control("CmdOpen").isEnabled());
 }
 
@@ -741,16 +783,16 @@ TEST_F(ViewerWindow, StopKeepsTheSweepWhenTheLinkLogIsIncomplete) {
         FrmView& v = Open();
         v.Timer1().stop();
         for (int i = 0; i < 30; ++i) {
-            v.Timer1_Timer();
+            Tick(v);
         }
         if (!fromStart) {
             full.emplace(Path("BIN"));
         }
         for (int i = 0; i < 30; ++i) {
-            v.Timer1_Timer();
+            Tick(v);
         }
         Click("OptRun(1)");
-        v.Timer1_Timer(); // its sample is the last
+        Tick(v); // Stop: the tick before took the last sample
         const double newest = rig.ctx.Images.Mem1Data.TimeStamp;
         const double rpm = rig.ctx.Images.Mem1Data.Rpm;
         EXPECT_FALSE(boxes.texts.contains("View|DO YOU WANT SAVE LAST DATA?"));
@@ -789,7 +831,7 @@ TEST_F(ViewerWindow, AnExportDuringARecordingIsInTimeOrder) {
     Click("CmdSecDivP");
     Click("CmdSecDivP"); // 20 s a division: the store fills and wraps before the sweep ends
     for (int i = 0; i < 2500; ++i) {
-        v.Timer1_Timer();
+        Tick(v);
     }
     ASSERT_GT(v.LastSample, 0);
     ASSERT_LT(v.LastSample, 2400);
@@ -806,7 +848,7 @@ TEST_F(ViewerWindow, AnExportDuringARecordingIsInTimeOrder) {
     EXPECT_LT(lines[1].split('#').value(1).trimmed().toDouble(), 0);
     Boxes no(support::vbNo);
     Click("OptRun(1)");
-    v.Timer1_Timer();
+    Tick(v);
 }
 
 // Drawing an rpm beyond the filter's bound leaves the stored value alone: the readout
@@ -846,7 +888,7 @@ TEST_F(ViewerWindow, AHealthyRecordingHasNoGap) {
     FrmView& v = Open();
     v.Timer1().stop();
     for (int i = 0; i < 300; ++i) {
-        v.Timer1_Timer();
+        Tick(v);
     }
     ASSERT_GT(v.LastSample, 200);
     double longest = 0;
@@ -860,7 +902,7 @@ TEST_F(ViewerWindow, AHealthyRecordingHasNoGap) {
     }
     Boxes no(support::vbNo);
     Click("OptRun(1)");
-    v.Timer1_Timer();
+    Tick(v);
 }
 
 // The link logs its whole receive buffer at every read, so a reply arriving in pieces
@@ -870,9 +912,9 @@ TEST_F(ViewerWindowAtWirePace, AHealthyRecordingHasNoDamagedLineAndASilenceStays
     ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
     FrmView& v = Open();
     v.Timer1().stop();
-    auto ticks = [&v](int count) {
+    auto ticks = [&](int count) {
         for (int i = 0; i < count; ++i) {
-            v.Timer1_Timer();
+            Tick(v);
         }
     };
     ticks(40);
@@ -885,7 +927,7 @@ TEST_F(ViewerWindowAtWirePace, AHealthyRecordingHasNoDamagedLineAndASilenceStays
     ASSERT_GT(v.LastSample, 60);
     Boxes no(support::vbNo);
     Click("OptRun(1)");
-    v.Timer1_Timer();
+    Tick(v);
 
     // The fixture's point: replies whose first bytes alone make a line long enough to be
     // read as a reply.
@@ -948,13 +990,13 @@ TEST_F(ViewerWindow, ASlowLogAppendIsNoIncompleteLog) {
     FrmView& v = Open();
     v.Timer1().stop();
     for (int i = 0; i < 20; ++i) {
-        v.Timer1_Timer();
+        Tick(v);
     }
     Boxes no(support::vbNo);
     Click("OptRun(1)");
-    v.Timer1_Timer();
+    Tick(v);
     rig.ctx.Comm().Host(host);
     EXPECT_EQ(no.texts, QStringList{"View|DO YOU WANT SAVE LAST DATA?"});
-    EXPECT_EQ(v.ViewSamples.size(), 21u);
+    EXPECT_EQ(v.ViewSamples.size(), 20u); // the ticks' records
     EXPECT_TRUE(Control("CmdSaveLogOsc").isEnabled());
 }
