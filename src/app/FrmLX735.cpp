@@ -145,17 +145,7 @@ FrmLX735::FrmLX735(ProgramContext& context, PageServices& services)
     timer3_.setInterval(250);
     timer1_.OnTimeout([this] { Timer1_Timer(); });
     timer2_.OnTimeout([this] { Timer2_Timer(); });
-    timer3_.OnTimeout([this] {
-        services_.Timer3Tick();
-        // Calibration ticks that each wait out a silent ECU follow one another with every
-        // poll tick inside their waits: a close undoing the calibration steps between them.
-        // Not while a window pauses the poll (the viewer): the poll's tick unloads a close
-        // decided, and the window would be left without input and without end.
-        WatchQuitLink();
-        if (!support::InputHeld() && LinkStepGate(ctx_).Open() && timer2_.isActive()) {
-            StepQuit();
-        }
-    });
+    timer3_.OnTimeout([this] { services_.Timer3Tick(); });
     connect(sstMain_, &ui::TabStrip::currentChanged, this, [this] {
         if (loaded_ && !settingTab_) {
             SstMain_Click();

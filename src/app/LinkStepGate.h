@@ -38,6 +38,9 @@ struct MainTicks {
     // The poll tick's procedure, from its start to its end: it holds the link between its
     // exchanges, but not for a window it opens (the update window's own steps use the link).
     TickMark PollProcedure;
+    // The calibration's procedure (a tick's work or the store of its result), from its start
+    // to its end: it holds the link between its exchanges as the poll's does.
+    TickMark Calibration;
 };
 
 // The depth of the event loops (the application's, modal dialogs') running now; the
@@ -50,9 +53,10 @@ public:
     // the context may make a new one.
     explicit LinkStepGate(ProgramContext& context) : ctx_(context) {}
 
-    // Neither main tick of this loop, nor any tick that holds the installer's input back
-    // (the calibration's too, support::InputHeld), nor a link step, nor a frame being
-    // sent, nor a file's flash save whose end is still to be taken is under way. A link step or a
+    // Neither main tick of this loop, nor the poll's or the calibration's procedure, nor
+    // anything that holds the installer's input back (support::InputHeld), nor a link step,
+    // nor a frame being sent, nor a file's flash save whose end is still to be taken is
+    // under way. A link step or a
     // send on an outer frame (one showing a box) holds the gate shut: nothing could use the link
     // before it has ended anyway.
     bool Open() const;

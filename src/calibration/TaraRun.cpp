@@ -5,6 +5,7 @@
 
 #include "app/CalibrationTexts.h"
 #include "app/FrmLX735.h"
+#include "app/LinkStepGate.h"
 #include "app/ProgramContext.h"
 #include "calibration/CalibrationPage.h"
 #include "calibration/ModelingPage.h"
@@ -33,6 +34,16 @@ namespace {
 constexpr quint8 EmulationFlag = 0x02;
 const QString EmulationWarning =
     QStringLiteral("Attenzione l'emulazione lambda verr\u00e0 disabilitata");
+constexpr double StartSettleUsec = 1e6;
+constexpr double ModeSettleUsec = 250000;
+constexpr double StoreHoldUsec = 4e6;
+
+// A to-write copy of zone 2 that holds none of the fields yet.
+ecudata::Mem2Rec NoFields() {
+    ecudata::Mem2Rec own;
+    ecudata::ResetMem2Write(own);
+    return own;
+}
 
 } // namespace
 
@@ -40,6 +51,11 @@ TaraRun::TaraRun(app::ProgramContext& ctx, app::FrmLX735& window, ModelingPage& 
                  CalibrationPage& page, TaraValues& tara)
     : ctx_(ctx), window_(window), model_(model), page_(page), tara_(tara), state_(ctx.TaraState) {
     window_.Timer3().setTimerType(Qt::PreciseTimer);
+}
+
+TaraRun::~TaraRun() {
+    work_.Stop();
+    ctx_.Ticks.Calibration.End();
 }
 
 QString TaraRun::LogPath() const {
@@ -66,7 +82,7 @@ void TaraRun::CmdCalStart_Click() {
     switch (State()) {
     case TaraState::Idle:
         resultStored_ = false;
-        Enter(TaraState::Start);
+        Set(TaraState::Start);
         TaraNotReadyCount = 0;
         noTypeSaid_ = false;
         abortRequested_ = false;
@@ -74,10 +90,10 @@ void TaraRun::CmdCalStart_Click() {
         TaraAbortFlag = 0;
         break;
     case TaraState::Paused:
-        Enter(TaraSavedState);
+        Set(TaraSavedState);
         break;
     case TaraState::LoadPrompt:
-        Enter(TaraState::LoadStart);
+        Set(TaraState::LoadStart);
         TaraTicks = ctx_.TaraParams.TaraPar26;
         TaraConfirmFlag = 0;
         break;
@@ -85,17 +101,17 @@ void TaraRun::CmdCalStart_Click() {
         TaraConfirmFlag = 1;
         break;
     case TaraState::Confirm:
-        // A click that lands inside the wait of a frame being sent cannot send, nor one
-        // while the link is lost or a break is checked: the next tick that may write stores.
-        if (ctx_.Comm().ComState() == app::COM_SENDING || !LinkUp() || WritesWait()) {
+        // Nor while the run's or the poll's procedure holds the link, a frame goes out, the
+        // link is lost or a break is checked: the next tick that may write stores.
+        if (TickUnderWay() || !app::LinkStepGate(ctx_).Open() || !LinkUp() || WritesWait()) {
             storeRequested_ = true;
         } else {
-            StoreResult();
+            StartWork(StoreResult());
         }
         return;
     case TaraState::Result:
     case TaraState::LoadResult:
-        Enter(TaraState::Confirm);
+        Set(TaraState::Confirm);
         break;
     default:
         break;
@@ -119,11 +135,12 @@ void TaraRun::CmdCalCancel_Click() {
         EnterAbort();
         break;
     case TaraState::LoadPrompt:
-        Enter(TaraState::Confirm);
+        Set(TaraState::Confirm);
         break;
     default:
         TaraSavedState = State();
-        Enter(TaraState::Paused);
+        Set(TaraState::Paused);
+        RunTaraPaused();
         break;
     }
 }
@@ -139,15 +156,26 @@ void TaraRun::Abort() {
     abortRequested_ = true;
     // Ticks already going keep their pace: asked again at every poll tick (an update
     // waiting for the abort), a restart would put the next tick off each time.
-    if (!busy_ && !Ticking()) {
+    if (!Ticking()) {
         StartTicks();
     }
 }
 
 // ---- The end of a run
 
+void TaraRun::Enter(TaraState next) {
+    if (State() != workState_ && next != TaraState::Abort) {
+        if (State() == TaraState::Paused) {
+            TaraSavedState = next;
+        }
+        return;
+    }
+    Set(next);
+    workState_ = next;
+}
+
 void TaraRun::EnterAbort() {
-    Enter(TaraState::Abort);
+    Set(TaraState::Abort);
     TaraAbortFlag = 1;
 }
 
@@ -163,61 +191,71 @@ void TaraRun::EndRun(RunEnd how) {
     Enter(TaraState::Idle);
 }
 
-void TaraRun::StoreResult() {
+support::Task<void> TaraRun::StoreResult() {
     storing_ = true;
     const support::CursorOverride hourglass(Qt::WaitCursor);
-    if (!SetSupplyMode(SupplyGas)) {
+    support::Task<bool> gas = SetSupplyMode(SupplyGas);
+    const bool set = co_await std::move(gas);
+    if (!set) {
         storing_ = false;
-        return;
+        co_return;
     }
-    support::PauseUsec(4e6);
+    support::Sleep hold = Pause(StoreHoldUsec);
+    co_await hold;
     EndRun(RunEnd::Stored);
     storing_ = false;
 }
 
-void TaraRun::RunTaraAbort() {
+support::Task<void> TaraRun::RunTaraAbort() {
     page_.SetMessage(ctx_.Texts.MsgTara[15]);
     page_.EnableCancel(false);
     page_.EnableStart(true);
     ecudata::EcuImages& img = ctx_.Images;
-    comm::ClsComm& link = ctx_.Comm();
     if (!TaraBackupTaken) {
         EndRun(RunEnd::Restored); // nothing was changed
-        return;
+        co_return;
     }
     // After a break nothing goes out before the ECU answering is identified and compared:
     // the next tick tries again.
     if (WritesWait()) {
-        return;
+        co_return;
     }
     // An ECU not known to be the one the backup was taken from (another one, or one
     // answering after OFFLINE and a port choice) gets back its own fuel and run mode, none
     // of the backup; the installer is told.
     const bool otherEcu = BackupFromOtherEcu();
     if (img.Mem2Data.EcuRunState != 1) {
-        ecudata::ToggleEcuMode(link, img);
-        support::PauseUsec(250000);
+        support::Task<void> toSlave = ToggleEcuMode();
+        co_await std::move(toSlave);
     }
-    ReadMem2Until(1);
+    support::Task<bool> slave = ReadMem2Until(1);
+    co_await std::move(slave);
     if (WritesWait()) {
-        return;
+        co_return;
     }
 
     // What the run changed goes back: the correction table, then zone 2's fuel and lambda
     // emulation. The run changes nothing else in the zones, so a setting the installer
     // chose meanwhile, written or still waiting, is kept. A write that fails leaves the
     // images as read, and the next tick of the abort tries again.
-    if (!otherEcu && !RestoreCorrectionTable()) {
-        return;
+    if (!otherEcu) {
+        support::Task<bool> table = RestoreCorrectionTable();
+        const bool restored = co_await std::move(table);
+        if (!restored) {
+            co_return;
+        }
     }
-    if (!RestoreMem2(!otherEcu)) {
-        return;
+    support::Task<bool> zone2 = RestoreMem2(!otherEcu);
+    const bool back = co_await std::move(zone2);
+    if (!back) {
+        co_return;
     }
     if (img.Mem2Data.EcuRunState != 0) {
-        ecudata::ToggleEcuMode(link, img);
-        support::PauseUsec(250000);
+        support::Task<void> toRun = ToggleEcuMode();
+        co_await std::move(toRun);
     }
-    ReadMem2Until(0);
+    support::Task<bool> running = ReadMem2Until(0);
+    co_await std::move(running);
     const bool emulationNotBack = EmulationToPutBack();
     EndRun(RunEnd::Restored);
     if (otherEcu) {
@@ -239,25 +277,22 @@ bool TaraRun::BackupFromOtherEcu() const {
     return ctx_.Images.Break.otherEcuSerial > TaraBackupBreak;
 }
 
-// Zone 2 back on petrol, with the lambda emulation the start switched off on again (when
-// emulationBack) unless the installer chose it meanwhile.
-bool TaraRun::RestoreMem2(bool emulationBack) {
-    const bool emulationBackOn = emulationBack && EmulationToPutBack();
-    return WriteMem2Own([&](ecudata::Mem2Rec& own) {
-        own.ModeReq = SupplyPetrol;
-        if (emulationBackOn) {
-            own.WantFlags(EmulationFlag, true);
-        }
-    });
+support::Task<bool> TaraRun::RestoreMem2(bool emulationBack) {
+    ecudata::Mem2Rec own = NoFields();
+    own.ModeReq = SupplyPetrol;
+    if (emulationBack && EmulationToPutBack()) {
+        own.WantFlags(EmulationFlag, true);
+    }
+    return WriteMem2Own(own);
 }
 
-bool TaraRun::RestoreCorrectionTable() {
+support::Task<bool> TaraRun::RestoreCorrectionTable() {
     ecudata::EcuImages& img = ctx_.Images;
     ecudata::EcuModel model = ctx_.Model();
     // A table never read was never written by the run either (its model edits were
     // refused): there is nothing to put back.
     if (!ecudata::CanEdit(img, ecudata::EditBlock::Correction)) {
-        return true;
+        co_return true;
     }
     ecudata::TblCor table = img.TblCorEdit;
     std::copy(TblCorTaraCopy.begin(), TblCorTaraCopy.end() - 1, table.begin());
@@ -266,27 +301,38 @@ bool TaraRun::RestoreCorrectionTable() {
     // A try that gets no reply is not sent again: another ECU answering the resend would
     // get this one's table.
     const comm::NoResendScope scope(link);
-    const bool ok = ecudata::SendTblCor(link, model, ctx_.DecimalSep);
+    support::Task<bool> send = ecudata::SendTblCorTask(link, model, ctx_.DecimalSep);
+    const bool ok = co_await std::move(send);
     img.Blocks.WriteEnded(ecudata::EditBlock::Correction, ok, link.ExchangeRefused());
     if (ok) {
         ecudata::FixTblCor(img);
         RedrawModel();
     }
-    return ok;
+    co_return ok;
 }
 
-bool TaraRun::ReadMem2Until(quint8 runState) {
+support::Task<void> TaraRun::ToggleEcuMode() {
+    support::Task<bool> toggle = ecudata::ToggleEcuModeTask(ctx_.Comm(), ctx_.Images);
+    co_await std::move(toggle);
+    support::Sleep settle = Pause(ModeSettleUsec);
+    co_await settle;
+}
+
+support::Task<bool> TaraRun::ReadMem2Until(quint8 runState) {
     for (int attempt = 0; attempt < 4; ++attempt) {
-        ecudata::SendParsedRead(ctx_.Comm(), comm::CMD_READ_MEM2, ctx_.Images);
+        support::Task<bool> read =
+            ecudata::ParsedRead(ctx_.Comm(), comm::CMD_READ_MEM2, ctx_.Images);
+        co_await std::move(read);
         if (ctx_.Images.Mem2Data.EcuRunState == runState) {
-            return true;
+            co_return true;
         }
-        support::PauseUsec(250000);
+        support::Sleep pause = Pause(ModeSettleUsec);
+        co_await pause;
     }
-    return false;
+    co_return false;
 }
 
-void TaraRun::RunTaraIdle() {
+support::Task<void> TaraRun::RunTaraIdle() {
     page_.SetStep(QString());
     QString message = ctx_.Texts.MsgTara[1];
     if (resultStored_) {
@@ -298,18 +344,20 @@ void TaraRun::RunTaraIdle() {
     page_.FullWidth();
     const bool slave = ctx_.Images.Mem2Data.EcuRunState == 1;
     if (slave && !WritesWait()) {
-        ecudata::ToggleEcuMode(ctx_.Comm(), ctx_.Images);
+        support::Task<bool> toRun = ecudata::ToggleEcuModeTask(ctx_.Comm(), ctx_.Images);
+        co_await std::move(toRun);
     }
     page_.AnimateTaraProgress();
-    // The tick goes on until zone 2 shows the ECU back in run mode (or the link stops).
-    if (!slave || ctx_.Comm().ComState() == app::COM_STOP) {
+    // The tick goes on until zone 2 shows the ECU back in run mode (or the link stops),
+    // and for a run started meanwhile.
+    if (State() == TaraState::Idle && (!slave || ctx_.Comm().ComState() == app::COM_STOP)) {
         window_.Timer3().stop();
     }
 }
 
 // ---- The start
 
-void TaraRun::TaraInizio() {
+support::Task<void> TaraRun::TaraInizio() {
     StepFrame("00");
     page_.SetMessage(ctx_.Texts.MsgTara[3]);
     ecudata::EcuImages& img = ctx_.Images;
@@ -317,7 +365,7 @@ void TaraRun::TaraInizio() {
     // is identified and compared: taken before, it could hold another ECU's blocks dated as
     // this one's, and a later break back to the first ECU would put them into it.
     if (WritesWait()) {
-        return;
+        co_return;
     }
     if (!TaraBackupTaken) {
         TaraBackupTaken = true;
@@ -346,21 +394,27 @@ void TaraRun::TaraInizio() {
         support::MsgBox(EmulationWarning, support::vbCritical | support::vbOKOnly,
                         ctx_.Texts.AppTitle);
         ctx_.Comm().LoadWDogSend();
-        WriteMem2Own([](ecudata::Mem2Rec& own) { own.WantFlags(EmulationFlag, false); });
+        ecudata::Mem2Rec own = NoFields();
+        own.WantFlags(EmulationFlag, false);
+        support::Task<bool> off = WriteMem2Own(own);
+        co_await std::move(off);
     }
     // A write left unanswered just now: the ECU answering is checked before slave mode.
     if (WritesWait()) {
-        return;
+        co_return;
     }
     if (img.Mem2Data.EcuRunState != 1) {
-        if (ecudata::ToggleEcuMode(ctx_.Comm(), img)) {
+        support::Task<bool> toSlave = ecudata::ToggleEcuModeTask(ctx_.Comm(), img);
+        const bool toggled = co_await std::move(toSlave);
+        if (toggled) {
             img.Mem2Data.EcuRunState = 1;
         }
     } else {
         Enter(TaraState::WaitTemp);
     }
     page_.ResetTaraProgress();
-    support::PauseUsec(1e6);
+    support::Sleep settle = Pause(StartSettleUsec);
+    co_await settle;
 }
 
 // ---- The states that wait for a button
@@ -373,13 +427,14 @@ void TaraRun::RunTaraPaused() {
     page_.ResetTaraProgress();
 }
 
-void TaraRun::RunTaraConfirm() {
+support::Task<void> TaraRun::RunTaraConfirm() {
     if (storeRequested_) {
         if (!WritesWait()) {
             storeRequested_ = false;
-            StoreResult();
+            support::Task<void> store = StoreResult();
+            co_await std::move(store);
         }
-        return;
+        co_return;
     }
     page_.SetStep(QString());
     page_.SetMessage(ctx_.Texts.MsgTara[16] + CrLf + CrLf + ctx_.Texts.MsgTara[17]);
@@ -406,11 +461,12 @@ void TaraRun::RunTaraResult() {
 
 // The load step and the replace-first prompt: no transition leads there; they show their
 // texts and leave by the buttons.
-void TaraRun::RunTaraLoadPrompt() {
+support::Task<void> TaraRun::RunTaraLoadPrompt() {
     StepFrame("04");
     page_.SetMessage(ctx_.Texts.MsgTara[11] + CrLf + CrLf + ctx_.Texts.MsgTara[12]);
     if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
-        SetSupplyMode(SupplyPetrol);
+        support::Task<bool> petrol = SetSupplyMode(SupplyPetrol);
+        co_await std::move(petrol);
     }
 }
 
@@ -427,21 +483,22 @@ void TaraRun::StepFrame(const char* step) {
     page_.SetStep(CrLf + ctx_.Texts.MsgTara[2] + QLatin1String(step));
 }
 
-bool TaraRun::SetSupplyMode(quint8 mode) {
-    return WriteMem2Own([mode](ecudata::Mem2Rec& own) { own.ModeReq = mode; });
+support::Task<bool> TaraRun::SetSupplyMode(quint8 mode) {
+    ecudata::Mem2Rec own = NoFields();
+    own.ModeReq = mode;
+    return WriteMem2Own(own);
 }
 
 // The run's own zone-2 fields go alone: the installer's pending edits keep their write,
 // which comes after a parameter file chosen before them.
-bool TaraRun::WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set) {
+support::Task<bool> TaraRun::WriteMem2Own(ecudata::Mem2Rec own) {
     if (WritesWait() || !ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem2)) {
-        return false;
+        co_return false;
     }
-    ecudata::Mem2Rec own;
-    ecudata::ResetMem2Write(own);
-    set(own);
     const comm::NoResendScope scope(ctx_.Comm()); // as the put-back's table write
-    return ecudata::WriteMem2Own(ctx_.Comm(), ctx_.Images, own);
+    support::Task<bool> write = ecudata::WriteMem2OwnTask(ctx_.Comm(), ctx_.Images, own);
+    const bool written = co_await std::move(write);
+    co_return written;
 }
 
 void TaraRun::RedrawModel() {

@@ -2,6 +2,8 @@
 
 // The automatic calibration: the 250 ms tick (Timer3) with its live reads and readiness
 // test, the state procedures, the Start and Cancel buttons and the store of the result.
+// A tick never waits: it starts the run's procedure (a support::Task awaiting its
+// exchanges and pauses) and returns; the next tick is set going when that has ended.
 // The ECU is put in slave mode and switched between supply mode 0 and 3; the model's
 // offset is corrected cycle by cycle until the averaged injection times of both modes
 // agree. Everything the run changes is backed up at the start and restored by the abort.
@@ -17,9 +19,9 @@
 #include "ecudata/EcuModel.h"
 #include "ecudata/ParamRecords.h"
 #include "platform/FileAppend.h"
+#include "support/Task.h"
 
 #include <QString>
-#include <functional>
 
 namespace app {
 class FrmLX735;
@@ -35,18 +37,25 @@ class TaraRun {
 public:
     TaraRun(app::ProgramContext& ctx, app::FrmLX735& window, ModelingPage& model,
             CalibrationPage& page, TaraValues& tara);
+    // A procedure still suspended is dropped: nothing resumes into the run once it has gone.
+    ~TaraRun();
+    TaraRun(const TaraRun&) = delete;
+    TaraRun& operator=(const TaraRun&) = delete;
 
-    // The 250 ms tick. A tick due while the link pump steps or a frame goes out runs as
-    // soon as that has ended; one that outlasts the pace is followed at once by the next.
-    // A tick let in by a wait of the tick under way does nothing, nor one while the
+    // The 250 ms tick: starts the tick's procedure. A tick due while the link pump steps, a
+    // frame goes out or the poll's procedure holds the link starts as soon as that has
+    // ended; one whose procedure outlasts the pace is followed at once by the next. A tick
+    // that comes while the run's procedure is under way does nothing, nor one while the
     // firmware update window stands.
     void Timer3_Timer();
-    // Idle: starts a run and the ticks. Paused: resumes the saved state. Confirm: stores
-    // the result (at the next tick when a frame is being sent). Result: accepts it.
-    // Ignored while a result is being stored.
+    // Idle: starts a run and the ticks. Paused: resumes the saved state. Confirm: starts
+    // the store of the result (at the next tick while the run's procedure or the link is
+    // busy). Result: accepts it. Ignored while a result is being stored.
     void CmdCalStart_Click();
-    // A first Cancel pauses, a second aborts; Cancel on a shown result aborts. Ignored
-    // while idle and while a result is being stored.
+    // A first Cancel pauses (shown at once), a second aborts; Cancel on a shown result
+    // aborts. Ignored while idle and while a result is being stored. Taken at once, also
+    // while the run's procedure awaits the ECU: the state it set stands over the one that
+    // procedure goes on to (a pause resumes where it led).
     void CmdCalCancel_Click();
     // The abort at once, from any state (the program is closing): what the run changed
     // goes back and the ECU returns to run mode, through the tick. Nothing to do while
@@ -57,8 +66,9 @@ public:
     // it back yet, nor has the installer chosen it since: that choice, written or still
     // waiting, stands over the put-back.
     bool EmulationToPutBack() const;
-    // A tick is under way: its waits let other timers in, and its exchanges go first.
-    bool TickUnderWay() const { return busy_; }
+    // The run's procedure (a tick's or the store's) is under way, its end not yet taken:
+    // it holds the link between its exchanges, which go first.
+    bool TickUnderWay() const;
     // The ticks run, each reading the live record and zone 2.
     bool Ticking() const;
     // When the tick's timer is next meant to fire (µs, the program's clock).
@@ -101,9 +111,14 @@ private:
 
     // ---- The state, kept in the program context as a number
     TaraState State() const { return static_cast<TaraState>(state_); }
-    void Enter(TaraState next) { state_ = static_cast<int>(next); }
+    // A button's (or the close's) state: set at once, whatever the procedure is doing.
+    void Set(TaraState next) { state_ = static_cast<int>(next); }
+    // The procedure's next state. A button pressed since the tick began counts as one
+    // pressed after it: an abort entered here stands whatever was pressed, a pause resumes
+    // at next, any other state the button set stands.
+    void Enter(TaraState next);
     // Abort with the readiness test bypassed, so an engine that is not ready cannot hold
-    // the restore back.
+    // the restore back. Set at once, over whatever a procedure goes on to.
     void EnterAbort();
     // Every way a run ends comes here: the result stored, or the abort done (a Cancel, a
     // shown error, a stopped engine or a lost link, the program closing all end through
@@ -114,21 +129,27 @@ private:
     void EndRun(RunEnd how);
     // Supply mode 3 for good: zone 2 with mode 3, then a 4 s hold, then the end. A
     // refused write keeps the confirmation for another Start.
-    void StoreResult();
+    support::Task<void> StoreResult();
 
     // ---- The tick (TaraRunTick.cpp)
     // Starts the ticks; the first is due one pace from now.
     void StartTicks();
     // The timer set to fire at atUsec, or at once when that has passed.
     void Arm(double atUsec);
+    // Starts the run's procedure; WorkEnded takes its end.
+    void StartWork(support::Task<void> work);
+    // The next tick due one pace after the last, at once when that has passed; none once
+    // a procedure stopped the ticks.
+    void WorkEnded();
     // One tick's work: the live reads, then the state's procedure or the not-ready one,
     // the abort held over whatever state a procedure set, the developer read-outs. A tick
     // whose read went unanswered on a link that is up does nothing: the values are old.
-    // While a result is shown a lost link is told and the result kept.
-    void Tick();
+    // While a result is shown a lost link is told and the result kept. The tick judges,
+    // and works for, the state it began in (workState_).
+    support::Task<void> Tick();
     // One read with a 1 s reply wait, three tries; False at once when the link holds no
     // port.
-    bool RequestMem(quint8 command);
+    support::Task<bool> RequestMem(quint8 command);
     TaraReadiness Readiness(bool liveRead, bool rpmScaled) const;
     // The link holds its port. Only a link that has restarted or stopped is lost: a read
     // unanswered while another exchange held the line is not.
@@ -141,8 +162,9 @@ private:
     bool HoldsResult() const;
     // The page says that the link is lost and the result kept.
     void ShowResultKept();
-    // The procedure of the current state; a number without one becomes Abort.
-    void RunState();
+    // The procedure of the current state: those that need no exchange run at once and
+    // leave an empty task; a number without one becomes Abort.
+    support::Task<void> StateWork();
     // Tells why the engine is not ready; aborts at once while waiting for the temperature,
     // else on the tenth call in a row.
     void RunTaraNotReady(TaraNotReady why);
@@ -154,10 +176,10 @@ private:
     // Step "00".."04" shown, Cancel on and Start off, as every running state does.
     void StepFrame(const char* step);
     // Zone 2 written with the requested supply mode, the edit held until the good reply.
-    bool SetSupplyMode(quint8 mode);
-    // The records as they were at the start of the run, stored as edits over any pending
-    // ones, for the abort to send.
-    bool RestoreMem2(bool emulationBack);
+    support::Task<bool> SetSupplyMode(quint8 mode);
+    // Zone 2 back on petrol, with the lambda emulation the start switched off on again
+    // (when emulationBack) unless the installer chose it meanwhile.
+    support::Task<bool> RestoreMem2(bool emulationBack);
     // The installer chose the lambda emulation since the backup, or a choice of it waits.
     bool EmulationChosenInRun() const;
     // A break since the backup found other settings, or left nothing to compare with: the
@@ -167,13 +189,16 @@ private:
     // run switched it off) was not put back: the ECU answering may not be the one the run
     // started on.
     void TellNotPutBack(bool emulation);
-    bool WriteMem2Own(const std::function<void(ecudata::Mem2Rec&)>& set);
+    // Writes the run's own zone-2 fields (own: a to-write copy that holds only them).
+    support::Task<bool> WriteMem2Own(ecudata::Mem2Rec own);
     // Writes back the correction table read at the start, words 0..190 as read, with the
     // table write's retries and read-back; the model shown becomes the one they give.
     // Nothing is computed from the model: it would rebuild the cells the installer had.
-    bool RestoreCorrectionTable();
+    support::Task<bool> RestoreCorrectionTable();
+    // Switches between run and slave mode, then lets the ECU settle.
+    support::Task<void> ToggleEcuMode();
     // Reads zone 2 until the ECU shows the run state, at most four times.
-    bool ReadMem2Until(quint8 runState);
+    support::Task<bool> ReadMem2Until(quint8 runState);
     void RedrawModel();
     // The cycle's correction added to the model's offset, inside its limits; the model
     // is written to the ECU when the offset changed.
@@ -183,15 +208,15 @@ private:
     double LiveTime() const; // mean of the four newest averaged petrol times
 
     // ---- The state procedures: one tick's work each, storing the next state
-    void RunTaraIdle();
+    support::Task<void> RunTaraIdle();
     void RunTaraPaused();
     // Each tick until the ECU is in slave mode: the backups (once a run), the injector
     // type's limits, the table and the model kept, lambda emulation switched off; then
     // WaitTemp.
-    void TaraInizio();
+    support::Task<void> TaraInizio();
     // Waits for the reducer above P1; then the model back to its defaults, supply mode 0
     // and Settle.
-    void RunTaraWaitTemp();
+    support::Task<void> RunTaraWaitTemp();
     // The count of a counted state, with its unit.
     QString SecondsLeftText() const;
     void RunTaraSettle();
@@ -200,27 +225,27 @@ private:
     void RunTaraSampleRef(bool raised);
     // Waits for the raised rpm (WaitRpm) or for the reference rpm again (WaitRpmMin):
     // only ticks above the limit count.
-    void RunTaraWaitRpm(bool reference);
+    support::Task<void> RunTaraWaitRpm(bool reference);
     // One correction cycle in supply mode 3: MaxCycle at the raised rpm, MinCycle at the
     // reference rpm. A cycle's first tick clears the sums, the others add a sample; the
     // last adds one more, divides, corrects and logs. A tick without a fresh record
     // (TaraSampleGate) adds nothing and does not count.
-    void RunTaraCycle(Phase phase);
+    support::Task<void> RunTaraCycle(Phase phase);
     // After the last MinCycle: the model rebuilt around the offset found, then checked;
     // Confirm when it holds, else Result.
     void CheckResult();
     // The pause between cycles; MaxPause first brings the ECU back to supply mode 0.
-    void RunTaraPause(Phase phase);
-    // Shows the confirmation; stores the result when a Start that came inside a frame's
-    // send asked for it.
-    void RunTaraConfirm();
+    support::Task<void> RunTaraPause(Phase phase);
+    // Shows the confirmation; stores the result when a Start that could not store at once
+    // asked for it.
+    support::Task<void> RunTaraConfirm();
     // The failed check's message by TaraError.
     void RunTaraResult();
     // Restores zone 3, the correction table (and with it the model) and zone 2 as they
     // were at the start and returns the ECU to run mode; a failed write is tried again
     // next tick.
-    void RunTaraAbort();
-    void RunTaraLoadPrompt();
+    support::Task<void> RunTaraAbort();
+    support::Task<void> RunTaraLoadPrompt();
     void RunTaraReplaceFirst();
 
     app::ProgramContext& ctx_;
@@ -229,7 +254,9 @@ private:
     CalibrationPage& page_;
     TaraValues& tara_;
     int& state_; // the program context's TaraState
-    bool busy_ = false;
+    // The state the procedure's work runs for, moved on by its own Enter: another state
+    // meanwhile was set by a button or the close.
+    TaraState workState_ = TaraState::Idle;
     double dueUsec_ = 0;  // when the next tick is due
     double wakeUsec_ = 0; // when the timer fires next
     bool storing_ = false;
@@ -241,6 +268,8 @@ private:
     TaraSampleGate samples_;
     bool freshSample_ = false;   // the tick's live record may be a cycle's sample
     platform::FileAppender log_; // TaraCorr.txt; a write error stops it
+    // A tick's work or the store; last, so that it goes first.
+    support::Procedure work_;
 };
 
 } // namespace calibration

@@ -19,46 +19,48 @@ namespace calibration {
 
 using namespace tara_run;
 
-void TaraRun::RunTaraCycle(Phase phase) {
+support::Task<void> TaraRun::RunTaraCycle(Phase phase) {
     const ecudata::CalibrationParams& p = ctx_.TaraParams;
     const bool max = phase == Phase::Max;
     StepFrame(max ? "02" : "03");
     page_.SetMessage(ctx_.Texts.MsgTara[max ? 9 : 6] + CrLf + CrLf + ctx_.Texts.MsgTara[10]);
     if (ctx_.Images.Mem2Data.FuelState != SupplyGas) {
-        SetSupplyMode(SupplyGas);
+        support::Task<bool> gas = SetSupplyMode(SupplyGas);
+        co_await std::move(gas);
         page_.StepTaraProgress(ProgressStep);
-        return;
+        co_return;
     }
-    // The sample is taken from the record itself: the page's averages may predate it.
-    const ecudata::Mem1Rec& live = ctx_.Images.Mem1Data;
-    const auto add = [&] {
-        sums_.time += RecordPetrolTime(live, ctx_.Images.Mem3Data.Cilindri);
-        sums_.rpm += live.Rpm;
-        sums_.press += live.PressGas;
-        sums_.temp += live.Temp;
-    };
     const int n = max ? MaxCycleTicks(TaraCycle, p) : MinCycleTicks(TaraCycle, p);
     if (TaraTicks != n && !freshSample_) {
-        return;
+        co_return;
     }
     page_.StepTaraProgress(ProgressStep);
     if (TaraTicks == n) {
         sums_ = {};
         --TaraTicks;
-        return;
+        co_return;
     }
     if (TaraTicks >= 0) {
-        add();
+        // The sample is taken from the record itself: the page's averages may predate it.
+        const ecudata::Mem1Rec& live = ctx_.Images.Mem1Data;
+        sums_.time += RecordPetrolTime(live, ctx_.Images.Mem3Data.Cilindri);
+        sums_.rpm += live.Rpm;
+        sums_.press += live.PressGas;
+        sums_.temp += live.Temp;
     }
     if (TaraTicks >= 1) {
         --TaraTicks;
-        return;
+        co_return;
     }
     // Every sample is in (-1): a switch back to petrol that waits (a break being checked)
     // adds none to them at the ticks that try it again.
     TaraTicks = -1;
-    if (max && !SetSupplyMode(SupplyPetrol)) {
-        return;
+    if (max) {
+        support::Task<bool> petrol = SetSupplyMode(SupplyPetrol);
+        const bool set = co_await std::move(petrol);
+        if (!set) {
+            co_return;
+        }
     }
     const int samples = std::max(n, 1);
     tara_.TaraCycTime = sums_.time / samples;
@@ -94,12 +96,12 @@ void TaraRun::RunTaraCycle(Phase phase) {
             Enter(TaraState::WaitRpmMin);
             TaraTicks = p.TaraPar16;
         }
-        return;
+        co_return;
     }
     if (TaraZeroCount < p.TaraPar19 && TaraCycle < p.TaraPar22) {
         Enter(TaraState::MinPause);
         TaraTicks = MinPauseTicks(TaraCycle, p);
-        return;
+        co_return;
     }
     CheckResult();
 }
@@ -126,13 +128,14 @@ void TaraRun::CheckResult() {
     Enter(TaraError == 0 ? TaraState::Confirm : TaraState::Result);
 }
 
-void TaraRun::RunTaraPause(Phase phase) {
+support::Task<void> TaraRun::RunTaraPause(Phase phase) {
     const ecudata::CalibrationParams& p = ctx_.TaraParams;
     const bool max = phase == Phase::Max;
     StepFrame(max ? "02" : "03");
     page_.SetMessage(ctx_.Texts.MsgTara[max ? 9 : 6] + CrLf + CrLf + ctx_.Texts.MsgTara[7]);
     if (max && ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
-        SetSupplyMode(SupplyPetrol);
+        support::Task<bool> petrol = SetSupplyMode(SupplyPetrol);
+        co_await std::move(petrol);
     } else if (TaraTicks >= 1) {
         --TaraTicks;
     }

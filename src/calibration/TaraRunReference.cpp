@@ -11,16 +11,20 @@
 #include "calibration/ModelingPage.h"
 #include "calibration/TaraRunShared.h"
 #include "ecudata/Edits.h"
-#include "support/Clock.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace calibration {
 
 using namespace tara_run;
 
-void TaraRun::RunTaraWaitTemp() {
+namespace {
+// The model put back to its defaults shows this long before supply mode 0 is asked for.
+constexpr double ModelShownUsec = 200000;
+constexpr double PetrolSettleUsec = 500000;
+} // namespace
+
+support::Task<void> TaraRun::RunTaraWaitTemp() {
     StepFrame("00");
     const QString& sep = ctx_.DecimalSep;
     const double temp = ctx_.Images.Mem1Data.Temp;
@@ -30,7 +34,7 @@ void TaraRun::RunTaraWaitTemp() {
                              CrLf + " " + Fixed(temp, 0, 2, sep) + " < " + Fixed(limit, 0, 2, sep));
         page_.Blink(CalibrationPage::LiveBox::TmpVap);
         page_.ResetTaraProgress();
-        return;
+        co_return;
     }
     page_.SetMessage(ctx_.Texts.MsgTara[4]);
     ecudata::ModRec defaults = ctx_.Images.ModPoints;
@@ -42,14 +46,17 @@ void TaraRun::RunTaraWaitTemp() {
     if (armed) {
         samples_.ModelWriteArmed();
     }
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents(support::PassFlags());
-        support::PauseUsec(20000);
+    support::Sleep shown = Pause(ModelShownUsec);
+    co_await shown;
+    if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
+        support::Task<bool> petrol = SetSupplyMode(SupplyPetrol);
+        const bool set = co_await std::move(petrol);
+        if (!set) {
+            co_return;
+        }
     }
-    if (ctx_.Images.Mem2Data.FuelState != SupplyPetrol && !SetSupplyMode(SupplyPetrol)) {
-        return;
-    }
-    support::PauseUsec(500000);
+    support::Sleep settle = Pause(PetrolSettleUsec);
+    co_await settle;
     ecudata::ModRec level = ctx_.Images.ModPoints;
     level.Offset = 0;
     model_.StoreModel(level, ecudata::NoArm);
@@ -120,7 +127,7 @@ void TaraRun::RunTaraSampleRef(bool raised) {
     }
 }
 
-void TaraRun::RunTaraWaitRpm(bool reference) {
+support::Task<void> TaraRun::RunTaraWaitRpm(bool reference) {
     const ecudata::CalibrationParams& p = ctx_.TaraParams;
     const QString& sep = ctx_.DecimalSep;
     StepFrame(reference ? "03" : "02");
@@ -128,7 +135,8 @@ void TaraRun::RunTaraWaitRpm(bool reference) {
         reference ? ctx_.Texts.MsgTara[6] + CrLf + CrLf + ctx_.Texts.MsgTara[7] + SecondsLeftText()
                   : ctx_.Texts.MsgTara[9] + CrLf + CrLf + ctx_.Texts.MsgTara[7];
     if (reference && ctx_.Images.Mem2Data.FuelState != SupplyPetrol) {
-        SetSupplyMode(SupplyPetrol);
+        support::Task<bool> petrol = SetSupplyMode(SupplyPetrol);
+        co_await std::move(petrol);
     }
     const int n = reference ? p.TaraPar16 : p.TaraPar04;
     const double limit =

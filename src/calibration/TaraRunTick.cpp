@@ -1,5 +1,6 @@
-// The calibration tick: its 250 ms pace around the link's own steps, the live reads,
-// the readiness test, the dispatch to the state procedures and the developer read-outs.
+// The calibration tick: its 250 ms pace around the link's own steps, the run's procedure,
+// the live reads, the readiness test, the dispatch to the state procedures and the
+// developer read-outs.
 
 #include "calibration/TaraRun.h"
 
@@ -10,6 +11,7 @@
 #include "calibration/TaraRunShared.h"
 #include "ecudata/BreakCheck.h"
 #include "ecudata/ZoneExchange.h"
+#include "link/ClsComm.h"
 #include "link/Frames.h"
 #include "support/Clock.h"
 #include "support/Lingue.h"
@@ -27,6 +29,24 @@ namespace {
 constexpr double TickUsec = 1e6 / TicksPerSecond;
 // A tick held back by a link step looks again this soon.
 constexpr double RetryUsec = 1000;
+constexpr double ReadReplyWaitUsec = 1e6;
+constexpr int ReadTries = 3;
+
+// The run's reads wait for their reply less than the configured wait, on every try sent
+// while it lives; the configured wait comes back on every path out, also when the
+// procedure is dropped.
+class ReadReplyWait {
+public:
+    explicit ReadReplyWait(comm::ClsComm& link) : link_(link) {
+        link_.AttesaGlobale_usec(ReadReplyWaitUsec);
+    }
+    ~ReadReplyWait() { link_.AttesaGlobale_usec_Default(); }
+    ReadReplyWait(const ReadReplyWait&) = delete;
+    ReadReplyWait& operator=(const ReadReplyWait&) = delete;
+
+private:
+    comm::ClsComm& link_;
+};
 
 // Our texts: the dictionary's section in the current language, these where it has none.
 const support::OwnSection RunOwn{
@@ -60,13 +80,11 @@ void TaraRun::Arm(double atUsec) {
 }
 
 void TaraRun::Timer3_Timer() {
-    // The tick under way sets the next one going when it ends.
-    if (busy_) {
-        return;
-    }
-    // A result being stored owns the state until the store has ended.
-    if (storing_) {
-        Arm(support::GetTimeUsec() + TickUsec);
+    // The tick starts the procedure and returns: a wait inside it is a fault.
+    const support::TickScope tick;
+    // The procedure under way (a tick's or the store's) sets the next tick going when it
+    // ends.
+    if (TickUnderWay()) {
         return;
     }
     // The update window re-programs the ECU: the link is its own while it stands.
@@ -74,32 +92,46 @@ void TaraRun::Timer3_Timer() {
         Arm(support::GetTimeUsec() + TickUsec);
         return;
     }
-    // Inside a tick's or a link step's wait the link cannot move until that returns: the
-    // tick waits for it.
+    // A link step, a frame going out or the poll's procedure holds the link: the tick
+    // waits for it.
     if (!app::LinkStepGate(ctx_).Open()) {
         Arm(support::GetTimeUsec() + RetryUsec);
         return;
     }
-    busy_ = true;
+    // The timer runs meanwhile: the procedure may stop it (the idle state's last tick).
     Arm(dueUsec_ + TickUsec);
-    {
-        const support::InputHold hold;
-        Tick();
-    }
-    busy_ = false;
-    if (window_.Timer3().isActive()) {
-        dueUsec_ = std::max(dueUsec_ + TickUsec, support::GetTimeUsec());
-        Arm(dueUsec_);
-    }
+    StartWork(Tick());
 }
 
 bool TaraRun::Ticking() const {
     return window_.Timer3().isActive();
 }
 
+bool TaraRun::TickUnderWay() const {
+    return static_cast<bool>(ctx_.Ticks.Calibration);
+}
+
+void TaraRun::StartWork(support::Task<void> work) {
+    workState_ = State();
+    ctx_.Ticks.Calibration.Begin();
+    work_.Start(std::move(work), [this] { WorkEnded(); });
+}
+
+void TaraRun::WorkEnded() {
+    ctx_.Ticks.Calibration.End();
+    if (window_.Timer3().isActive()) {
+        dueUsec_ = std::max(dueUsec_ + TickUsec, support::GetTimeUsec());
+        Arm(dueUsec_);
+    }
+}
+
 // ---- One tick
 
-void TaraRun::Tick() {
+support::Task<void> TaraRun::Tick() {
+    // A button pressed while the reads are under way counts from the next tick, as one
+    // pressed after the tick did: this tick judges, and works for, the state it began in
+    // (workState_).
+    bool abortFlagged = TaraAbortFlag != 0;
     const bool modelWriteDue = ctx_.Requests.ModWriteCountdown > 0;
     // A reference: it counts on as the reads are answered.
     const quint32& liveReplies = ctx_.Images.AcceptedReplies[comm::CMD_READ_MEM1];
@@ -109,22 +141,33 @@ void TaraRun::Tick() {
     // connecting).
     const bool rpmScaled = ctx_.Images.Blocks.Read(ecudata::EditBlock::Mem3);
     const bool reading = !modelWriteDue && !ctx_.ParamFileSending;
-    const bool liveRead = reading && RequestMem(comm::CMD_READ_MEM1);
+    bool liveRead = false;
     if (reading) {
-        RequestMem(comm::CMD_READ_MEM2);
+        support::Task<bool> live = RequestMem(comm::CMD_READ_MEM1);
+        liveRead = co_await std::move(live);
+        support::Task<bool> zone2 = RequestMem(comm::CMD_READ_MEM2);
+        co_await std::move(zone2);
     }
     samples_.AfterReads(ctx_.Images.Mem2Data.FuelState, liveReplies);
     freshSample_ = samples_.Sample(liveRead, liveReplies);
     // Reads held back for a write judge the engine by the values last read.
     // A run that finds another ECU answering after a break measured the engine before it:
     // it ends, and puts back none of the backup into this one.
-    if (TaraBackupTaken && BackupFromOtherEcu() && State() != TaraState::Abort) {
+    if (TaraBackupTaken && BackupFromOtherEcu() && workState_ != TaraState::Abort) {
         EnterAbort();
+        workState_ = TaraState::Abort;
+        abortFlagged = true;
     }
     const TaraReadiness readiness = Readiness(!reading || liveRead, rpmScaled);
     const std::optional<TaraNotReady> notReady = TaraNotReadyWhy(readiness);
-    if (TaraAbortFlag != 0 || !notReady) {
-        RunState();
+    if (abortFlagged || !notReady) {
+        support::Task<void> work = StateWork();
+        co_await std::move(work);
+        // A pause taken while the state's work awaited the ECU shows over what that work
+        // showed.
+        if (State() == TaraState::Paused && workState_ != TaraState::Paused) {
+            RunTaraPaused();
+        }
     } else if (*notReady == TaraNotReady::LinkLost && HoldsResult()) {
         ShowResultKept();
     } else if (TaraNotReadyCounts(*notReady, readiness)) {
@@ -148,23 +191,23 @@ void TaraRun::Tick() {
 
 // A link that holds no port (restarting, searching, stopped) could only wait to fail: the
 // read fails at once. The configured reply wait comes back after the tries.
-bool TaraRun::RequestMem(quint8 command) {
+support::Task<bool> TaraRun::RequestMem(quint8 command) {
     comm::ClsComm& link = ctx_.Comm();
     if (!comm::HoldsPort(link.ComState())) {
-        return false;
+        co_return false;
     }
-    link.AttesaGlobale_usec(1e6);
+    const ReadReplyWait wait(link);
     bool ok = false;
-    for (int attempt = 0; attempt < 3 && !ok; ++attempt) {
-        ok = ecudata::SendParsedRead(link, command, ctx_.Images);
+    for (int attempt = 0; attempt < ReadTries && !ok; ++attempt) {
+        support::Task<bool> read = ecudata::ParsedRead(link, command, ctx_.Images);
+        ok = co_await std::move(read);
     }
-    link.AttesaGlobale_usec_Default();
-    return ok;
+    co_return ok;
 }
 
 TaraReadiness TaraRun::Readiness(bool liveRead, bool rpmScaled) const {
     const ecudata::EcuImages& img = ctx_.Images;
-    return {State(),
+    return {workState_,
             img.Mem1Data.Rpm,
             TaraNotReadyCount,
             img.Mem1Data.StatusKey,
@@ -182,20 +225,17 @@ bool TaraRun::LinkUp() const {
     return comm::HoldsPort(ctx_.Comm().ComState());
 }
 
-void TaraRun::RunState() {
-    switch (State()) {
+support::Task<void> TaraRun::StateWork() {
+    switch (workState_) {
     case TaraState::Idle:
-        RunTaraIdle();
-        break;
+        return RunTaraIdle();
     case TaraState::Paused:
         RunTaraPaused();
         break;
     case TaraState::Start:
-        TaraInizio();
-        break;
+        return TaraInizio();
     case TaraState::WaitTemp:
-        RunTaraWaitTemp();
-        break;
+        return RunTaraWaitTemp();
     case TaraState::Settle:
         RunTaraSettle();
         break;
@@ -203,44 +243,35 @@ void TaraRun::RunState() {
         RunTaraSampleRef(false);
         break;
     case TaraState::WaitRpm:
-        RunTaraWaitRpm(false);
-        break;
+        return RunTaraWaitRpm(false);
     case TaraState::SampleMax:
         RunTaraSampleRef(true);
         break;
     case TaraState::MaxCycle:
-        RunTaraCycle(Phase::Max);
-        break;
+        return RunTaraCycle(Phase::Max);
     case TaraState::MaxPause:
-        RunTaraPause(Phase::Max);
-        break;
+        return RunTaraPause(Phase::Max);
     case TaraState::WaitRpmMin:
-        RunTaraWaitRpm(true);
-        break;
+        return RunTaraWaitRpm(true);
     case TaraState::MinCycle:
-        RunTaraCycle(Phase::Min);
-        break;
+        return RunTaraCycle(Phase::Min);
     case TaraState::MinPause:
-        RunTaraPause(Phase::Min);
-        break;
+        return RunTaraPause(Phase::Min);
     case TaraState::LoadPrompt:
     case TaraState::LoadSample:
     case TaraState::LoadStart:
     case TaraState::LoadCycle:
     case TaraState::LoadPause:
         // The load step: nothing leads into it; its entry state shows and waits.
-        RunTaraLoadPrompt();
-        break;
+        return RunTaraLoadPrompt();
     case TaraState::Confirm:
-        RunTaraConfirm();
-        break;
+        return RunTaraConfirm();
     case TaraState::Result:
     case TaraState::LoadResult:
         RunTaraResult();
         break;
     case TaraState::Abort:
-        RunTaraAbort();
-        break;
+        return RunTaraAbort();
     case TaraState::ReplaceFirst:
         RunTaraReplaceFirst();
         break;
@@ -249,6 +280,7 @@ void TaraRun::RunState() {
         Enter(TaraState::Abort);
         break;
     }
+    return {};
 }
 
 // ---- Not ready
@@ -294,7 +326,7 @@ void TaraRun::TellNotPutBack(bool emulation) {
 
 void TaraRun::RunTaraNotReady(TaraNotReady why) {
     page_.SetMessage(NotReadyText(why), true);
-    if (State() == TaraState::WaitTemp) {
+    if (workState_ == TaraState::WaitTemp) {
         Enter(TaraState::Abort);
         return;
     }

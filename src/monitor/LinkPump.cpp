@@ -154,10 +154,12 @@ void LinkPumpTick(Monitor& m) {
         m.ctx.Requests.FirmwareOk = false;
         // The stop of a close or of a port switch is no off-line work: the images take
         // nothing then.
-        // The poll's procedure ends first: its bookkeeping is done before the flush reads
-        // the edits and requests (the stop ends its exchange at the next step).
+        // The poll's and the calibration's procedures end first: their bookkeeping is done
+        // before the flush reads the edits and requests (the stop ends their exchange at the
+        // next step).
         if (link.ComState() == comm::COM_STOP && m.ctx.OffLineMode &&
-            !m.ctx.Ticks.PollProcedure.BusyInThisLoop()) {
+            !m.ctx.Ticks.PollProcedure.BusyInThisLoop() &&
+            !m.ctx.Ticks.Calibration.BusyInThisLoop()) {
             FlushStopped(m);
         }
     }

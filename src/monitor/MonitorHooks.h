@@ -44,12 +44,13 @@ struct MonitorHooks : app::SlotTable {
     APP_SLOT(ShowModLimits, void());
     APP_SLOT(RefreshMapAcq, void(bool onModChart));
     APP_SLOT(DrawMapSample, void());
-    // The calibration's tick has the link first: while it is under way the poll
-    // scheduler's ticks (let in by its waits) leave the link alone, and while its ticks
-    // read the live record and zone 2 the poll scheduler does not ask for them as well.
+    // The calibration has the link first: while its procedure (a tick's or the store's) is
+    // under way the poll scheduler's ticks leave the link alone, and while its ticks read
+    // the live record and zone 2 the poll scheduler does not ask for them as well.
     APP_SLOT(CalibrationTickUnderWay, bool());
     APP_SLOT(CalibrationReadsLive, bool());
-    // The calibration's abort, from whatever state it is in (see TaraRun::Abort).
+    // The calibration's abort, from whatever state it is in (see TaraRun::Abort): it sets
+    // the abort going through the calibration's ticks and returns.
     APP_SLOT(AbortCalibration, void());
     // The live record turned stale: the calibration's message drops its reading of it.
     APP_SLOT(BlankTaraReading, void());

@@ -44,9 +44,8 @@ void Reload(EcuRequests& r, Countdown c) {
     r.PollCountdown[c] = Reloads[c];
 }
 
-// What still waits for the wire inside its own wait (a file's send and its questions, a
-// calibration's undo) runs after a support::Yield, outside the tick that
-// started it, the installer's input held meanwhile as before. (It is written out in place,
+// What still waits for the wire inside its own wait (a file's send and its questions) runs
+// after a support::Yield, outside the tick that started it. (It is written out in place,
 // not handed over in a closure: g++ 12 destroys a coroutine's closure argument twice.)
 
 // A deferred write: a countdown above 0 is lowered by 1; when it falls below 1 the
@@ -339,17 +338,15 @@ void SettleBreak(Monitor& m) {
 support::Task<void> PollTick(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
     co_await TakeFileSave(m);
-    // Inside the calibration's tick (its waits let this timer in) the countdowns and the
-    // displays go on, but what would use the link or wait waits: the tick goes first. The
-    // same while a file's flash save awaits its reply: the link is busy with it.
+    // While the calibration's procedure is under way the countdowns and the displays go on,
+    // but what would use the link or wait waits: the calibration goes first. The same while
+    // a file's flash save awaits its reply: the link is busy with it.
     const bool held = m.hooks.CalibrationTickUnderWay() || m.ctx.ParamFileSave.Sent();
     // An update asked for from the About box starts once the ECU holds every edit and
     // no calibration is under way; a running calibration is undone first, as its Cancel
-    // undoes it.
+    // undoes it (by its own ticks).
     if (m.ctx.UpdateRequest && r.FirmwareOk && !held) {
         if (m.ctx.TaraState != 0) {
-            co_await support::Yield();
-            const support::InputHold hold;
             m.hooks.AbortCalibration();
         } else if (AskedUpdateMayOpen(m)) {
             r.FirmwareOk = false;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -39,10 +40,17 @@ const QString Stored = "The calibration's result is stored in the ECU.";
 class TaraRunTest : public ModelingRig {
 protected:
     // One calibration tick driven by hand, as the timer gives it: once the link-step gate
-    // is open (the poll tick's procedure may hold the link for its exchange).
+    // is open (the poll tick's procedure may hold the link for its exchange), and to the
+    // end of the procedure it starts. The timer's own ticks do nothing from the first.
     void TickByHand() {
+        BeginTickByHand();
+        ASSERT_TRUE(WaitFor([this] { return !Run3().TickUnderWay(); }, 60s));
+    }
+    void BeginTickByHand() {
+        services.Timer3Tick = [] {};
         ASSERT_TRUE(WaitFor([this] { return app::LinkStepGate(*context).Open(); }, 60s));
-        services.Timer3Tick();
+        Run3().Timer3_Timer();
+        ASSERT_TRUE(Run3().TickUnderWay());
     }
     // An engine at 2200 rpm, warm, 3 ms petrol; the calibration tab shown.
     void StartWarm(double reducer = 60) {
@@ -100,8 +108,8 @@ TEST_F(TaraRunTest, TemperatureWaitPausesResumesAndAbortsToTheStart) {
     ASSERT_TRUE(WaitFor([&] { return Message() == Msg(5) + CrLf + " 40 < 50"; }, 10s));
     EXPECT_EQ(ecu.Mode(), sim::EcuMode::Slave);
     const quint32 back = ui::BackColor(Widget("TxtTmpVap(1)"));
-    RunFor(250ms);
-    EXPECT_NE(ui::BackColor(Widget("TxtTmpVap(1)")), back); // blinking
+    EXPECT_TRUE(WaitFor([&] { return ui::BackColor(Widget("TxtTmpVap(1)")) != back; }, 1s))
+        << "not blinking";
 
     Click("CmdCalCancel");
     ASSERT_TRUE(WaitState(S::Paused, 1s));
@@ -338,6 +346,56 @@ TEST_F(TaraRunTest, AnAbortFromOutsideHoldsOverTheStateARunningStepSets) {
     EXPECT_EQ(ecu.Ram().zone3, zone3);
 }
 
+// Cancel clicked while a tick's procedure awaits the ECU (here the last tick of the wait
+// for the reference rpm, whose switch to petrol is answered late) is taken at once: the
+// pause shows at once, and once the step has ended it resumes where the step led; a second
+// Cancel aborts, and the abort holds over the state the step goes on to.
+TEST_F(TaraRunTest, CancelWhileAStepAwaitsTheEcuIsTakenAtOnceAndHolds) {
+    const struct {
+        const char* name;
+        int cancels;
+        S state; // at once and after the step
+    } cases[] = {{"one Cancel", 1, S::Paused}, {"two Cancels", 2, S::Abort}};
+    StartWarm();
+    ToSlave();
+    for (const auto& c : cases) {
+        // On gas: the tick reads it, and its step switches back to petrol.
+        ecu.Ram().zone2[sim::kZ2ModeReq] = sim::kFuelGas;
+        ASSERT_TRUE(
+            WaitFor([&] { return ecu.Ram().zone2[sim::kZ2FuelState] == sim::kFuelGas; }, 30s))
+            << c.name;
+        SetState(S::WaitRpmMin);
+        Run3().TaraTicks = 1;
+        Run3().TaraAbortFlag = 0;
+        const int writes = CountOf(sim::CMD_WRT_MEM2);
+        sim::Fault late;
+        late.kind = sim::FaultKind::Delay;
+        late.command = sim::CMD_WRT_MEM2;
+        late.value = 300000;
+        ecu.AddFault(late);
+        BeginTickByHand();
+        ASSERT_TRUE(WaitFor([&] { return CountOf(sim::CMD_WRT_MEM2) > writes; }, 10s)) << c.name;
+        ASSERT_TRUE(Run3().TickUnderWay()) << c.name;
+        for (int i = 0; i < c.cancels; ++i) {
+            Click("CmdCalCancel");
+        }
+        EXPECT_EQ(State(), c.state) << c.name;
+        if (c.state == S::Paused) {
+            EXPECT_TRUE(Message().startsWith(Msg(20))) << Message().toStdString();
+        }
+        ASSERT_TRUE(WaitFor([&] { return !Run3().TickUnderWay(); }, 10s)) << c.name;
+        EXPECT_EQ(ecu.Ram().zone2[sim::kZ2ModeReq], sim::kFuelPetrol) << c.name;
+        EXPECT_EQ(State(), c.state) << c.name;
+        if (c.state == S::Paused) {
+            EXPECT_TRUE(Message().startsWith(Msg(20))) << Message().toStdString();
+            EXPECT_EQ(Run3().TaraSavedState, S::MinCycle);
+            Click("CmdCalStart");
+            EXPECT_EQ(State(), S::MinCycle);
+        }
+        SetState(S::Idle);
+    }
+}
+
 TEST_F(TaraRunTest, RefusedRunCommandStillEndsInRunMode) {
     ecu.Engine().key = false;
     Start();
@@ -414,9 +472,9 @@ TEST_F(TaraRunTest, ACycleTickWithoutAFreshRecordNeitherSamplesNorCounts) {
     EXPECT_EQ(Run3().TaraTicks, ticks - 1);
 }
 
-// A whole run, tick by tick: no tick runs inside another (the ticks' exchanges let the
-// timer fire again), and each cycle and pause spends the ticks its count gives. A cycle
-// counts from the tick that finds the supply mode reported: the tick that clears the
+// A whole run, tick by tick: no tick runs while another's procedure is under way (the
+// timer fires meanwhile), and each cycle and pause spends the ticks its count gives. A
+// cycle counts from the tick that finds the supply mode reported: the tick that clears the
 // sums, N - 1 samples and the last, which adds the Nth and closes the cycle; a pause
 // counts its ticks with the mode reported. The cycles match the calibration log's.
 TEST_F(TaraRunTest, AWholeRunNestsNoTickAndSpendsEachStatesCountOfTicks) {
@@ -424,9 +482,24 @@ TEST_F(TaraRunTest, AWholeRunNestsNoTickAndSpendsEachStatesCountOfTicks) {
         S state;
         bool counted; // the tick moved the state's count on or left the state
     };
+    struct Begun {
+        S state;
+        int count;
+        qsizetype commands;
+    };
     ecu.Engine().targetMs = 1.04;
     StartWarm();
     std::vector<Tick> ticks;
+    std::optional<Begun> begun; // the tick whose procedure is under way
+    // A tick is judged once its procedure has ended: by the state, count and commands then.
+    const auto judge = [&] {
+        if (begun && (State() != begun->state || Run3().TaraTicks != begun->count ||
+                      ecu.CommandLog().size() != begun->commands)) {
+            ticks.push_back(
+                {begun->state, State() != begun->state || Run3().TaraTicks != begun->count});
+        }
+        begun.reset();
+    };
     int nestedBodies = 0;
     services.Timer3Tick = [&] {
         calibration::TaraRun& run = Run3();
@@ -436,16 +509,18 @@ TEST_F(TaraRunTest, AWholeRunNestsNoTickAndSpendsEachStatesCountOfTicks) {
             nestedBodies += !run.TickUnderWay() || ecu.CommandLog().size() != commands;
             return;
         }
-        const S state = State();
-        const int count = run.TaraTicks;
+        judge();
+        const Begun now{State(), run.TaraTicks, commands};
         run.Timer3_Timer();
-        if (State() != state || run.TaraTicks != count || ecu.CommandLog().size() != commands) {
-            ticks.push_back({state, State() != state || run.TaraTicks != count});
+        if (run.TickUnderWay()) {
+            begun = now;
         }
     };
     QFile::remove(Run3().LogPath());
     Click("CmdCalStart");
     ASSERT_TRUE(WaitState(S::Confirm, 300s)) << "state " << context->TaraState;
+    ASSERT_TRUE(WaitFor([&] { return !Run3().TickUnderWay(); }, 10s));
+    judge();
     EXPECT_EQ(nestedBodies, 0);
 
     // The counted ticks of each stretch of one state, in order.

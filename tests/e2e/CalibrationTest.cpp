@@ -3,13 +3,14 @@
 // resume and abort, a run that converges on the simulated engine's correction and
 // stores it, an abort in a cycle that restores the start (also when the first run-mode
 // command is refused) and gives back the starting table word for word, a link lost in a
-// run and the abort written once it is back, a dropout that keeps a shown result, and a
-// slow reply that is no lost link. A whole run's pace is measured by
-// bench/lx735-bench-calibration.
+// run and the abort written once it is back, a dropout that keeps a shown result, a
+// slow reply that is no lost link, and a Cancel taken at once while the ECU is silent. A
+// whole run's pace is measured by bench/lx735-bench-calibration.
 
 #include "StagedProgram.h"
 #include "common/Wait.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ const QString Confirm = "Calibration successful" + CrLf + CrLf + "Press Start to
 // A hang-up far longer than any test: the line comes back on "reconnect".
 const QString HangUpUntilReconnect = "hangup value=600000000";
 const QString ResultKept = "The result is kept: Start and Cancel act once the ECU answers again.";
+// A click carried out, and its effect shown, within this.
+constexpr qint64 AtOnceMs = 2000;
 // Cells the installer had (25, 40 and -13 counts) where the model their table gives
 // computes 0: only the words themselves put them back.
 const QString InstallersCells = "correction 80 19002800F3FF";
@@ -45,6 +48,12 @@ struct LinkPace {
     double byteUsec = 500;
     double idleUsec = 100000;
 };
+
+// The clock the program stamps its records with.
+qint64 NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 class EndToEndCalibration : public testing::Test {
 protected:
@@ -290,6 +299,49 @@ TEST_F(EndToEndCalibration, AReplyThatTakesTheWholeWaitIsNoLostLink) {
         },
         300000 * 1ms));
     EXPECT_EQ(Text("LblCalMsg"), Confirm); // not aborted to Idle
+}
+
+// On the shipped link timings (a 4 s reply wait, ten resends) the ECU falls silent while a
+// run waits for the raised rpm (an engine held below it: the run writes nothing there,
+// its ticks only read): a tick is left waiting for its reads, and Cancel, clicked a second
+// and a half into the silence, is carried out and shows the run on hold at once, not once
+// the tick has waited the silence out.
+TEST_F(EndToEndCalibration, CancelWhileTheEcuIsSilentPausesAtOnce) {
+    staged.WriteSetCom(1, false, true);
+    Open("set target 1.04\nset rpm 1500");
+    ASSERT_TRUE(staged.Run({"click CmdCalStart"}));
+    ASSERT_TRUE(Shows("LblCalStep", CrLf + "Step 02", 120000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QString shown = Text("LblCalMsg");
+            return shown.startsWith("Raise and hold the engine speed") && shown.contains(" < ");
+        },
+        60s))
+        << Text("LblCalMsg").toStdString();
+    ASSERT_TRUE(staged.SimControl("com1", "silence count=forever"));
+    const qint64 silentMs = NowMs();
+    qint64 firstMs = -1; // the first request left unanswered
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const LoggedRequest& request : staged.Requests()) {
+                if (firstMs < 0 && request.ms > silentMs) {
+                    firstMs = request.ms;
+                }
+            }
+            return firstMs >= 0 && NowMs() >= firstMs + 1500;
+        },
+        30s));
+
+    const QString cancel = "click CmdCalCancel";
+    const qint64 fedMs = NowMs();
+    ASSERT_TRUE(staged.SendScript({cancel}));
+    ASSERT_TRUE(WaitFor([&] { return staged.CommandMs(cancel) >= fedMs; }, 60s))
+        << "Cancel was not carried out";
+    EXPECT_LE(staged.CommandMs(cancel) - fedMs, AtOnceMs);
+    EXPECT_TRUE(staged.Refusals().isEmpty()) << staged.Refusals().join('\n').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return Text("LblCalMsg").startsWith(OnHold); }, 60s))
+        << Text("LblCalMsg").toStdString();
+    EXPECT_LE(NowMs() - fedMs, AtOnceMs);
 }
 
 } // namespace

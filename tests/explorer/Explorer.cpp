@@ -733,23 +733,21 @@ void Run::Observe(bool inBox) {
     TraceEcu();
 }
 
-// The installer's keys and clicks are carried out within InputDelayBoundUsec: no link or
-// poll tick, nor the viewer's recording tick, holds them back that long. The calibration's
-// tick still waits for the ECU inside itself: its time is left out. Only the first line
-// past the bound is a violation, the others are traced. No link or poll tick waits in a
-// nested event loop either (the first such wait is the violation).
+// The installer's keys and clicks are carried out within InputDelayBoundUsec: no tick
+// (the link's, the poll's, the calibration's, the viewer's recording) holds them back that
+// long. Only the first line past the bound is a violation, the others are traced. No tick
+// waits in a nested event loop either (the first such wait is the violation).
 void Run::TakeInputDelays() {
     const std::vector<InputDelay>& delays = driver_.InputDelays();
     for (; inputDelays_ < delays.size(); ++inputDelays_) {
         const InputDelay& d = delays[inputDelays_];
-        const double judged = d.usec - d.slowTickUsec;
-        result_.acts.push_back({d.line, d.usec, d.box ? std::nullopt : std::optional(judged)});
-        if (judged <= InputDelayBoundUsec) {
+        result_.acts.push_back({d.line, d.usec, d.box ? std::nullopt : std::optional(d.usec)});
+        if (d.usec <= InputDelayBoundUsec) {
             continue;
         }
         const QString what = QStringLiteral("%1 waited %2 ms to be carried out")
                                  .arg(d.line)
-                                 .arg(judged / 1000, 0, 'f', 1);
+                                 .arg(d.usec / 1000, 0, 'f', 1);
         if (d.box) {
             Trace("excused, " + NameOf(Excuse::BoxFirst) + ": " + what);
         } else if (!std::exchange(inputDelayTold_, true)) {

@@ -20,8 +20,8 @@ struct RowCount {
     int inWait = 0; // fed while one of the program's waits was under way
 };
 
-// An acting line's wait to be carried out, and the part the input-delay invariant judges
-// (the calibration's tick left out): none where a box was to be answered first.
+// An acting line's wait to be carried out, and what the input-delay invariant judges:
+// none where a box was to be answered first.
 struct ActWait {
     QString line;
     double usec = 0;

@@ -158,7 +158,7 @@ void ProgramDriver::TakeRecord(const QString& text) {
     }
     if (head.acts) {
         const double usec = std::max(0.0, NowUsec() - head.dueUsec - OwnLengthUsec(head.line));
-        inputDelays_.push_back({head.line, usec, head.slowTickUsec, Boxes().size() > head.boxes});
+        inputDelays_.push_back({head.line, usec, Boxes().size() > head.boxes});
     }
     fed_.pop_front();
     if (!fed_.empty()) {
@@ -171,18 +171,8 @@ void ProgramDriver::Due(Fed& fed) {
     fed.boxes = Boxes().size();
 }
 
-// The calibration's tick still waits for the ECU inside itself, holding input: its time
-// is left out of an acting line's wait.
-bool ProgramDriver::SlowTickUnderWay() const {
-    return rig_->program && Calibration().TickUnderWay();
-}
-
 void ProgramDriver::Pump() {
     const double now = NowUsec();
-    if (!fed_.empty() && fed_.front().acts && SlowTickUnderWay()) {
-        fed_.front().slowTickUsec += now - lastPumpUsec_;
-    }
-    lastPumpUsec_ = now;
     stallWatch_.Moved(now);
     // Only a wait of the program's own pumps this late: the explorer's has ended.
     if (untilUsec_ >= 0 && now > untilUsec_ + StallGraceUsec) {

@@ -30,8 +30,6 @@ namespace explorer {
 struct InputDelay {
     QString line;
     double usec = 0;
-    // Of which a calibration tick was under way.
-    double slowTickUsec = 0;
     // A box the program raised meanwhile: the installer answers it first. The rig answers
     // a box as it is raised, so none stands when a line is fed.
     bool box = false;
@@ -107,7 +105,6 @@ private:
         bool acts = false;  // as the installer's keys and mouse do
         double dueUsec = 0; // fed, or the line before carried out
         std::size_t boxes = 0;
-        double slowTickUsec = 0;
     };
 
     void Pump();
@@ -115,7 +112,6 @@ private:
     void WatchWaitsInTicks();
     void TakeRecord(const QString& text);
     void Due(Fed& fed);
-    bool SlowTickUnderWay() const;
 
     std::unique_ptr<testing_support::SimProgram> rig_;
     // The folder "full" of the run's tree: every write below it fails as on a full disk.
@@ -129,7 +125,6 @@ private:
     QStringList actsInTick_;
     std::deque<Fed> fed_;
     std::vector<InputDelay> inputDelays_;
-    double lastPumpUsec_ = 0;
     std::optional<QString> firstWaitInTick_;
     std::function<void()> rigPump_;
     StallHandler onStall_;

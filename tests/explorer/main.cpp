@@ -196,8 +196,7 @@ struct Totals {
 
 void PrintDelays(const Totals& totals) {
     Print("input delay, every acting line: " + totals.delays.Summary());
-    Print("input delay, judged (no box first; calibration ticks left out): " +
-          totals.judged.Summary());
+    Print("input delay, judged (no box first): " + totals.judged.Summary());
 }
 
 std::optional<Plan> ReadPlan(const QString& path) {
