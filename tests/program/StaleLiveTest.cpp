@@ -103,6 +103,7 @@ struct LiveDisplay {
     QStringList open;
     std::function<bool(SimProgram&)> shown;
     std::function<bool(SimProgram&)> empty;
+    QStringList reopen = {}; // once the port is chosen again after OFFLINE
 };
 
 void PrintTo(const LiveDisplay& d, std::ostream* os) {
@@ -153,7 +154,9 @@ const LiveDisplay Displays[] = {
      ColdEngine,
      {"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart"},
      CalibrationReading,
-     [](SimProgram& rig) { return !CalibrationReading(rig); }},
+     [](SimProgram& rig) { return !CalibrationReading(rig); },
+     // The link lost while it waits for the temperature ends the run: it is started again.
+     {"click CmdCalStart"}},
 };
 
 class StaleLive : public ::testing::TestWithParam<LiveDisplay> {
@@ -225,6 +228,11 @@ TEST_P(StaleLive, EmptyWhileTheEcuIsSilentAndOffLineShownAgainWithTheNextRecord)
     rig.Feed("click MnuOffLine");
     EXPECT_TRUE(SeenAtAStep([&] { return d.empty(rig); })) << "still shown off-line";
     rig.Feed("click MnuDevCom(1)");
+    if (!d.reopen.isEmpty()) {
+        // A calibration the lost link ended takes Start once its abort is over.
+        ASSERT_TRUE(SeenAtAStep([&] { return rig.context->TaraState == 0; }));
+        Feed(d.reopen);
+    }
     EXPECT_TRUE(SeenAtAStep([&] { return rig.ScriptIdle() && d.shown(rig); }))
         << "not shown once back on line\n"
         << Trace();
