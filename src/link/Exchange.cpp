@@ -7,7 +7,11 @@
 namespace comm {
 
 Exchange::Exchange(ClsComm& link, QByteArray frame)
-    : link_(link), frame_(std::move(frame)), terms_(link.TermsNow()) {}
+    : link_(link), frame_(std::move(frame)), terms_(link.TermsNow()) {
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::PreciseTimer);
+    deadline_.OnTimeout([this] { AtDeadline(); });
+}
 
 Exchange::~Exchange() {
     Leave();
@@ -108,15 +112,26 @@ double Exchange::DueUsec() const {
     return (sent_ ? boundUsec_ : readyByUsec_) + 1;
 }
 
-// Judged at its deadlines also when no step comes (a link timer that stopped): every
-// exchange ends within its bound.
+// Judged at its deadline also when no step comes (a link timer that stopped): every
+// exchange ends within its bound. One deadline stands at a time (the send's replaces the
+// turn's), and it goes with the exchange's end: an exchange ended early leaves no timer.
 void Exchange::JudgeAt(double usec) {
     const double ms = (usec - support::GetTimeUsec()) / 1000.0 + 1;
-    support::PostWhileAlive(alive_, ms > 0 ? static_cast<int>(ms) : 0, [this] { Step(); });
+    deadline_.start(ms > 0 ? static_cast<int>(ms) : 0);
+}
+
+// A time-out that came before its deadline (a timer may run early) is set again, so that
+// the exchange is judged once its time has passed.
+void Exchange::AtDeadline() {
+    Step();
+    if (begun_ && !ended_) {
+        JudgeAt(sent_ ? boundUsec_ : readyByUsec_);
+    }
 }
 
 void Exchange::End(bool good) {
     ended_ = true;
+    deadline_.stop();
     good_ = good;
     Leave();
     const std::coroutine_handle<> h = handle_;

@@ -12,6 +12,7 @@
 // procedure cancels its exchange (the link finishes a frame on the wire by itself).
 
 #include "link/ClsComm.h"
+#include "support/Timer.h"
 
 #include <QByteArray>
 #include <coroutine>
@@ -45,6 +46,7 @@ private:
     void Leave();
     bool TrySend();
     void JudgeAt(double usec);
+    void AtDeadline();
     void End(bool good);
 
     ClsComm& link_;
@@ -58,6 +60,7 @@ private:
     bool good_ = false;
     double readyByUsec_ = 0;
     double boundUsec_ = 0;
+    support::Timer deadline_;                               // when Step must judge it at the latest
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // posts die with the awaiter
 };
 

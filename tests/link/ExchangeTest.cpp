@@ -32,15 +32,6 @@ QByteArray Request(quint8 command) {
     return BuildMsg(ReqHeader, ReqByte2, command, {});
 }
 
-sim::Fault Fault(sim::FaultKind kind, int count, quint8 command, double value = 0) {
-    sim::Fault fault;
-    fault.kind = kind;
-    fault.count = count;
-    fault.command = command;
-    fault.value = value;
-    return fault;
-}
-
 // Two resends and short reply waits, so that failures end quickly.
 struct QuickLinkRig : LinkRig {
     QuickLinkRig() : LinkRig(SimRig::QuickSetCom(), 1, SimRig::Quiet()) {}
@@ -148,11 +139,23 @@ TEST(Exchange, EndsTrueOnlyWithItsGoodReplyAfterTheTriesOfTheResendRule) {
         int tries;
     } cases[] = {
         {"a good reply", std::nullopt, 2, true, 1},
-        {"answered once resent", Fault(sim::FaultKind::Silence, 1, CMD_READ_ERR), 2, true, 2},
-        {"refused", Fault(sim::FaultKind::Status, sim::kForever, CMD_READ_ERR, 254), 2, false, 3},
-        {"unanswered", Fault(sim::FaultKind::Silence, sim::kForever, CMD_READ_ERR), 2, false, 3},
-        {"unanswered, no resends", Fault(sim::FaultKind::Silence, sim::kForever, CMD_READ_ERR), 0,
-         false, 1},
+        {"answered once resent",
+         sim::Fault{.kind = sim::FaultKind::Silence, .command = CMD_READ_ERR, .count = 1}, 2, true,
+         2},
+        {"refused",
+         sim::Fault{.kind = sim::FaultKind::Status,
+                    .command = CMD_READ_ERR,
+                    .count = sim::kForever,
+                    .value = 254},
+         2, false, 3},
+        {"unanswered",
+         sim::Fault{
+             .kind = sim::FaultKind::Silence, .command = CMD_READ_ERR, .count = sim::kForever},
+         2, false, 3},
+        {"unanswered, no resends",
+         sim::Fault{
+             .kind = sim::FaultKind::Silence, .command = CMD_READ_ERR, .count = sim::kForever},
+         0, false, 1},
     };
     for (const auto& c : cases) {
         QuickLinkRig rig;
@@ -245,7 +248,8 @@ TEST(Exchange, ABreakOnTheWireEndsItFalseAndItsProcedureGoesOn) {
         QuickLinkRig rig;
         ASSERT_TRUE(rig.Connect());
         if (c.what == Break::LineDead) {
-            rig.ecu.AddFault(Fault(sim::FaultKind::HangUp, 1, CMD_READ_ERR));
+            rig.ecu.AddFault(
+                sim::Fault{.kind = sim::FaultKind::HangUp, .command = CMD_READ_ERR, .count = 1});
         }
         const double bound = WaitBoundUsec(rig.link, Request(CMD_READ_ERR));
         const double start = rig.time.NowUsec();
