@@ -17,9 +17,13 @@ unset(CMAKE_REQUIRED_FLAGS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
 
 if(LX735_FUZZ_SUPPORTED)
-    # A sanitizer report must stop the run, or the fuzzer would go on past it.
+    # A sanitizer report must stop the run, or the fuzzer would go on past it. The
+    # function-type check is left out: clang 14 cannot emit it for a coroutine's split
+    # parts next to the coverage counters ("Cannot represent a difference across
+    # sections"), and no call here goes through a cast function pointer.
     add_compile_options(-fsanitize=fuzzer-no-link,${LX735_FUZZ_SANITIZERS}
-                        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+                        -fno-sanitize=function -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${LX735_FUZZ_SANITIZERS})
 else()
     message(WARNING "LX735_FUZZ: ${CMAKE_CXX_COMPILER} cannot link libFuzzer "

@@ -129,8 +129,14 @@ void AwaitReply(comm::ClsComm& link, const QByteArray& request) {
     link.LoadWDogSend();
 }
 
-// The whole reply in the input buffer: a good one is dispatched and leaves the link
-// ready, any other ends the exchange in error.
+// The reply taken: the link ready, or waiting out the hold a flash save's reply sets.
+bool ReplyTaken(const comm::ClsComm& link) {
+    return link.ComState() == comm::COM_READY ||
+           (link.ComState() == comm::COM_WAIT_REPLY && link.ReplyHeldUntil() > 0);
+}
+
+// The whole reply in the input buffer: a good one is taken, any other ends the exchange
+// in error.
 void CheckWholeReply(const QByteArray& reply, const QByteArray& request) {
     fuzz::RemoveFile(RxTxLog);
     fuzz::LinkRig rig;
@@ -141,12 +147,12 @@ void CheckWholeReply(const QByteArray& reply, const QByteArray& request) {
     rig.link.InBuffer(reply);
     const bool good = comm::ReplyCheckFailure(reply, request).isEmpty();
     comm::CheckReply(rig.link);
-    FUZZ_CHECK(rig.link.ComState() == (good ? comm::COM_READY : comm::COM_ERROR));
+    FUZZ_CHECK(good ? ReplyTaken(rig.link) : rig.link.ComState() == comm::COM_ERROR);
 }
 
 // The bytes arriving in pieces while the link steps: it stays waiting until a frame is
-// complete, then settles on it. Returns the state the link ends in.
-quint8 Receive(const QByteArray& bytes, const QByteArray& request, quint32 pieceSeed) {
+// complete, then settles on it. Returns whether it took a reply.
+bool Receive(const QByteArray& bytes, const QByteArray& request, quint32 pieceSeed) {
     fuzz::RemoveFile(RxTxLog);
     WireFeed wire(bytes, pieceSeed);
     platform::FakeFtdiDriver ftdi;
@@ -156,10 +162,11 @@ quint8 Receive(const QByteArray& bytes, const QByteArray& request, quint32 piece
     link.Host(&host);
     AwaitReply(link, request);
     link.LastLoggedComState(link.ComState());
-    while (link.ComState() == comm::COM_WAIT_REPLY && !wire.Drained()) {
+    while (link.ComState() == comm::COM_WAIT_REPLY && link.ReplyHeldUntil() == 0 &&
+           !wire.Drained()) {
         comm::ProcessComState(link);
     }
-    return link.ComState();
+    return ReplyTaken(link);
 }
 
 } // namespace
@@ -184,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!good.isEmpty()) {
         FUZZ_CHECK(comm::ReplyCheckFailure(good, request).isEmpty());
         FUZZ_CHECK(comm::GetMsgData(good) == reply);
-        FUZZ_CHECK(Receive(good, request, pieceSeed) == comm::COM_READY);
+        FUZZ_CHECK(Receive(good, request, pieceSeed));
     }
     return 0;
 }
