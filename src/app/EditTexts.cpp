@@ -53,6 +53,10 @@ const support::OwnSection EditOwn{
                        "was saved. Still to be read:"),
         QStringLiteral("The ECU answering holds other settings than the one read before: answer "
                        "the question about your pending changes first. Nothing was saved."),
+        QStringLiteral("The ECU's replies broke off while the file dialog stood, and the ECU "
+                       "answering since holds other settings than the one read before, or is "
+                       "still being compared with it (another vehicle, or settings the ECU "
+                       "lost?). Nothing was saved."),
     }};
 enum EditText {
     SaveNotRead,
@@ -67,6 +71,7 @@ enum EditText {
     FileWaits,
     SaveBeforeReread,
     SaveBeforeAnswer,
+    SaveAcrossBreak,
 };
 
 QString Edit(const ProgramContext& ctx, EditText entry) {
@@ -161,6 +166,10 @@ QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakChec
 
 QString SaveBeforeAnswerText(const ProgramContext& ctx) {
     return Edit(ctx, SaveBeforeAnswer);
+}
+
+QString SaveAcrossBreakText(const ProgramContext& ctx) {
+    return Edit(ctx, SaveAcrossBreak);
 }
 
 } // namespace app

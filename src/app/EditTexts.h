@@ -38,5 +38,8 @@ QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict
 QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check);
 // A save while the question about pending changes after a break stands or waits.
 QString SaveBeforeAnswerText(const ProgramContext& ctx);
+// A save whose file dialog stood across a break after which another ECU answered (or one
+// not yet compared).
+QString SaveAcrossBreakText(const ProgramContext& ctx);
 
 } // namespace app

@@ -13,11 +13,15 @@
 #include "sim/Memory.h"
 #include "sim/Scales.h"
 #include "ui/CommonDialog.h"
+#include "viewer/FrmView.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -37,6 +41,14 @@ void OtherVehicle(sim::Memory& m) {
     sim::PutU16(m.zone3, sim::kZ3SwitchTemp, int(40 / sim::kTempC));
     m.compGasTemp[5] = char(m.compGasTemp[5] + 3);
     m.SetCorrectionCell(20, m.CorrectionCell(20) + 7);
+}
+
+// Vehicle B on another engine: six cylinders (its rpm counts come at another rate) and a
+// test record of its own.
+void OtherEngine(sim::Memory& m) {
+    OtherVehicle(m);
+    m.zone3[sim::kZ3Cilindri] = 6;
+    m.testRecord[0] = char(m.testRecord[0] ^ 0x5A);
 }
 
 // The blocks the installer edits, in the order of ecudata::EditBlock.
@@ -92,6 +104,10 @@ protected:
         rig.Stage({"LNG/Default.Xar"});
         rig.Prepare();
         rig.BuildProgram();
+        rig.time.onPump = [this, pump = rig.time.onPump] {
+            pump();
+            Step();
+        };
         rig.Start();
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -116,34 +132,59 @@ protected:
     // and at that moment the ECU becomes vehicle B (or stays itself without change).
     void MoveCable(const std::function<void(sim::Memory&)>& change,
                    int command = sim::kAnyCommand) {
+        ArmMove(change, command);
+        ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
+    }
+
+    // The move made by the next request (of command, or any), without waiting for it: from
+    // a step of the simulated time (inside a modal window's loop). An ECU silent for good
+    // (silentUsec) meets every request after it until the test clears the faults.
+    void ArmMove(const std::function<void(sim::Memory&)>& change, int command = sim::kAnyCommand,
+                 double silentUsec = 0) {
         sim::Fault fault;
         fault.command = command;
         if (GetParam() == Move::PortVanishes) {
             fault.kind = sim::FaultKind::HangUp;
-            fault.value = 3e6;
+            fault.value = silentUsec > 0 ? silentUsec : 3e6;
         } else {
             fault.kind = sim::FaultKind::Silence;
         }
         rig.ecu.AddFault(fault);
         movedAt = rig.ecu.CommandLog().size();
-        // B from the request that met the move on, also inside the program's nested waits.
-        const std::function<void()> pump = rig.time.onPump;
-        bool moved = false;
-        rig.time.onPump = [&] {
-            pump();
-            if (!moved && rig.ecu.PendingFaults() == 0) {
-                moved = true;
-                if (change) {
-                    change(rig.ecu.Ram());
-                    change(rig.ecu.Saved());
-                }
-                ramAfterMove = rig.ecu.Ram();
-                savedAfterMove = rig.ecu.Saved();
+        moveChange = change;
+        moveArmed = true;
+        moved = false;
+        silentFor = silentUsec;
+    }
+
+    // At every step of the simulated time, also inside the program's nested waits and
+    // windows: B from the request that met the move on; then whatever the test watches.
+    void Step() {
+        if (moveArmed && rig.ecu.PendingFaults() == 0) {
+            moveArmed = false;
+            moved = true;
+            if (moveChange) {
+                moveChange(rig.ecu.Ram());
+                moveChange(rig.ecu.Saved());
             }
-        };
-        const bool met = WaitFor([&] { return moved; }, 120s);
-        rig.time.onPump = pump;
-        ASSERT_TRUE(met);
+            ramAfterMove = rig.ecu.Ram();
+            savedAfterMove = rig.ecu.Saved();
+            if (silentFor > 0) {
+                if (GetParam() == Move::SilenceOnce) {
+                    sim::Fault silence;
+                    silence.count = sim::kForever;
+                    rig.ecu.AddFault(silence);
+                }
+                silentUntil = rig.time.NowUsec() + silentFor;
+            }
+        }
+        if (silentUntil > 0 && rig.time.NowUsec() >= silentUntil) {
+            silentUntil = 0;
+            rig.ecu.ClearFaults();
+        }
+        if (onStep) {
+            onStep();
+        }
     }
 
     // A pending zone-3 edit: the change-over temperature chosen (not yet written).
@@ -195,6 +236,16 @@ protected:
     qsizetype movedAt = 0;
     sim::Memory ramAfterMove;
     sim::Memory savedAfterMove;
+    bool moved = false;
+    std::function<void()> onStep;
+    // No ECU on the cable (a move's silentUsec not yet over).
+    bool NothingAnswers() const { return silentUntil > 0; }
+
+private:
+    std::function<void(sim::Memory&)> moveChange;
+    bool moveArmed = false;
+    double silentFor = 0;
+    double silentUntil = 0;
 };
 
 // Nothing pending: the pages show B's values, nothing is written, the title drops the
@@ -352,6 +403,41 @@ TEST_P(CableMove, ASaveWhoseDialogStoodUntilTheQuestionIsRefused) {
     EXPECT_EQ(Shown("CmbSwtchTemp"), "40");
 }
 
+// The move while the save dialog stands, the ECU answering read again whole and compared
+// before the name is given: B's settings are not saved under the name given for A's, and
+// the installer is told why; the same ECU's are saved as without the break.
+TEST_P(CableMove, ASaveWhoseDialogStoodWhileAnotherEcuWasComparedSavesNothing) {
+    const struct {
+        const char* name;
+        std::function<void(sim::Memory&)> change;
+        bool saved;
+    } cases[] = {
+        {"another ECU", OtherVehicle, false},
+        {"the same ECU", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = rig.tree.Path(QStringLiteral("%1.var").arg(c.saved));
+        const ui::ScopedFileDialogHandler dialog([&](QWidget*, const ui::FileDialogRequest&) {
+            const ecudata::BreakCheck& check = rig.context->Images.Break;
+            const quint64 breaks = check.serial;
+            MoveCable(c.change);
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return check.serial > breaks && rig.context->Requests.FirmwareOk &&
+                           !check.checking;
+                },
+                120s));
+            return file;
+        });
+        const qsizetype told = rig.trace.filter("while the file dialog stood").size();
+        Do({"click MnuFileSaveConf"});
+        EXPECT_EQ(QFile::exists(file), c.saved) << MoveName(GetParam());
+        EXPECT_EQ(rig.trace.filter("while the file dialog stood").size() - told, c.saved ? 0 : 1)
+            << rig.trace.join('\n').toStdString();
+    }
+}
+
 // A close while B is being read again waits for the comparison: the installer is asked
 // about B, not told of a lost link, and No ends the program with B as it was.
 TEST_P(CableMove, ACloseWhileTheEcuIsReadAgainAsksAboutTheOtherEcuFirst) {
@@ -386,6 +472,116 @@ TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
     EXPECT_TRUE(rig.trace.filter("holds other settings").first().contains("Default.Xar"));
     EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "") << MoveName(GetParam());
     EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
+}
+
+// File > Load, the cable moved after A took zone 3, no ECU on it for half a minute, then B:
+// whether the file goes again is asked once, once B answers and is identified, never while
+// nothing answers. Yes, and Yes to writing it into B after the comparison, sends it into B.
+TEST_P(CableMove, AFileCutByALongMoveIsAskedAboutOnceTheNextEcuIsIdentified) {
+    rig.Feed("answer Yes");
+    rig.Feed("answer Yes");
+    rig.Feed(QStringLiteral("file \"%1\"").arg(rig.tree.Path("LNG/Default.Xar")));
+    rig.Feed("click MnuFileLoadConf");
+    ArmMove(OtherVehicle, sim::CMD_WRITE_COMP_GAS_TEMP, 30e6);
+    ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
+    const double movedUsec = rig.time.NowUsec();
+    ASSERT_TRUE(WaitFor([&] { return !NothingAnswers(); }, 120s));
+    RunUntilSettled();
+    const QStringList asked = rig.trace.filter("not loaded completely");
+    ASSERT_EQ(asked.size(), 1) << MoveName(GetParam()) << "\n"
+                               << rig.trace.join('\n').toStdString();
+    EXPECT_GE(asked.front().section(' ', 0, 0).toDouble(), movedUsec + 30e6);
+    EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
+    EXPECT_TRUE(Title().contains("Default.Xar")) << Title().toStdString();
+    EXPECT_TRUE(rig.ecu.CommandLog().mid(movedAt).contains(sim::CMD_WRITE_COMP_GAS_TEMP));
+}
+
+// The viewer records (the poll stands still meanwhile) when the cable moves: with the same
+// ECU after the break the recording goes on; with another ECU, or one whose test record
+// cannot be read, it ends at the break and says so, and shows no record of the ECU
+// answering after it (decoded with the first ECU's rpm constant, B's 3000 rpm read 4500).
+TEST_P(CableMove, ARecordingAcrossTheMoveGoesOnOnlyWithTheSameEcu) {
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Status;
+    refuse.command = sim::CMD_READ_DCOL_FL;
+    refuse.count = sim::kForever;
+    const struct {
+        const char* name;
+        std::function<void(sim::Memory&)> change;
+        const char* told; // "": none, the recording goes on
+    } cases[] = {
+        {"the same ECU", nullptr, ""},
+        {"a test record that cannot be read", [&](sim::Memory&) { rig.ecu.AddFault(refuse); },
+         "cannot be read"},
+        {"another ECU", OtherEngine, "another test record"},
+    };
+    rig.ecu.Engine().rpm = 3000;
+    Do({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+W"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Inside the viewer's modal loop: the move once it has recorded a while; Stop after
+        // 100 records past the move unless the recording ended by itself; the samples it
+        // shows once stopped; the close.
+        bool armed = false;
+        bool stopped = false;
+        bool ended = false;
+        int records = 0;
+        int last = -1;
+        double movedMs = 0;
+        viewer::Samples shown;
+        onStep = [&] {
+            auto* view = dynamic_cast<viewer::FrmView*>(QApplication::activeModalWidget());
+            if (!view || ended) {
+                return;
+            }
+            if (!armed) {
+                if (view->Recording() && view->LastSample >= 20) {
+                    armed = true;
+                    ArmMove(c.change, sim::CMD_READ_MEM1);
+                }
+                return;
+            }
+            if (!moved) {
+                return;
+            }
+            movedMs = movedMs > 0 ? movedMs : rig.time.NowUsec() / 1000;
+            if (view->Recording()) {
+                records += view->LastSample != last ? 1 : 0;
+                last = view->LastSample;
+                if (records > 100 && !stopped) {
+                    stopped = true;
+                    view->findChild<QRadioButton*>("OptRun(1)")->setChecked(true);
+                }
+            } else if (!view->StopRequest) {
+                ended = true;
+                shown = view->ViewSamples;
+                view->close();
+            }
+        };
+        const qsizetype told = rig.trace.filter("during the recording").size();
+        rig.Feed("click CmdView");
+        const bool closed = WaitFor([&] { return ended; }, 600s);
+        onStep = nullptr;
+        ASSERT_TRUE(closed) << MoveName(GetParam()) << "\n" << rig.trace.join('\n').toStdString();
+        const QStringList boxes = rig.trace.filter("during the recording").mid(told);
+        const bool goesOn = QString(c.told).isEmpty();
+        EXPECT_EQ(stopped, goesOn) << MoveName(GetParam());
+        if (goesOn) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                    [&](const auto& s) { return s.TimeStamp > movedMs + 1000; }));
+        } else {
+            ASSERT_EQ(boxes.size(), 1) << rig.trace.join('\n').toStdString();
+            EXPECT_TRUE(boxes.front().contains(c.told)) << boxes.front().toStdString();
+        }
+        ASSERT_FALSE(shown.empty());
+        for (const auto& sample : shown) {
+            ASSERT_NEAR(sample.Rpm, 3000, 30) << "at " << sample.TimeStamp << " ms";
+        }
+        rig.ecu.ClearFaults();
+        RunUntilSettled();
+    }
 }
 
 // A calibration under way when the cable moves ends, and puts none of the first ECU's
