@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -102,6 +103,10 @@ protected:
     void SetUp() override {
         rig.StageProgram();
         rig.Stage({"LNG/Default.Xar"});
+        if (ShippedTimings()) {
+            // The port alone: the program's own reply wait (4 s) and resends (10).
+            rig.tree.Write("BIN/SetCom.ini", "[SearchCom]\r\n 255 \r\n[Comport]\r\n1\r\n");
+        }
         rig.Prepare();
         rig.BuildProgram();
         rig.time.onPump = [this, pump = rig.time.onPump] {
@@ -118,6 +123,9 @@ protected:
             },
             120s));
     }
+
+    // The link's timings as shipped rather than the rig's quick ones.
+    virtual bool ShippedTimings() const { return false; }
 
     // Runs the lines and waits until they have all run.
     void Do(const QStringList& lines) {
@@ -474,10 +482,18 @@ TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
     EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
 }
 
+class CableMoveShippedTimings : public CableMove {
+protected:
+    bool ShippedTimings() const override { return true; }
+};
+
 // File > Load, the cable moved after A took zone 3, no ECU on it for half a minute, then B:
 // whether the file goes again is asked once, once B answers and is identified, never while
 // nothing answers. Yes, and Yes to writing it into B after the comparison, sends it into B.
-TEST_P(CableMove, AFileCutByALongMoveIsAskedAboutOnceTheNextEcuIsIdentified) {
+// (The question came back at every 8th tick while nothing answered: the write's try left
+// unanswered begins a break that only a reply ends, so the ECU stayed identified, writes went
+// on and the file was sent again, each block refused at once.)
+TEST_P(CableMoveShippedTimings, AFileCutByALongMoveIsAskedAboutOnceTheNextEcuIsIdentified) {
     rig.Feed("answer Yes");
     rig.Feed("answer Yes");
     rig.Feed(QStringLiteral("file \"%1\"").arg(rig.tree.Path("LNG/Default.Xar")));
@@ -486,13 +502,15 @@ TEST_P(CableMove, AFileCutByALongMoveIsAskedAboutOnceTheNextEcuIsIdentified) {
     ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
     const double movedUsec = rig.time.NowUsec();
     ASSERT_TRUE(WaitFor([&] { return !NothingAnswers(); }, 120s));
+    ASSERT_TRUE(WaitFor([&] { return rig.context->ParamFilePending.isEmpty(); }, 300s))
+        << MoveName(GetParam()) << "\n"
+        << rig.trace.join('\n').toStdString();
     RunUntilSettled();
     const QStringList asked = rig.trace.filter("not loaded completely");
     ASSERT_EQ(asked.size(), 1) << MoveName(GetParam()) << "\n"
                                << rig.trace.join('\n').toStdString();
     EXPECT_GE(asked.front().section(' ', 0, 0).toDouble(), movedUsec + 30e6);
     EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
-    EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
     EXPECT_TRUE(Title().contains("Default.Xar")) << Title().toStdString();
     EXPECT_TRUE(rig.ecu.CommandLog().mid(movedAt).contains(sim::CMD_WRITE_COMP_GAS_TEMP));
 }
@@ -572,13 +590,15 @@ TEST_P(CableMove, ARecordingAcrossTheMoveGoesOnOnlyWithTheSameEcu) {
             EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
                                     [&](const auto& s) { return s.TimeStamp > movedMs + 1000; }));
         } else {
-            ASSERT_EQ(boxes.size(), 1) << rig.trace.join('\n').toStdString();
-            EXPECT_TRUE(boxes.front().contains(c.told)) << boxes.front().toStdString();
+            EXPECT_EQ(boxes.size(), 1) << rig.trace.join('\n').toStdString();
+            EXPECT_TRUE(boxes.size() == 1 && boxes.front().contains(c.told))
+                << boxes.join('\n').toStdString();
         }
-        ASSERT_FALSE(shown.empty());
-        for (const auto& sample : shown) {
-            ASSERT_NEAR(sample.Rpm, 3000, 30) << "at " << sample.TimeStamp << " ms";
-        }
+        EXPECT_FALSE(shown.empty());
+        const auto misread = std::count_if(shown.begin(), shown.end(), [](const auto& sample) {
+            return std::abs(sample.Rpm - 3000) > 30;
+        });
+        EXPECT_EQ(misread, 0) << "samples not at 3000 rpm";
         rig.ecu.ClearFaults();
         RunUntilSettled();
     }
@@ -685,11 +705,13 @@ TEST_P(CableMove, ACalibrationStartedWhileAMoveIsCheckedPutsNothingOfItIntoTheFi
         << MoveName(GetParam());
 }
 
+std::string MoveParamName(const ::testing::TestParamInfo<Move>& info) {
+    return info.param == Move::PortVanishes ? "PortVanishes" : "SilenceOnce";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,
-                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce),
-                         [](const auto& info) {
-                             return info.param == Move::PortVanishes ? "PortVanishes"
-                                                                     : "SilenceOnce";
-                         });
+                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce), MoveParamName);
+INSTANTIATE_TEST_SUITE_P(BothWays, CableMoveShippedTimings,
+                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce), MoveParamName);
 
 } // namespace
