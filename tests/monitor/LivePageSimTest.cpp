@@ -141,7 +141,9 @@ TEST_F(LivePageSimTest, ErrorRaisedInTheEcuShowsAndClears) {
     QTest::mouseClick(&static_cast<QPushButton&>(Widget("CmdErrInjCanc")), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return Hidden("CmdErrInj"); }, 5s));
     EXPECT_EQ(ecu.ErrorBytes(), QByteArray(sim::kErrorBytes, '\0'));
-    ASSERT_TRUE(WaitFor([&] { return list.Grid().item(3, 1)->text().isEmpty(); }, 5s));
+    ASSERT_TRUE(WaitFor(
+        [&] { return list.Grid().item(3, 1)->text() == ecudata::GetErrEcuSubText(texts, 3, 0); },
+        5s));
     RunFor(504 * 14ms + 1s);
     EXPECT_TRUE(Hidden("CmdErrInj")) << "the next read finds no error";
 }
