@@ -813,15 +813,16 @@ void Run::CheckLiveEmpty() {
     } else if (!offLineSince_) {
         offLineSince_ = now;
     }
-    // One reply wait: the exchange's under way where it is a slow one (a flash save's
-    // reply is awaited for minutes: the ECU is busy, not silent, until then).
+    // One reply wait: a flash save's reply is awaited for minutes (the ECU is busy, not
+    // silent, until its deadline); the slow wait of the exchange under way otherwise.
     const comm::ClsComm& link = ctx.Comm();
     const QList<quint8>& heard = driver_.Ecu().CommandLog();
-    const bool flashSave =
-        !heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH && link.ReplyDeadline() > now;
     const std::optional<double> since = driver_.Ecu().UnansweredSince(now);
-    const double silentUsec = since && !flashSave ? now - *since : 0;
-    const double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
+    const double silentUsec = since ? now - *since : 0;
+    double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
+    if (since && !heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
+        replyWait = std::max(replyWait, link.ReplyDeadline() - *since);
+    }
     const bool silent = silentUsec > replyWait + LiveEmptyMarginUsec;
     const bool offLine = offLineSince_ && now - *offLineSince_ > LiveEmptyMarginUsec;
     if (liveTold_ || (!silent && !offLine) || now < liveLookedAt_ + 50e3) {
