@@ -1434,11 +1434,13 @@ void Run::TakeBoxes() {
             askedSinceMove_ = askedSinceMove_ || yes;
             if (yes) {
                 AdoptChoices(moves_ % 2);
-                // So are the clears and cancels made for it and still to go out.
+                // So are the file queued for it, the clears and cancels made for it and
+                // still to go out.
                 for (std::optional<int>* madeFor :
                      {&errorClearFor_, &sampleCancelFor_[0], &sampleCancelFor_[1]}) {
                     *madeFor = *madeFor ? std::optional(moves_ % 2) : std::nullopt;
                 }
+                fileVehicle_ = fileVehicle_ ? std::optional(moves_ % 2) : std::nullopt;
             }
             if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
                 // No writes nothing into maybe another vehicle, its leaning table unreadable.
