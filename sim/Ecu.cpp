@@ -118,6 +118,7 @@ void Ecu::Receive(const QByteArray& bytes, double nowUsec) {
 void Ecu::Receive(const QByteArray& bytes, double nowUsec, double quietUsec) {
     Step(nowUsec);
     if (off_) {
+        Unanswered(nowUsec);
         return;
     }
     for (const QByteArray& frame : assembler_.Push(bytes, nowUsec, quietUsec)) {
@@ -145,12 +146,24 @@ double Ecu::NextTransmitUsec() const {
 void Ecu::SwitchOff() {
     off_ = true;
     assembler_.Clear();
+    if (!tx_.empty()) {
+        replyAt_.reset(); // the reply on its way is cut
+    }
     tx_.clear();
 }
 
 void Ecu::SwitchOn() {
     off_ = false;
     ram_ = saved_;
+}
+
+void Ecu::Unanswered(double nowUsec) {
+    if (!UnansweredSince(nowUsec)) {
+        unansweredSince_.reset();
+    }
+    if (!unansweredSince_) {
+        unansweredSince_ = nowUsec;
+    }
 }
 
 std::optional<double> Ecu::TakeHangUp() {
@@ -162,6 +175,7 @@ std::optional<double> Ecu::TakeHangUp() {
 void Ecu::HandleRequest(const QByteArray& frame, double nowUsec) {
     const quint8 command = ByteAt(frame, 3);
     commandLog_.append(command);
+    Unanswered(nowUsec);
     const std::optional<Fault> fault = faults_.Take(command);
     const auto is = [&](FaultKind kind) { return fault && fault->kind == kind; };
 
@@ -171,6 +185,9 @@ void Ecu::HandleRequest(const QByteArray& frame, double nowUsec) {
     if (is(FaultKind::HangUp)) {
         hangUp_ = fault->value;
         assembler_.Clear();
+        if (!tx_.empty()) {
+            replyAt_.reset();
+        }
         tx_.clear();
         return;
     }
@@ -208,6 +225,7 @@ void Ecu::HandleRequest(const QByteArray& frame, double nowUsec) {
 
 void Ecu::Queue(QByteArray bytes, double readyUsec, double splitPauseUsec) {
     const double start = tx_.empty() ? readyUsec : std::max(readyUsec, tx_.back().at);
+    replyAt_ = start;
     const qsizetype split = bytes.size() / 2;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         double at = config_.fast ? start : start + static_cast<double>(i + 1) * kByteUsec;

@@ -93,6 +93,13 @@ public:
     void SwitchOff();
     void SwitchOn();
     bool Off() const { return off_; }
+    // Since when a request has gone without a reply due on the wire after it (bytes sent
+    // while off count as one); none once a reply is due by nowUsec.
+    std::optional<double> UnansweredSince(double nowUsec) const {
+        const bool answered =
+            unansweredSince_ && replyAt_ && *replyAt_ >= *unansweredSince_ && *replyAt_ <= nowUsec;
+        return answered ? std::nullopt : unansweredSince_;
+    }
 
     // ---- Faults (see Faults.h).
     void AddFault(const Fault& fault) { faults_.Add(fault); }
@@ -140,6 +147,7 @@ private:
     };
 
     void HandleRequest(const QByteArray& frame, double nowUsec);
+    void Unanswered(double nowUsec); // a request heard (or sent to it while off)
     void Queue(QByteArray bytes, double readyUsec, double splitPauseUsec);
     Reply Execute(quint8 command, const QByteArray& payload);
     bool ExecuteZone(quint8 command, const QByteArray& payload, Reply& reply);
@@ -168,6 +176,8 @@ private:
     FaultScript faults_;
     std::deque<TimedByte> tx_;
     std::optional<double> hangUp_;
+    std::optional<double> unansweredSince_;
+    std::optional<double> replyAt_; // the first byte of the last reply queued
     bool reconnect_ = false;
     bool off_ = false;
     EcuMode mode_;

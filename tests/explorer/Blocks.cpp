@@ -210,6 +210,16 @@ QByteArray ModelTableBytes(const app::ProgramContext& ctx) {
     return CorrectionBytes(table, ctx.Scale);
 }
 
+QByteArray ConsistentCorrectionBytes(const app::ProgramContext& ctx) {
+    ecudata::EcuImages consistent;
+    consistent.TblCorEdit = ctx.Images.TblCorEdit;
+    if (ctx.Requests.ModWriteCountdown > 0) { // the model as the page shows it
+        ecudata::CalcTblCor(consistent.TblCorEdit, ctx.Images.ModPoints, ctx.Scale);
+    }
+    ecudata::FixTblCor(consistent);
+    return CorrectionBytes(consistent.TblCorEdit, ctx.Scale);
+}
+
 Blocks MemoryBlocks(const sim::Memory& memory) {
     return {memory.zone2,       memory.zone3,     memory.emulation, memory.compGasTemp,
             memory.compRidTemp, memory.compPress, memory.compSmag,  memory.correction};

@@ -42,6 +42,9 @@ Blocks ProgramBlocks(const app::ProgramContext& ctx);
 // The bytes (non-zero) that a pending edit decides.
 Blocks EditedBytes(const app::ProgramContext& ctx);
 Blocks MemoryBlocks(const sim::Memory& memory);
+// The correction table shown (worked out from the model while its write waits), made
+// consistent as a file's load makes it.
+QByteArray ConsistentCorrectionBytes(const app::ProgramContext& ctx);
 // The correction table a pending model write sends: every cell worked out from the model
 // (empty: none pending, or none the wire takes).
 QByteArray ModelTableBytes(const app::ProgramContext& ctx);

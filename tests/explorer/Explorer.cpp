@@ -3,20 +3,27 @@
 #include "app/ProgramContext.h"
 #include "app/QuitGuard.h"
 #include "ecudata/CompTables.h"
+#include "ecudata/EcuErrorTexts.h"
+#include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
+#include "link/Frames.h"
+#include "monitor/FrmErrEcu.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 #include "support/MessageBox.h"
+#include "ui/Controls.h"
 #include "viewer/FrmView.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -43,6 +50,26 @@ constexpr double LeaveAgainUsec = 250e3; // a modal window's leave refused, trie
 constexpr double StallWallSec = 120;
 // The longest an acting line may wait to be carried out (InputDelay).
 constexpr double InputDelayBoundUsec = 100e3;
+// Beyond one reply wait, what the program may take to see a silence (the try's own bytes
+// on the wire) and to empty the displays of the live record (the slowest refreshes every
+// 500 ms, a tick may come late behind the link's step); after OFFLINE, to empty them.
+constexpr double LiveEmptyMarginUsec = 1000e3;
+// The error list shows the ECU's errors once the poll has read them again (every few
+// seconds) and the list has taken them (every second).
+constexpr double ErrorListBoundUsec = 8e6;
+
+// The displays of the live record the explorer reads: the General page's boxes, and the
+// level and injector dialogs' readings while they are open.
+constexpr const char* LiveTexts[] = {"TxtRpm(0)",
+                                     "TxtRpm(1)",
+                                     "TxtTmpVap(0)",
+                                     "TxtTmpGas(0)",
+                                     "TxtLambda(0)",
+                                     "TxtSupply",
+                                     "FrmLevelSetting.LblSensVal",
+                                     "FrmLevelSetting.LblSensValNoFiltro",
+                                     "FrmInjSet.TxtInjFuelGas(0)",
+                                     "FrmInjSet.TxtInjFuelGas(3)"};
 
 // The excuses, the only ones. A value chosen and not in the ECU, or a load told as done
 // whose blocks the ECU does not hold, is forgiven for one of these and for nothing else;
@@ -243,6 +270,16 @@ private:
     void CheckShown(const QString& when);
     void CheckChosen(const QString& when);
     void EndPhase();
+    // What the installer sees, and one vehicle's errors and map samples.
+    void TakeRecordNow(const QString& record);
+    void CheckLiveEmpty();
+    void CheckSaved(bool inBox);
+    void CheckCylinders(const QString& when);
+    void CheckErrorList(const QString& when);
+    void CheckHours();
+    void SwapErrorsAndSamples(int from);
+    void TakeErasures();
+    void TakeBoxLoop(const QString& prompt);
     void Violation(const QString& invariant, const QString& what) {
         result_.violations << invariant + ": " + what;
         Trace("VIOLATION " + invariant + ": " + what);
@@ -322,6 +359,40 @@ private:
     std::vector<Load> loads_; // under way, the innermost last
     QTemporaryDir sentFiles_; // the loads' files as they were sent
     int sentCount_ = 0;
+    // The live record's displays: told once a run; OFFLINE taken since then.
+    bool liveTold_ = false;
+    std::optional<double> offLineSince_;
+    // File > Save under way: the file as it was and the pages as the file is chosen.
+    struct Save {
+        QString path;
+        QByteArray before;
+        Blocks shown;
+    };
+    bool saveCommand_ = false; // the last command run was File > Save
+    std::optional<Save> save_;
+    // Each vehicle's errors and map samples (petrol, gas), kept while the cable is on the
+    // other; the other vehicle's own set once the first move made it.
+    std::array<QByteArray, 2> errorsOf_;
+    std::array<std::array<QList<sim::Sample>, 2>, 2> samplesOf_;
+    bool otherVehicleSet_ = false;
+    QByteArray lastErrors_;
+    std::array<qsizetype, 2> lastSamples_{};
+    qsizetype commandsSeen_ = 0;
+    // Whose errors the error list shows (the vehicle answering its last read), and the
+    // vehicle each clear or cancel the installer made was for: the one the list or the
+    // pages showed then. An update erases the ECU it was started on.
+    int errorListVehicle_ = 0;
+    std::optional<int> errorClearFor_;
+    std::array<std::optional<int>, 2> sampleCancelFor_;
+    std::array<bool, 2> cancelAsked_{};
+    std::optional<int> updateFor_;
+    // A box's text, and whether a break or an installer's line came since it.
+    QString lastBox_;
+    bool boxFreed_ = true;
+    quint64 boxBreak_ = 0;
+    bool boxLoopTold_ = false;
+    bool erasedTold_ = false;
+    double liveLookedAt_ = -1e12;
 };
 
 std::uint64_t HashOf(const Blocks& blocks, std::uint64_t h = 0xcbf29ce484222325ull) {
@@ -386,7 +457,10 @@ void Run::PowerCycle() {
             }
             if (ram[b][i] != saved[b][i]) {
                 reverted_[b][i] = true;
-                ecuChanged_ = ecuChanged_ || !ChangedByEcu(b, i);
+                // A cylinder the program switched on or off is its setting, though the ECU
+                // steps a cylinder's state by itself while it is on.
+                ecuChanged_ = ecuChanged_ ||
+                              !ecudata::SameSetting(b, i, quint8(ram[b][i]), quint8(saved[b][i]));
             }
         }
         for (auto& [i, chosen] : chosen_[b]) {
@@ -435,6 +509,7 @@ void Run::MoveCable(bool vanish) {
         ecu.AddFault(later);
     }
     moveFault_ = fault;
+    SwapErrorsAndSamples(moves_ % 2);
     ++moves_;
     ecuChanged_ = true;
     moveBase_ = MemoryBlocks(ecu.Ram());
@@ -711,6 +786,303 @@ void Run::CheckCaption(const QString& when) {
     }
 }
 
+bool ForParamFiles(const QString& answered);
+
+// The control of that name in the main window or, as "Window.Control", in one of its
+// dialogs; none while it is not there.
+QWidget* FindControl(QWidget& window, const QString& path) {
+    const qsizetype dot = path.indexOf('.');
+    QWidget* owner = &window;
+    if (dot >= 0) {
+        owner = window.findChild<QWidget*>(path.left(dot));
+        if (!owner) {
+            return nullptr;
+        }
+    }
+    return owner->findChild<QWidget*>(path.mid(dot + 1));
+}
+
+// The live record's displays are empty while the ECU has left a request unanswered past
+// one reply wait, and once the program is off-line. Looked at every 50 ms of simulated
+// time while that holds; told once a run.
+void Run::CheckLiveEmpty() {
+    app::ProgramContext& ctx = driver_.Context();
+    const double now = driver_.NowUsec();
+    if (!ctx.OffLineMode) {
+        offLineSince_.reset();
+    } else if (!offLineSince_) {
+        offLineSince_ = now;
+    }
+    // One reply wait: a flash save's reply is awaited for minutes (the ECU is busy, not
+    // silent, until its deadline); the slow wait of the exchange under way otherwise.
+    const comm::ClsComm& link = ctx.Comm();
+    const QList<quint8>& heard = driver_.Ecu().CommandLog();
+    const std::optional<double> since = driver_.Ecu().UnansweredSince(now);
+    const double silentUsec = since ? now - *since : 0;
+    double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
+    if (since && !heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
+        replyWait = std::max(replyWait, link.ReplyDeadline() - *since);
+    }
+    const bool silent = silentUsec > replyWait + LiveEmptyMarginUsec;
+    const bool offLine = offLineSince_ && now - *offLineSince_ > LiveEmptyMarginUsec;
+    if (liveTold_ || (!silent && !offLine) || now < liveLookedAt_ + 50e3) {
+        return;
+    }
+    liveLookedAt_ = now;
+    for (const char* path : LiveTexts) {
+        const QWidget* control = FindControl(driver_.Window(), QLatin1String(path));
+        if (!control || !control->isVisible()) {
+            continue;
+        }
+        const QString text = ui::Caption(control);
+        if (!text.trimmed().isEmpty()) {
+            liveTold_ = true;
+            Violation("live-empty",
+                      QStringLiteral("%1 shows \"%2\" %3")
+                          .arg(QLatin1String(path), text,
+                               silent ? QStringLiteral("with the ECU silent for %1 ms (last "
+                                                       "request heard: %2)")
+                                            .arg(qint64(silentUsec / 1000))
+                                            .arg(driver_.Ecu().CommandLog().value(
+                                                driver_.Ecu().CommandLog().size() - 1))
+                                            .append(ctx.Comm().LiveStale()
+                                                        ? QStringLiteral(", told stale")
+                                                        : QStringLiteral(", taken as live"))
+
+                                      : QStringLiteral("off-line")));
+            return;
+        }
+    }
+}
+
+// What a script record tells as it is made: the file File > Save is about to write (the
+// pages as they stand then are what it must hold), the installer's clears and the update's
+// start (whose vehicle they are made for), a line that frees a box to come again.
+void Run::TakeRecordNow(const QString& record) {
+    static const QString command = QStringLiteral("command: ");
+    static const QString file = QStringLiteral("file dialog answered: \"");
+    if (record.startsWith(command)) {
+        const QString line = record.mid(command.size());
+        saveCommand_ = line == QLatin1String("click MnuFileSaveConf");
+        boxFreed_ = boxFreed_ || !line.startsWith(QLatin1String("answer"));
+        if (line == QLatin1String("click FrmErrEcu.CmdErrInjCanc")) {
+            errorClearFor_ = errorListVehicle_;
+        } else if (line == QLatin1String("click FrmUpdate.CmdUpdate")) {
+            updateFor_ = shownVehicle_;
+        } else if (line == QLatin1String("click FrmService.CmdErase")) {
+            CheckHours();
+        }
+    } else if (record.startsWith(file) && saveCommand_ && ForParamFiles(record)) {
+        Save save;
+        save.path = record.mid(file.size()).section('"', 0, 0);
+        QFile before(save.path);
+        if (before.open(QIODevice::ReadOnly)) {
+            save.before = before.readAll();
+        }
+        save.shown = ProgramBlocks(driver_.Context());
+        if (!save.shown[7].isEmpty()) {
+            save.shown[7] = ConsistentCorrectionBytes(driver_.Context());
+        }
+        save_ = save;
+    }
+}
+
+// A parameter file File > Save wrote holds what the pages showed as it was chosen (the
+// bytes the ECU changes by itself aside). A file left as it was is a save that did not
+// write, told by its own box.
+void Run::CheckSaved(bool inBox) {
+    if (!save_ || inBox || !driver_.ScriptIdle()) {
+        return;
+    }
+    const Save save = *std::exchange(save_, std::nullopt);
+    QFile written(save.path);
+    const QByteArray now = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    if (now.isEmpty() || now == save.before) {
+        return;
+    }
+    const Blocks file = FileBlocks(save.path, driver_.Context(), false);
+    for (int b = 0; b < 8; ++b) {
+        const QByteArray& shown = save.shown[b];
+        for (int i = 0; i < shown.size(); ++i) {
+            if (!ChangedByEcu(b, i) && (i >= file[b].size() || file[b][i] != shown[i])) {
+                Violation("saved-as-shown",
+                          QStringLiteral("%1 %2 byte %3: shown %4, file %5")
+                              .arg(save.path, QLatin1String(BlockName(b)))
+                              .arg(i)
+                              .arg(quint8(shown[i]))
+                              .arg(i < file[b].size() ? QString::number(quint8(file[b][i]))
+                                                      : QStringLiteral("none")));
+                return;
+            }
+        }
+    }
+}
+
+// No cylinder beyond the ECU's own count is on.
+void Run::CheckCylinders(const QString& when) {
+    const QByteArray& zone3 = driver_.Ecu().Ram().zone3;
+    const int count = quint8(zone3[sim::kZ3Cilindri]);
+    for (int cyl = std::max(count, 1); cyl < 8 && count <= 8; ++cyl) {
+        const quint8 state = quint8(zone3[sim::kZ3CylState + 7 - cyl]);
+        if (state != 0) {
+            Violation("cylinders-count", QStringLiteral("cylinder %1 on (state %2), the ECU's "
+                                                        "count %3 (%4)")
+                                             .arg(cyl + 1)
+                                             .arg(state)
+                                             .arg(count)
+                                             .arg(when));
+            return;
+        }
+    }
+}
+
+// The error list, while open, shows the errors of the ECU answering.
+void Run::CheckErrorList(const QString& when) {
+    auto* list = driver_.Window().findChild<monitor::FrmErrEcu*>(QStringLiteral("FrmErrEcu"));
+    if (!list || !list->isVisible()) {
+        return;
+    }
+    int row = -1;
+    QString shown, ecu;
+    const auto matches = [&] {
+        const QByteArray& errors = driver_.Ecu().ErrorBytes();
+        const QStringList& texts = driver_.Context().Texts.EcuErrorTexts;
+        for (row = 0; row < list->RowCodes().size(); ++row) {
+            const int code = list->RowCodes()[row];
+            const QTableWidgetItem* item = list->Grid().item(row, 1);
+            shown = item ? item->text() : QString();
+            ecu = ecudata::GetErrEcuSubText(texts, code,
+                                            quint8(code < errors.size() ? errors[code] : 0));
+            if (shown != ecu) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!driver_.RunUntil(matches, ErrorListBoundUsec)) {
+        Violation("error-list", QStringLiteral("row %1 shows \"%2\", the ECU's error \"%3\" (%4)")
+                                    .arg(row)
+                                    .arg(shown, ecu, when));
+    }
+}
+
+// The service window shows the ECU's hours, or 0 where the installer's reset waits.
+void Run::CheckHours() {
+    const QWidget* service = driver_.Window().findChild<QWidget*>(QStringLiteral("FrmService"));
+    const app::ProgramContext& ctx = driver_.Context();
+    const ecudata::Mem2Rec& edit = ctx.Images.Mem2Write;
+    // Off-line the window shows the off-line images, not an ECU.
+    if (!service || !service->isVisible() || ctx.OffLineMode || ctx.OffLineRequest ||
+        !ecudata::CanEdit(ctx.Images, ecudata::EditBlock::Mem2) || edit.HoursGas != 0 ||
+        edit.HoursBenz != 0) {
+        return;
+    }
+    const QByteArray& zone2 = driver_.Ecu().Ram().zone2;
+    const std::pair<const char*, int> counters[] = {{"LblTimeGas", sim::kZ2HoursGas},
+                                                    {"LblTimePetrol", sim::kZ2HoursPetrol}};
+    for (const auto& [label, offset] : counters) {
+        // A power cycle put back counters the program has not read again since.
+        if (reverted_[0].contains(offset)) {
+            continue;
+        }
+        const auto* control = service->findChild<QLabel*>(QLatin1String(label));
+        const QString text = control ? control->text() : QString();
+        const QString number = text.section(' ', -1);
+        if (number.toDouble() != double(sim::GetU32(zone2, offset))) {
+            Violation("hours-shown", QStringLiteral("%1 shows \"%2\", the ECU %3")
+                                         .arg(QLatin1String(label), text)
+                                         .arg(sim::GetU32(zone2, offset)));
+            return;
+        }
+    }
+}
+
+// The other vehicle has errors and map samples of its own: a move puts its set on the
+// cable and keeps this one's.
+void Run::SwapErrorsAndSamples(int from) {
+    sim::Ecu& ecu = driver_.Ecu();
+    const int to = 1 - from;
+    if (!otherVehicleSet_) {
+        otherVehicleSet_ = true;
+        QByteArray errors(sim::kErrorBytes, '\0');
+        errors[4] = 1;
+        errors[6] = 2;
+        errorsOf_[to] = errors;
+        samplesOf_[to] = {QList<sim::Sample>{{900, 400}, {950, 420}},
+                          QList<sim::Sample>{{1000, 410}}};
+    }
+    errorsOf_[from] = ecu.ErrorBytes();
+    samplesOf_[from] = {ecu.Samples(sim::Fuel::Petrol), ecu.Samples(sim::Fuel::Gas)};
+    ecu.ErrorBytes() = errorsOf_[to];
+    ecu.Samples(sim::Fuel::Petrol) = samplesOf_[to][0];
+    ecu.Samples(sim::Fuel::Gas) = samplesOf_[to][1];
+    lastErrors_ = ecu.ErrorBytes();
+    lastSamples_ = {samplesOf_[to][0].size(), samplesOf_[to][1].size()};
+}
+
+// No error or map sample of an ECU is erased but by a clear or cancel the installer made
+// for that vehicle (or an update started on it): one made for the other vehicle before a
+// move, or on a list still showing the other's errors, is not this one's.
+void Run::TakeErasures() {
+    sim::Ecu& ecu = driver_.Ecu();
+    const app::ProgramContext& ctx = driver_.Context();
+    const int vehicle = moves_ % 2;
+    const QList<quint8>& log = ecu.CommandLog();
+    for (; commandsSeen_ < log.size(); ++commandsSeen_) {
+        if (log[commandsSeen_] == comm::CMD_READ_ERR) {
+            errorListVehicle_ = vehicle;
+        }
+    }
+    // A default set loaded whole clears the errors of the ECU it was sent to.
+    const bool defaultSet = !loads_.empty() &&
+                            loads_.back().path.contains(QLatin1String("/LNG/Default")) &&
+                            (fileAnyEcu_ || fileVehicle_ == vehicle);
+    const auto judge = [&](const char* what, const std::optional<int>& madeFor) {
+        if (madeFor != vehicle && updateFor_ != vehicle && !erasedTold_) {
+            erasedTold_ = true;
+            Violation("erased-in-other-ecu",
+                      QStringLiteral("the %1 of the ECU answering erased by %2")
+                          .arg(QLatin1String(what),
+                               madeFor ? QStringLiteral("an act made for the other vehicle")
+                                       : QStringLiteral("no act of the installer's")));
+        }
+    };
+    const QByteArray& errors = ecu.ErrorBytes();
+    for (int i = 0; i < errors.size() && i < lastErrors_.size(); ++i) {
+        if (lastErrors_[i] != 0 && errors[i] == 0) {
+            judge("errors", defaultSet ? std::optional(vehicle) : errorClearFor_);
+            break;
+        }
+    }
+    lastErrors_ = errors;
+    const bool asked[] = {ctx.Requests.ReqCancSmplBnz, ctx.Requests.ReqCancSmplGas};
+    const sim::Fuel fuels[] = {sim::Fuel::Petrol, sim::Fuel::Gas};
+    for (std::size_t f = 0; f < 2; ++f) {
+        const qsizetype count = ecu.Samples(fuels[f]).size();
+        if (count < lastSamples_[f]) {
+            judge(f == 0 ? "petrol map samples" : "gas map samples", sampleCancelFor_[f]);
+        }
+        lastSamples_[f] = count;
+        if (asked[f] && !cancelAsked_[f]) {
+            sampleCancelFor_[f] = shownVehicle_;
+        }
+        cancelAsked_[f] = asked[f];
+    }
+}
+
+// One question per cause: a box's text does not come again unless a break or a line of
+// the installer's came between (answering the box is not one).
+void Run::TakeBoxLoop(const QString& prompt) {
+    if (prompt == lastBox_ && !boxFreed_ && !boxLoopTold_) {
+        boxLoopTold_ = true;
+        Violation("box-loop", "raised again with no break and no line of the installer's "
+                              "between: " +
+                                  QString(prompt).replace('\n', ' '));
+    }
+    lastBox_ = prompt;
+    boxFreed_ = false;
+}
+
 // What the installer chose: every byte a pending edit decides, as it stands; later
 // choices replace earlier ones.
 void Run::Observe(bool inBox) {
@@ -724,12 +1096,20 @@ void Run::Observe(bool inBox) {
         Violation("input-in-tick", driver_.ActsInTick()[actsInTick_]);
     }
     TakeInputDelays();
+    const ecudata::BreakCheck& check = driver_.Context().Images.Break;
+    if (!app::LinkUp(driver_.Context()) || check.serial != boxBreak_) {
+        boxBreak_ = check.serial;
+        boxFreed_ = true;
+    }
     TakeBoxes();
     TakeOffLine();
     TakeVehicle();
     TakeLeaningDropped();
     TakeCalibrationBackup();
     TakeChoices(inBox);
+    TakeErasures();
+    CheckLiveEmpty();
+    CheckSaved(inBox);
     TraceEcu();
 }
 
@@ -1001,8 +1381,8 @@ void Run::TraceEcu() {
 void Run::TakeLeaningDropped() {
     const app::ProgramContext& ctx = driver_.Context();
     const bool written = ctx.Images.SmagWritten.has_value();
-    if (smagWritten_ && !written && !leaningUnjudgedFrom_ &&
-        !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
+    // Renewed at every drop: a leaning write since an earlier mark judged the table again.
+    if (smagWritten_ && !written && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
         leaningUnjudgedFrom_ = driver_.Ecu().CommandLog().size();
     }
     smagWritten_ = written;
@@ -1041,6 +1421,7 @@ void Run::TakeBoxes() {
         Trace("box " + QString(prompt).replace('\n', ' '));
         const std::vector<int>& answers = driver_.Answers();
         const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
+        TakeBoxLoop(prompt);
         if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
             if (!ecuChanged_) {
                 Violation("asked-same-ecu", "asked about other settings where the ECU changed "
@@ -1053,6 +1434,13 @@ void Run::TakeBoxes() {
             askedSinceMove_ = askedSinceMove_ || yes;
             if (yes) {
                 AdoptChoices(moves_ % 2);
+                // So are the file queued for it, the clears and cancels made for it and
+                // still to go out.
+                for (std::optional<int>* madeFor :
+                     {&errorClearFor_, &sampleCancelFor_[0], &sampleCancelFor_[1]}) {
+                    *madeFor = *madeFor ? std::optional(moves_ % 2) : std::nullopt;
+                }
+                fileVehicle_ = fileVehicle_ ? std::optional(moves_ % 2) : std::nullopt;
             }
             if (!yes && !ecudata::EcuHasSmagTable(driver_.Context().Comm())) {
                 // No writes nothing into maybe another vehicle, its leaning table unreadable.
@@ -1266,6 +1654,8 @@ void Run::EndPhase() {
     CheckChosen("at quiescence");
     CheckNotCarried("at quiescence");
     CheckCaption("at quiescence");
+    CheckCylinders("at quiescence");
+    CheckErrorList("at quiescence");
     const std::size_t boxes = driver_.Boxes().size();
     driver_.Feed({"close"});
     if (!driver_.RunUntil([this] { return driver_.Window().IsUnloaded(); }, CloseBoundUsec)) {
@@ -1282,6 +1672,11 @@ RunResult Run::Play() {
     driver_.onPump = [this](int depth) { OnPump(depth); };
     driver_.onLoadStart = [this](const QString& path) { LoadStarted(path); };
     driver_.onLoadEnd = [this](const QString& path, bool done) { LoadEnded(path, done); };
+    driver_.onRecord = [this](const QString& record) {
+        if (started_) {
+            TakeRecordNow(record);
+        }
+    };
     // A box excuses what was chosen before it, also in the pump that raises it.
     driver_.onBox = [this] {
         if (started_) {
@@ -1294,6 +1689,9 @@ RunResult Run::Play() {
     } else {
         startUsec_ = driver_.NowUsec();
         started_ = true;
+        lastErrors_ = driver_.Ecu().ErrorBytes();
+        lastSamples_ = {driver_.Ecu().Samples(sim::Fuel::Petrol).size(),
+                        driver_.Ecu().Samples(sim::Fuel::Gas).size()};
         Trace("start");
         const double last = plan_.steps.empty() ? 0 : plan_.steps.back().atUsec;
         driver_.RunUntil(
@@ -1310,6 +1708,7 @@ RunResult Run::Play() {
     driver_.onLoadStart = nullptr;
     driver_.onLoadEnd = nullptr;
     driver_.onBox = nullptr;
+    driver_.onRecord = nullptr;
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     const Blocks saved = MemoryBlocks(driver_.Ecu().Saved());
     result_.dumpHash = HashOf(saved, HashOf(ram));

@@ -91,6 +91,9 @@ bool ProgramDriver::Start(double boundUsec, bool developerView) {
         }
         records_ << text;
         TakeRecord(text);
+        if (onRecord) {
+            onRecord(text);
+        }
     });
     WatchWaitsInTicks();
     boxWatch_ = std::make_unique<support::ScopedMsgBoxHandler>(

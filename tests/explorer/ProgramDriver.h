@@ -64,6 +64,9 @@ public:
     // Called as the program raises a box, before it is answered: what the installer did
     // up to then is looked at before the box, whatever else the same pump does after it.
     std::function<void()> onBox;
+    // Called with each record of the script as it is made, inside the line that makes it
+    // (a file dialog's answer before the program takes it).
+    std::function<void(const QString& record)> onRecord;
 
     // BIN/SetCom.ini written over the rig's quick link timings, when set before Start:
     // the program's shipped timings, for one.
