@@ -80,22 +80,41 @@ constexpr const char* ExcuseNames[] = {"off-line work",
                                        "other settings found, not written",
                                        "a box to answer first"};
 
+// A fixed text of the program's boxes, in both of its languages: the installer may have
+// switched to Italian.
+struct Said {
+    const char* english;
+    const char* italian;
+    bool In(const QString& prompt) const {
+        return prompt.contains(QString::fromUtf8(english)) ||
+               prompt.contains(QString::fromUtf8(italian));
+    }
+};
+
 // The boxes that excuse: their texts are the program's, fixed.
 struct ExcusingBox {
-    const char* text; // a part of the box's prompt
-    bool allBlocks;   // the box names no block: every value is excused
+    Said text;      // a part of the box's prompt
+    bool allBlocks; // the box names no block: every value is excused
     Excuse excuse;
     bool onNoOnly = false; // a question whose Yes writes what it names: only No excuses
 };
+constexpr Said OtherSettings = {"holds other settings than the one read before",
+                                "impostazioni diverse da quella letta prima"};
 constexpr ExcusingBox ExcusingBoxes[] = {
-    {"The ECU refuses the new values of", false, Excuse::NamedByBox},
-    {"Give these changes up", false, Excuse::GivenUp},
-    {"was not loaded completely", false, Excuse::NamedByBox},
-    {"Close the program without writing them", true, Excuse::NamedByBox},
-    {"was loaded off-line only", true, Excuse::OffLine},
-    {"have not been written to the ECU: the screen now shows the ECU's values", true,
+    {{"The ECU refuses the new values of", "La centralina rifiuta i nuovi valori di"},
+     false,
+     Excuse::NamedByBox},
+    {{"Give these changes up", "Rinunciare a queste modifiche"}, false, Excuse::GivenUp},
+    {{"was not loaded completely", "caricato completamente"}, false, Excuse::NamedByBox},
+    {{"Close the program without writing them", "programma senza scriverle"},
+     true,
+     Excuse::NamedByBox},
+    {{"was loaded off-line only", "caricato solo fuori linea"}, true, Excuse::OffLine},
+    {{"have not been written to the ECU: the screen now shows the ECU's values",
+      "lo schermo mostra ora i valori della centralina"},
+     true,
      Excuse::OffLine},
-    {"holds other settings than the one read before", true, Excuse::Declined, true},
+    {OtherSettings, true, Excuse::Declined, true},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -140,14 +159,15 @@ struct Load {
 };
 
 // The block names the boxes use, in the order of Blocks.
-constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
-                                         "Parameters, zone 3",
-                                         "Lambda emulation",
-                                         "Gas temperature compensation",
-                                         "Reducer temperature compensation",
-                                         "Reducer pressure compensation",
-                                         "Leaning on acceleration",
-                                         "Correction table"};
+constexpr Said BoxBlockNames[] = {
+    {"Parameters, zone 2", "Parametri, zona 2"},
+    {"Parameters, zone 3", "Parametri, zona 3"},
+    {"Lambda emulation", "Emulazione lambda"},
+    {"Gas temperature compensation", "Compensazione temperatura gas"},
+    {"Reducer temperature compensation", "Compensazione temperatura riduttore"},
+    {"Reducer pressure compensation", "Compensazione pressione riduttore"},
+    {"Leaning on acceleration", "Smagrimento in accelerazione"},
+    {"Correction table", "Tabella di correzione"}};
 
 struct Chosen {
     quint8 value;
@@ -198,6 +218,15 @@ struct EditInputs {
     bool operator==(const EditInputs&) const = default;
 };
 
+// What the table a moved model sends is worked out from, and the vehicle it is chosen for.
+struct ModelLook {
+    ecudata::ModRec points;
+    ecudata::TblCor table{};
+    bool pending = false;
+    int vehicle = 0;
+    bool operator==(const ModelLook&) const = default;
+};
+
 class Run {
 public:
     Run(const Plan& plan, const StallHandler& onStall)
@@ -227,6 +256,8 @@ private:
     void TakeCalibrationBackup();
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
+    bool DefaultSetQueued(const QString& record) const;
+    void FileChosen();
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
@@ -262,11 +293,13 @@ private:
     bool waitInTickTold_ = false;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
-    QString lastCombo_; // the combo of the last line run, if it chose on one
+    std::optional<ModelLook> lastModel_; // the model whose table was last taken
+    QString lastCombo_;                  // the combo of the last line run, if it chose on one
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false; // the last line run was File > Load
+    bool lastFileLoad_ = false; // the last line run was File > Load (or the Modeling page's Open)
+    bool lastFuelType_ = false; // the last line run was a click on the fuel type's option
     // Files the installer wrote over from a dialog for another kind of file (a recording
     // saved under a parameter file's name): the caption may still name them.
     QSet<QString> writtenOver_;
@@ -634,7 +667,7 @@ void Run::LoadEnded(const QString& path, bool done) {
 bool Run::ToldLoaded(const Load& load) {
     const auto& boxes = driver_.Boxes();
     for (std::size_t b = load.boxes; b < boxes.size(); ++b) {
-        if (boxes[b].prompt.contains(QLatin1String("not loaded"))) {
+        if (Said{"not loaded", "non è stato caricato"}.In(boxes[b].prompt)) {
             return false;
         }
     }
@@ -828,17 +861,15 @@ void Run::TakeAct(const QString& record) {
     } else if (record.startsWith(file) && !ForParamFiles(record)) {
         writtenOver_.insert(record.mid(file.size()).section('"', 0, 0));
     } else if (record.startsWith(file) && lastFileLoad_) {
-        Forget([](int, int, const Chosen&) { return true; });
-        // The installer sends a file to this vehicle; with none read (off-line, or no
-        // earlier read to compare with), to the ECU answering once the link is up.
-        const app::ProgramContext& ctx = driver_.Context();
-        const ecudata::BreakCheck& check = ctx.Images.Break;
-        fileVehicle_ = shownVehicle_;
-        fileAnyEcu_ = ctx.OffLineMode || ctx.OffLineRequest || (check.checking && !check.compare) ||
-                      !ctx.Images.Blocks.SettingsRead();
+        FileChosen();
+    }
+    if (DefaultSetQueued(record)) {
+        FileChosen();
     }
     if (record.startsWith(QLatin1String("command: "))) {
-        lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
+        lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
+                        record.contains(QLatin1String("click CmdModOpen"));
+        lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
         // The calibration's own buttons choose nothing: what they store or put back is the
         // calibration's.
         const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
@@ -852,6 +883,26 @@ void Run::TakeAct(const QString& record) {
         acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
+}
+
+// A default set queued without a file dialog, as File > Load queues a file: by the reset
+// dialog's LPG or CNG, or by the fuel type's option answered Yes.
+bool Run::DefaultSetQueued(const QString& record) const {
+    return record.startsWith(QLatin1String("command: click FrmResetParam.CmdTipoALim(0)")) ||
+           record.startsWith(QLatin1String("command: click FrmResetParam.CmdTipoALim(1)")) ||
+           (lastFuelType_ && record == QLatin1String("box answered: Yes"));
+}
+
+// A parameter file queued replaces every choice made before it.
+void Run::FileChosen() {
+    Forget([](int, int, const Chosen&) { return true; });
+    // The installer sends a file to this vehicle; with none read (off-line, or no
+    // earlier read to compare with), to the ECU answering once the link is up.
+    const app::ProgramContext& ctx = driver_.Context();
+    const ecudata::BreakCheck& check = ctx.Images.Break;
+    fileVehicle_ = shownVehicle_;
+    fileAnyEcu_ = ctx.OffLineMode || ctx.OffLineRequest || (check.checking && !check.compare) ||
+                  !ctx.Images.Blocks.SettingsRead();
 }
 
 void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
@@ -911,7 +962,12 @@ void Run::TakeChoices(bool inBox) {
     lineRan_ = lineRan_ && !ended;
     // A model the installer moved sends a table worked out from it: its cells are chosen
     // for the vehicle the pages show.
-    if (lineRan) {
+    // Worked out again only when the model or the vehicle moved: a line of the installer's
+    // may wait a while (a row awaiting a calibration's end), and the table is costly.
+    const ModelLook model{ctx.Images.ModPoints, ctx.Images.TblCorEdit,
+                          ctx.Requests.ModWriteCountdown > 0, shownVehicle_};
+    if (lineRan && model != lastModel_) {
+        lastModel_ = model;
         const QByteArray table = ModelTableBytes(ctx);
         for (int i = 0; i < table.size(); ++i) {
             chosenFor_[shownVehicle_][std::size_t(ecudata::EditBlock::Correction)][i].insert(
@@ -1041,7 +1097,7 @@ void Run::TakeBoxes() {
         Trace("box " + QString(prompt).replace('\n', ' '));
         const std::vector<int>& answers = driver_.Answers();
         const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
-        if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
+        if (OtherSettings.In(prompt)) {
             if (!ecuChanged_) {
                 Violation("asked-same-ecu", "asked about other settings where the ECU changed "
                                             "nothing under the program: " +
@@ -1068,12 +1124,12 @@ void Run::TakeBoxes() {
             }
         }
         for (const ExcusingBox& excusing : ExcusingBoxes) {
-            if (!prompt.contains(QLatin1String(excusing.text)) || (excusing.onNoOnly && yes)) {
+            if (!excusing.text.In(prompt) || (excusing.onNoOnly && yes)) {
                 continue;
             }
             bool named = false;
             for (int b = 0; b < 8; ++b) {
-                if (excusing.allBlocks || prompt.contains(QLatin1String(BoxBlockNames[b]))) {
+                if (excusing.allBlocks || BoxBlockNames[b].In(prompt)) {
                     ExcuseBlock(b, excusing.excuse);
                     named = true;
                 }
