@@ -8,6 +8,7 @@
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
+#include "link/Frames.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 #include "support/MessageBox.h"
@@ -264,6 +265,7 @@ private:
     void ExcuseBlock(int block, Excuse excuse);
     bool LeaningUnjudged();
     void TakeLeaningDropped();
+    void TakeFlashed();
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -316,6 +318,7 @@ private:
     // that put back a byte the ECU does not change by itself. Until then no question of
     // other settings has cause.
     bool ecuChanged_ = false;
+    qsizetype commandsSeen_ = 0; // the ECU's commands looked at for a flash erase
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
@@ -335,6 +338,9 @@ private:
     std::array<std::set<int>, 8> chosenSinceMove_;
     bool askedSinceMove_ = false;
     bool calibratedSinceMove_ = false;
+    // The installer switched the fuel (the General page's logo) on the ECU answering since
+    // the last move: the fuel asked of it in zone 2 is the installer's.
+    bool fuelSwitchedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
@@ -487,6 +493,7 @@ void Run::MoveCable(bool vanish) {
         ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
+    fuelSwitchedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
     calibrationStartedSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
@@ -513,6 +520,9 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             // A calibration ends with the ECU on petrol and its lambda emulation as it found it.
+            if (fuelSwitchedSinceMove_ && b == 0 && i == sim::kZ2ModeReq) {
+                continue;
+            }
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
                 continue;
             }
@@ -628,8 +638,8 @@ void Run::LoadStarted(const QString& path) {
     load.boxes = driver_.Boxes().size();
     const app::ProgramContext& ctx = driver_.Context();
     load.correctionOnly = ctx.ParamNoSend != 0;
-    load.switchesFuel =
-        ctx.Images.Mem2Data.FuelState == FuelChangingOver || ctx.ParamFileSwitchedFuel;
+    load.switchesFuel = ctx.Images.Mem2Data.FuelState == FuelChangingOver ||
+                        ctx.ParamFileSwitchedFuel || ctx.Requests.ReqSwitchFuelMode > 0;
     loads_.push_back(load);
 }
 
@@ -761,6 +771,7 @@ void Run::Observe(bool inBox) {
     TakeOffLine();
     TakeVehicle();
     TakeLeaningDropped();
+    TakeFlashed();
     TakeCalibrationBackup();
     TakeChoices(inBox);
     TraceEcu();
@@ -870,6 +881,13 @@ void Run::TakeAct(const QString& record) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
                         record.contains(QLatin1String("click CmdModOpen"));
         lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
+        // A fuel switch asked while a load is under way goes to the ECU after or beside it.
+        if (record.contains(QLatin1String("click ImgLogo"))) {
+            fuelSwitchedSinceMove_ = true;
+            for (Load& load : loads_) {
+                load.switchesFuel = true;
+            }
+        }
         // The calibration's own buttons choose nothing: what they store or put back is the
         // calibration's.
         const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
@@ -1054,6 +1072,17 @@ void Run::TraceEcu() {
 // Another ECU found after a break: the program drops the leaning table it wrote to the one
 // before and shows the default set, as for an ECU never written. An ECU with no leaning
 // table to read holds what it holds, unknown to the program until it writes one.
+// A firmware update erases and writes the ECU's flash, then writes the installation back
+// with the new firmware's fix-ups: the ECU may then hold other settings than the program read.
+void Run::TakeFlashed() {
+    const QList<quint8>& commands = driver_.Ecu().CommandLog();
+    if (commands.mid(std::min(commandsSeen_, commands.size()))
+            .contains(quint8(comm::CMD_ERASE_FLASH))) {
+        ecuChanged_ = true;
+    }
+    commandsSeen_ = commands.size();
+}
+
 void Run::TakeLeaningDropped() {
     const app::ProgramContext& ctx = driver_.Context();
     const bool written = ctx.Images.SmagWritten.has_value();
