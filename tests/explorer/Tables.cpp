@@ -225,10 +225,14 @@ QStringList Breakpoint(Prng& r) {
     return lines;
 }
 
-// An error the ECU has raised, its list opened from the General page and cleared.
+// An error the ECU has raised, its list opened from the General page and cleared. The long
+// waits of these rows pause the queue before they look (a look goes over every control at
+// every turn of the event loop): the error is read some 8 s on, a calibration's result
+// comes some 55 s on, an update ends some 23 s on.
 QStringList ErrorsCleared(Prng&) {
     return {"engine error 3 1",
-            "until CmdErrInj visible 1 15000",
+            "wait 6000",
+            "until CmdErrInj visible 1 10000",
             "click CmdErrInj",
             "until FrmErrEcu visible 1 2000",
             "click FrmErrEcu.CmdErrInjCanc",
@@ -245,7 +249,8 @@ QStringList CalibrationRun(Prng&) {
             "engine set reducer 60",
             "click CmdCalStart",
             "until CmdCalStart enabled 0 2000",
-            "until CmdCalStart enabled 1 90000",
+            "wait 40000",
+            "until CmdCalStart enabled 1 50000",
             "click CmdCalStart",
             "until CmdCalStart enabled 1 20000",
             "engine set animate 1"};
@@ -266,7 +271,8 @@ QStringList UpdateRun(Prng&) {
             "until FrmUpdate.CmdUpdate enabled 1 10000",
             "click FrmUpdate.CmdUpdate",
             "until FrmUpdate.CmdUpdate visible 0 10000",
-            "until FrmUpdate.CmdEsc visible 1 90000",
+            "wait 15000",
+            "until FrmUpdate.CmdEsc visible 1 75000",
             "click FrmUpdate.CmdEsc",
             "engine set key 1",
             "engine set animate 1"};
