@@ -107,22 +107,41 @@ constexpr const char* ExcuseNames[] = {"off-line work",
                                        "other settings found, not written",
                                        "a box to answer first"};
 
+// A fixed text of the program's boxes, in both of its languages: the installer may have
+// switched to Italian.
+struct Said {
+    const char* english;
+    const char* italian;
+    bool In(const QString& prompt) const {
+        return prompt.contains(QString::fromUtf8(english)) ||
+               prompt.contains(QString::fromUtf8(italian));
+    }
+};
+
 // The boxes that excuse: their texts are the program's, fixed.
 struct ExcusingBox {
-    const char* text; // a part of the box's prompt
-    bool allBlocks;   // the box names no block: every value is excused
+    Said text;      // a part of the box's prompt
+    bool allBlocks; // the box names no block: every value is excused
     Excuse excuse;
     bool onNoOnly = false; // a question whose Yes writes what it names: only No excuses
 };
+constexpr Said OtherSettings = {"holds other settings than the one read before",
+                                "impostazioni diverse da quella letta prima"};
 constexpr ExcusingBox ExcusingBoxes[] = {
-    {"The ECU refuses the new values of", false, Excuse::NamedByBox},
-    {"Give these changes up", false, Excuse::GivenUp},
-    {"was not loaded completely", false, Excuse::NamedByBox},
-    {"Close the program without writing them", true, Excuse::NamedByBox},
-    {"was loaded off-line only", true, Excuse::OffLine},
-    {"have not been written to the ECU: the screen now shows the ECU's values", true,
+    {{"The ECU refuses the new values of", "La centralina rifiuta i nuovi valori di"},
+     false,
+     Excuse::NamedByBox},
+    {{"Give these changes up", "Rinunciare a queste modifiche"}, false, Excuse::GivenUp},
+    {{"was not loaded completely", "caricato completamente"}, false, Excuse::NamedByBox},
+    {{"Close the program without writing them", "programma senza scriverle"},
+     true,
+     Excuse::NamedByBox},
+    {{"was loaded off-line only", "caricato solo fuori linea"}, true, Excuse::OffLine},
+    {{"have not been written to the ECU: the screen now shows the ECU's values",
+      "lo schermo mostra ora i valori della centralina"},
+     true,
      Excuse::OffLine},
-    {"holds other settings than the one read before", true, Excuse::Declined, true},
+    {OtherSettings, true, Excuse::Declined, true},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -167,14 +186,15 @@ struct Load {
 };
 
 // The block names the boxes use, in the order of Blocks.
-constexpr const char* BoxBlockNames[] = {"Parameters, zone 2",
-                                         "Parameters, zone 3",
-                                         "Lambda emulation",
-                                         "Gas temperature compensation",
-                                         "Reducer temperature compensation",
-                                         "Reducer pressure compensation",
-                                         "Leaning on acceleration",
-                                         "Correction table"};
+constexpr Said BoxBlockNames[] = {
+    {"Parameters, zone 2", "Parametri, zona 2"},
+    {"Parameters, zone 3", "Parametri, zona 3"},
+    {"Lambda emulation", "Emulazione lambda"},
+    {"Gas temperature compensation", "Compensazione temperatura gas"},
+    {"Reducer temperature compensation", "Compensazione temperatura riduttore"},
+    {"Reducer pressure compensation", "Compensazione pressione riduttore"},
+    {"Leaning on acceleration", "Smagrimento in accelerazione"},
+    {"Correction table", "Tabella di correzione"}};
 
 struct Chosen {
     quint8 value;
@@ -225,6 +245,15 @@ struct EditInputs {
     bool operator==(const EditInputs&) const = default;
 };
 
+// What the table a moved model sends is worked out from, and the vehicle it is chosen for.
+struct ModelLook {
+    ecudata::ModRec points;
+    ecudata::TblCor table{};
+    bool pending = false;
+    int vehicle = 0;
+    bool operator==(const ModelLook&) const = default;
+};
+
 class Run {
 public:
     Run(const Plan& plan, const StallHandler& onStall)
@@ -254,12 +283,15 @@ private:
     void TakeCalibrationBackup();
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
+    bool DefaultSetQueued(const QString& record) const;
+    void FileChosen();
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
     void ExcuseBlock(int block, Excuse excuse);
     bool LeaningUnjudged();
     void TakeLeaningDropped();
+    void TakeFlashed();
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -299,11 +331,13 @@ private:
     bool waitInTickTold_ = false;
     std::size_t boxes_ = 0;
     std::optional<EditInputs> editInputs_;
-    QString lastCombo_; // the combo of the last line run, if it chose on one
+    std::optional<ModelLook> lastModel_; // the model whose table was last taken
+    QString lastCombo_;                  // the combo of the last line run, if it chose on one
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false; // the last line run was File > Load
+    bool lastFileLoad_ = false; // the last line run was File > Load (or the Modeling page's Open)
+    bool lastFuelType_ = false; // the last line run was a click on the fuel type's option
     // Files the installer wrote over from a dialog for another kind of file (a recording
     // saved under a parameter file's name): the caption may still name them.
     QSet<QString> writtenOver_;
@@ -320,6 +354,7 @@ private:
     // that put back a byte the ECU does not change by itself. Until then no question of
     // other settings has cause.
     bool ecuChanged_ = false;
+    qsizetype commandsSeen_ = 0; // the ECU's commands looked at for a flash erase
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
@@ -339,6 +374,9 @@ private:
     std::array<std::set<int>, 8> chosenSinceMove_;
     bool askedSinceMove_ = false;
     bool calibratedSinceMove_ = false;
+    // The installer switched the fuel (the General page's logo) on the ECU answering since
+    // the last move: the fuel asked of it in zone 2 is the installer's.
+    bool fuelSwitchedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
@@ -529,6 +567,7 @@ void Run::MoveCable(bool vanish) {
         ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
+    fuelSwitchedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
     calibrationStartedSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
@@ -555,6 +594,9 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             // A calibration ends with the ECU on petrol and its lambda emulation as it found it.
+            if (fuelSwitchedSinceMove_ && b == 0 && i == sim::kZ2ModeReq) {
+                continue;
+            }
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
                 continue;
             }
@@ -670,8 +712,8 @@ void Run::LoadStarted(const QString& path) {
     load.boxes = driver_.Boxes().size();
     const app::ProgramContext& ctx = driver_.Context();
     load.correctionOnly = ctx.ParamNoSend != 0;
-    load.switchesFuel =
-        ctx.Images.Mem2Data.FuelState == FuelChangingOver || ctx.ParamFileSwitchedFuel;
+    load.switchesFuel = ctx.Images.Mem2Data.FuelState == FuelChangingOver ||
+                        ctx.ParamFileSwitchedFuel || ctx.Requests.ReqSwitchFuelMode > 0;
     loads_.push_back(load);
 }
 
@@ -709,7 +751,7 @@ void Run::LoadEnded(const QString& path, bool done) {
 bool Run::ToldLoaded(const Load& load) {
     const auto& boxes = driver_.Boxes();
     for (std::size_t b = load.boxes; b < boxes.size(); ++b) {
-        if (boxes[b].prompt.contains(QLatin1String("not loaded"))) {
+        if (Said{"not loaded", "non è stato caricato"}.In(boxes[b].prompt)) {
             return false;
         }
     }
@@ -1105,6 +1147,7 @@ void Run::Observe(bool inBox) {
     TakeOffLine();
     TakeVehicle();
     TakeLeaningDropped();
+    TakeFlashed();
     TakeCalibrationBackup();
     TakeChoices(inBox);
     TakeErasures();
@@ -1208,17 +1251,22 @@ void Run::TakeAct(const QString& record) {
     } else if (record.startsWith(file) && !ForParamFiles(record)) {
         writtenOver_.insert(record.mid(file.size()).section('"', 0, 0));
     } else if (record.startsWith(file) && lastFileLoad_) {
-        Forget([](int, int, const Chosen&) { return true; });
-        // The installer sends a file to this vehicle; with none read (off-line, or no
-        // earlier read to compare with), to the ECU answering once the link is up.
-        const app::ProgramContext& ctx = driver_.Context();
-        const ecudata::BreakCheck& check = ctx.Images.Break;
-        fileVehicle_ = shownVehicle_;
-        fileAnyEcu_ = ctx.OffLineMode || ctx.OffLineRequest || (check.checking && !check.compare) ||
-                      !ctx.Images.Blocks.SettingsRead();
+        FileChosen();
+    }
+    if (DefaultSetQueued(record)) {
+        FileChosen();
     }
     if (record.startsWith(QLatin1String("command: "))) {
-        lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf"));
+        lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
+                        record.contains(QLatin1String("click CmdModOpen"));
+        lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
+        // A fuel switch asked while a load is under way goes to the ECU after or beside it.
+        if (record.contains(QLatin1String("click ImgLogo"))) {
+            fuelSwitchedSinceMove_ = true;
+            for (Load& load : loads_) {
+                load.switchesFuel = true;
+            }
+        }
         // The calibration's own buttons choose nothing: what they store or put back is the
         // calibration's.
         const bool calibrationButton = record.contains(QLatin1String("click CmdCal"));
@@ -1232,6 +1280,26 @@ void Run::TakeAct(const QString& record) {
         acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
+}
+
+// A default set queued without a file dialog, as File > Load queues a file: by the reset
+// dialog's LPG or CNG, or by the fuel type's option answered Yes.
+bool Run::DefaultSetQueued(const QString& record) const {
+    return record.startsWith(QLatin1String("command: click FrmResetParam.CmdTipoALim(0)")) ||
+           record.startsWith(QLatin1String("command: click FrmResetParam.CmdTipoALim(1)")) ||
+           (lastFuelType_ && record == QLatin1String("box answered: Yes"));
+}
+
+// A parameter file queued replaces every choice made before it.
+void Run::FileChosen() {
+    Forget([](int, int, const Chosen&) { return true; });
+    // The installer sends a file to this vehicle; with none read (off-line, or no
+    // earlier read to compare with), to the ECU answering once the link is up.
+    const app::ProgramContext& ctx = driver_.Context();
+    const ecudata::BreakCheck& check = ctx.Images.Break;
+    fileVehicle_ = shownVehicle_;
+    fileAnyEcu_ = ctx.OffLineMode || ctx.OffLineRequest || (check.checking && !check.compare) ||
+                  !ctx.Images.Blocks.SettingsRead();
 }
 
 void Run::Forget(const std::function<bool(int, int, const Chosen&)>& replaced) {
@@ -1291,7 +1359,12 @@ void Run::TakeChoices(bool inBox) {
     lineRan_ = lineRan_ && !ended;
     // A model the installer moved sends a table worked out from it: its cells are chosen
     // for the vehicle the pages show.
-    if (lineRan) {
+    // Worked out again only when the model or the vehicle moved: a line of the installer's
+    // may wait a while (a row awaiting a calibration's end), and the table is costly.
+    const ModelLook model{ctx.Images.ModPoints, ctx.Images.TblCorEdit,
+                          ctx.Requests.ModWriteCountdown > 0, shownVehicle_};
+    if (lineRan && model != lastModel_) {
+        lastModel_ = model;
         const QByteArray table = ModelTableBytes(ctx);
         for (int i = 0; i < table.size(); ++i) {
             chosenFor_[shownVehicle_][std::size_t(ecudata::EditBlock::Correction)][i].insert(
@@ -1378,6 +1451,17 @@ void Run::TraceEcu() {
 // Another ECU found after a break: the program drops the leaning table it wrote to the one
 // before and shows the default set, as for an ECU never written. An ECU with no leaning
 // table to read holds what it holds, unknown to the program until it writes one.
+// A firmware update erases and writes the ECU's flash, then writes the installation back
+// with the new firmware's fix-ups: the ECU may then hold other settings than the program read.
+void Run::TakeFlashed() {
+    const QList<quint8>& commands = driver_.Ecu().CommandLog();
+    if (commands.mid(std::min(commandsSeen_, commands.size()))
+            .contains(quint8(comm::CMD_ERASE_FLASH))) {
+        ecuChanged_ = true;
+    }
+    commandsSeen_ = commands.size();
+}
+
 void Run::TakeLeaningDropped() {
     const app::ProgramContext& ctx = driver_.Context();
     const bool written = ctx.Images.SmagWritten.has_value();
@@ -1422,7 +1506,7 @@ void Run::TakeBoxes() {
         const std::vector<int>& answers = driver_.Answers();
         const bool yes = boxes_ < answers.size() && answers[boxes_] == support::vbYes;
         TakeBoxLoop(prompt);
-        if (prompt.contains(QLatin1String("holds other settings than the one read before"))) {
+        if (OtherSettings.In(prompt)) {
             if (!ecuChanged_) {
                 Violation("asked-same-ecu", "asked about other settings where the ECU changed "
                                             "nothing under the program: " +
@@ -1456,12 +1540,12 @@ void Run::TakeBoxes() {
             }
         }
         for (const ExcusingBox& excusing : ExcusingBoxes) {
-            if (!prompt.contains(QLatin1String(excusing.text)) || (excusing.onNoOnly && yes)) {
+            if (!excusing.text.In(prompt) || (excusing.onNoOnly && yes)) {
                 continue;
             }
             bool named = false;
             for (int b = 0; b < 8; ++b) {
-                if (excusing.allBlocks || prompt.contains(QLatin1String(BoxBlockNames[b]))) {
+                if (excusing.allBlocks || BoxBlockNames[b].In(prompt)) {
                     ExcuseBlock(b, excusing.excuse);
                     named = true;
                 }

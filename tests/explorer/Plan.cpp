@@ -45,7 +45,7 @@ Plan DrawPlan(std::uint64_t seed, int steps) {
             step.row = row.name;
             step.fault = row.draw(r);
         } else {
-            const ActionRow& row = ActionTable()[r.Range(0, int(ActionTable().size()) - 1)];
+            const ActionRow& row = DrawAction(r);
             step.row = row.name;
             const QStringList lines = row.lines(r);
             step.lines = Reach(row, screen) + lines;

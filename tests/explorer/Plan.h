@@ -12,7 +12,8 @@
 //     step 1300000 fault noise noise cmd=17 count=1 value=3
 //     step 2000000 fault power power
 //
-// "$TREE" in a line stands for the run's application folder.
+// "$TREE" in a line stands for the run's application folder; a line "engine CONTROL" is an
+// act on the vehicle (ProgramDriver::Feed).
 
 #include <QString>
 #include <QStringList>

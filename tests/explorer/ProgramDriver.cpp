@@ -2,6 +2,7 @@
 
 #include "calibration/TaraRun.h"
 #include "script/ScriptWords.h"
+#include "sim/Control.h"
 #include "support/Clock.h"
 
 #include <QApplication>
@@ -188,21 +189,49 @@ void ProgramDriver::Pump() {
     if (rigPump_) {
         rigPump_();
     }
+    if (!held_.empty()) {
+        Release();
+    }
     if (onPump) {
         onPump(support::WaitDepth());
     }
 }
 
 void ProgramDriver::Feed(const QStringList& lines) {
-    QStringList fed;
     for (QString line : lines) {
-        fed << line.replace("$TREE", Tree());
-        fed_.push_back({fed.back(), script::ActsAsInput(fed.back())});
+        held_.push_back(line.replace("$TREE", Tree()));
+    }
+    Release();
+}
+
+// The script's lines up to the next engine line go to the runner; the engine line is
+// taken once they have all been carried out.
+void ProgramDriver::Release() {
+    static const QString engine = QStringLiteral("engine ");
+    QStringList fed;
+    while (!held_.empty()) {
+        const QString line = held_.front();
+        if (line.startsWith(engine)) {
+            if (!fed_.empty() || !fed.isEmpty()) {
+                break;
+            }
+            QString why;
+            const bool taken = sim::ApplyControlLine(Ecu(), line.mid(engine.size()), &why);
+            // Recorded apart from the script's lines: it chooses nothing in the program.
+            records_ << (taken ? line : line + " refused (" + why + ")");
+            held_.pop_front();
+            continue;
+        }
+        fed << line;
+        fed_.push_back({line, script::ActsAsInput(line)});
         if (fed_.size() == 1) {
             Due(fed_.front());
         }
+        held_.pop_front();
     }
-    script_->Enqueue(fed);
+    if (!fed.isEmpty()) {
+        script_->Enqueue(fed);
+    }
 }
 
 bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boundUsec) {

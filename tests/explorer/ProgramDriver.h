@@ -50,8 +50,11 @@ public:
     bool Start(double boundUsec, bool developerView);
 
     // Queued for the script runner, which takes them where it would take a user's line.
+    // A line "engine CONTROL" is the installer's act on the vehicle (the key, the engine's
+    // speed), in the simulator's control form ("engine set key 0"): it is taken once every
+    // line fed before it has been carried out, and the lines after it wait for it.
     void Feed(const QStringList& lines);
-    bool ScriptIdle() const { return script_ && script_->Idle(); }
+    bool ScriptIdle() const { return script_ && script_->Idle() && held_.empty(); }
 
     // Called at every pump of simulated time, inside the program's waits too, with the
     // depth of waits under way (1: none of the program's).
@@ -91,7 +94,8 @@ public:
     }
     // The button each of those boxes got, in the same order.
     const std::vector<int>& Answers() const { return answers_; }
-    // What the script recorded: lines run or refused, answers given.
+    // What the script recorded: lines run or refused, answers given; and the engine lines
+    // taken (as fed, or with " refused (why)").
     const QStringList& Records() const { return records_; }
     // The lines acting as the installer's input that ran inside a tick of the program's
     // timers: none may.
@@ -111,6 +115,7 @@ private:
     };
 
     void Pump();
+    void Release();
     void WatchLoads();
     void WatchWaitsInTicks();
     void TakeRecord(const QString& text);
@@ -127,6 +132,7 @@ private:
     std::vector<int> answers_;
     QStringList actsInTick_;
     std::deque<Fed> fed_;
+    std::deque<QString> held_; // behind an engine line still to be taken
     std::vector<InputDelay> inputDelays_;
     std::optional<QString> firstWaitInTick_;
     std::function<void()> rigPump_;

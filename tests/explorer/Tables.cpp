@@ -130,6 +130,154 @@ QStringList Viewer(Prng& r) {
     return lines << "close FrmView";
 }
 
+// The Map page (the developer view): a band chosen clears the ECU's samples and writes its
+// edges to zone 3; a map saved, or one opened (a map file only opens off line).
+QStringList MapFile(Prng& r) {
+    const QString file = r.Percent(50) ? "$TREE/a.map" : "$TREE/b.map";
+    return {QStringLiteral("file \"%1\"").arg(file),
+            r.Percent(50) ? "click CmdMapSave" : "click CmdMapOpen"};
+}
+
+// A model opened from a parameter file (asked first), saved as one, or the default set's
+// table queued by the Modeling page's reset (asked first).
+QStringList ModelFile(Prng& r) {
+    switch (r.Range(0, 2)) {
+    case 0:
+        return {Answer(r), ParamFile(r), "click CmdModOpen"};
+    case 1:
+        return {r.Percent(50) ? "file \"$TREE/P1.var\"" : "file \"$TREE/P2.var\"",
+                "click CmdModSave"};
+    default:
+        return {Answer(r), "click CmdReset"};
+    }
+}
+
+// The reference line's slope stepped; the page reads the ECU's table again as it is shown,
+// its editors disabled meanwhile.
+QStringList ModelSlope(Prng& r) {
+    const char* button = r.Percent(50) ? "click CmdAlfaUp" : "click CmdAlfaDown";
+    QStringList lines{"until CmdAlfaUp enabled 1 3000"};
+    for (int n = r.Range(1, 3); n > 0; --n) {
+        lines << button;
+    }
+    return lines;
+}
+
+// The reset dialog of the Configuration page: the LPG or CNG default set queued, or the
+// dialog left; now and then a value chosen at once after the set is queued.
+QStringList ResetDialog(Prng& r) {
+    static const char* const leaves[] = {
+        "click FrmResetParam.CmdTipoALim(0)", "click FrmResetParam.CmdTipoALim(1)",
+        "click FrmResetParam.CmdTipoALim(2)", "close FrmResetParam"};
+    const int leave = r.Range(0, 3);
+    QStringList lines{"click CmdReserVar", leaves[leave]};
+    if (leave < 2 && r.Percent(30)) {
+        lines << Choose("CmbSwtchTemp", r, 11);
+    }
+    return lines;
+}
+
+// The fuel type's option: Yes queues that fuel's default set, No writes the type alone.
+QStringList FuelType(Prng& r) {
+    return {Answer(r), QStringLiteral("click OptTypFuel(%1)").arg(r.Range(0, 1))};
+}
+
+// One of the expert dialog's combos. Its button shows in the developer view; the hot key
+// and the password switch it on or off.
+QStringList ExpertCombo(Prng& r) {
+    struct Box {
+        const char* name;
+        int items;
+    };
+    static const Box combos[] = {{"CmbRpmLow", 5},       {"CmbRpmHight", 5}, {"CmbMaxPowerSoh", 7},
+                                 {"CmbTInjMaxPower", 5}, {"CmbIsteresi", 6}, {"CmbTypSensTemp", 3}};
+    const Box& combo = combos[r.Range(0, 5)];
+    QStringList lines;
+    if (r.Percent(50)) {
+        lines << "input \"KOLT5829\""
+              << "key FrmLX735 Ctrl+Alt+Shift+E";
+    }
+    return lines << "click CmdExpert(0)"
+                 << QStringLiteral("choose FrmSetExpert.%1 %2")
+                        .arg(QLatin1String(combo.name))
+                        .arg(r.Range(0, combo.items - 1))
+                 << "close FrmSetExpert";
+}
+
+// An injector's mode in the injector dialog (the first injector's is fixed).
+QStringList InjectorMode(Prng& r) {
+    return {
+        "click CmdTpyInj",
+        QStringLiteral("choose FrmInjSet.CmbSelect(%1) %2").arg(r.Range(1, 3)).arg(r.Range(0, 2)),
+        "close FrmInjSet"};
+}
+
+// A breakpoint of the Lambda page's table, an rpm or a pressure, stepped with the keypad.
+QStringList Breakpoint(Prng& r) {
+    const bool rpm = r.Percent(50);
+    const char* grid = rpm ? "GrdRpm" : "GrdBar";
+    QStringList lines{rpm ? QStringLiteral("click GrdRpm 0 %1").arg(r.Range(0, 11))
+                          : QStringLiteral("click GrdBar %1 0").arg(r.Range(0, 3))};
+    const char* key = r.Percent(50) ? "KP_Add" : "KP_Subtract";
+    for (int n = r.Range(1, 3); n > 0; --n) {
+        lines << QStringLiteral("key %1 %2").arg(QLatin1String(grid), QLatin1String(key));
+    }
+    return lines;
+}
+
+// An error the ECU has raised, its list opened from the General page and cleared. The long
+// waits of these rows pause the queue before they look (a look goes over every control at
+// every turn of the event loop): the error is read some 8 s on, a calibration's result
+// comes some 55 s on, an update ends some 23 s on.
+QStringList ErrorsCleared(Prng&) {
+    return {"engine error 3 1",
+            "wait 6000",
+            "until CmdErrInj visible 1 10000",
+            "click CmdErrInj",
+            "until FrmErrEcu visible 1 2000",
+            "click FrmErrEcu.CmdErrInjCanc",
+            "close FrmErrEcu"};
+}
+
+// A whole calibration on an engine held at a steady 2200 rpm, warm: Start, the run awaited
+// to its end (Start is offered again at its result, some 55 s on, or once it has stopped),
+// then Start again, which stores the result (or, after a stop, tries once more), awaited
+// as well; the drive cycle goes on after it.
+QStringList CalibrationRun(Prng&) {
+    return {"engine set rpm 2200",
+            "engine set petrol 3.0",
+            "engine set reducer 60",
+            "click CmdCalStart",
+            "until CmdCalStart enabled 0 2000",
+            "wait 40000",
+            "until CmdCalStart enabled 1 50000",
+            "click CmdCalStart",
+            "until CmdCalStart enabled 1 20000",
+            "engine set animate 1"};
+}
+
+// A firmware update carried to its end, the engine stopped and the key off as it asks:
+// from the About box, Next (ready), Next (the backup read, the flash written and the backup
+// written back; Next hidden until the end, Esc shown at it), then the window left by Esc;
+// the key on and the engine running after.
+QStringList UpdateRun(Prng&) {
+    return {"engine set rpm 0",
+            "engine set key 0",
+            "click MnuInfoAbout",
+            "until FrmStartUp.CmdUpdateFrm visible 1 2000",
+            "click FrmStartUp.CmdUpdateFrm",
+            "until FrmUpdate exists 1 5000",
+            "click FrmUpdate.CmdUpdate",
+            "until FrmUpdate.CmdUpdate enabled 1 10000",
+            "click FrmUpdate.CmdUpdate",
+            "until FrmUpdate.CmdUpdate visible 0 10000",
+            "wait 15000",
+            "until FrmUpdate.CmdEsc visible 1 75000",
+            "click FrmUpdate.CmdEsc",
+            "engine set key 1",
+            "engine set animate 1"};
+}
+
 } // namespace
 
 const std::vector<ActionRow>& ActionTable() {
@@ -226,8 +374,55 @@ const std::vector<ActionRow>& ActionTable() {
          }},
         {"page", AnyPage, NoBlock, false,
          [](Prng& r) { return QStringList{QStringLiteral("tab SstMain %1").arg(r.Range(0, 5))}; }},
+        {"map.acquire", 5, NoBlock, false,
+         [](Prng&) { return QStringList{"click ChkAbilAcqVacum"}; }, Occasional},
+        {"map.band", 5, Mem3, false, [](Prng& r) { return QStringList{Choose("CmbShoRpm", r, 4)}; },
+         Occasional},
+        {"map.read", 5, NoBlock, false, [](Prng&) { return QStringList{"click CmdMapRead"}; },
+         Occasional},
+        {"map.clear", 5, NoBlock, false,
+         [](Prng& r) {
+             return QStringList{r.Percent(50) ? "click CmdMapClrGas" : "click CmdMapClrPet"};
+         },
+         Occasional},
+        {"map.file", 5, NoBlock, false, MapFile, Occasional},
+        {"modeling.file", 3, AllBlocks, false, ModelFile, Occasional},
+        {"modeling.slope", 3, Correction, false, ModelSlope, Occasional},
+        {"reset.dialog", 1, AllBlocks, false, ResetDialog, Occasional},
+        {"fuel.switch", 0, Mem2, false, [](Prng&) { return QStringList{"click ImgLogo"}; },
+         Occasional},
+        {"fuel.type", 1, AllBlocks, false, FuelType, Occasional},
+        {"language", AnyPage, NoBlock, false,
+         [](Prng& r) {
+             return QStringList{QStringLiteral("click MnuLngT(%1)").arg(r.Range(0, 1))};
+         },
+         Occasional},
+        {"dialog.expert-combo", 1, Mem2 | Mem3, false, ExpertCombo, Occasional},
+        {"dialog.injector-mode", 1, Mem2 | Mem3, false, InjectorMode, Occasional},
+        {"lambda.breakpoint", 4, Emula, false, Breakpoint, Occasional},
+        {"errors.clear", 0, NoBlock, false, ErrorsCleared, Occasional},
+        {"calibration.result", 2, Mem2 | Mem3 | Correction, false, CalibrationRun, Rare},
+        {"update.complete", AnyPage, AllBlocks, false, UpdateRun, Rare},
     };
     return rows;
+}
+
+const ActionRow& DrawAction(Prng& r) {
+    static const int total = [] {
+        int sum = 0;
+        for (const ActionRow& row : ActionTable()) {
+            sum += row.weight;
+        }
+        return sum;
+    }();
+    int at = r.Range(0, total - 1);
+    for (const ActionRow& row : ActionTable()) {
+        if (at < row.weight) {
+            return row;
+        }
+        at -= row.weight;
+    }
+    return ActionTable().back();
 }
 
 namespace {

@@ -28,13 +28,21 @@ inline constexpr int AnyPage = -1;
 // The compensation window: opened from the Lambda page's neighbour (tab 3).
 inline constexpr int CompWindowPage = 3;
 
+// How often a row is drawn beside the others: the rows of every day's edits often, the
+// rarer acts less, the long ones (a whole calibration, a firmware update) least.
+enum Weight : int { Rare = 1, Occasional = 8, Common = 16 };
+
 struct ActionRow {
     const char* name;
     int page; // the main window's tab the lines need, AnyPage for none
     unsigned blocks;
     bool compWindow; // needs the compensation window open
     std::function<QStringList(Prng&)> lines;
+    int weight = Common;
 };
+
+// A row of the action table drawn by the rows' weights.
+const ActionRow& DrawAction(Prng& r);
 
 struct FaultRow {
     const char* name;
