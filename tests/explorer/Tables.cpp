@@ -241,6 +241,13 @@ QString MoveText(Prng& r) {
     return r.Percent(50) ? QStringLiteral("move vanish") : QStringLiteral("move kept");
 }
 
+// A move to the far vehicle, of a firmware identity drawn (where the seed's first move built
+// a near one, that one).
+QString FarMoveText(Prng& r) {
+    const QString kind = EcuKinds()[r.Range(0, int(EcuKinds().size()) - 1)].name;
+    return MoveText(r) + " far=" + kind;
+}
+
 int AnyCommand(Prng& r) {
     return Commands[r.Range(0, int(std::size(Commands)) - 1)];
 }
@@ -313,11 +320,7 @@ const std::vector<FaultRow>& FaultTable() {
         // The cable moved where the second vehicle differs from the first in its
         // installation, its errors, its map samples and maybe its firmware (the second
         // vehicle is built at the seed's first move).
-        {"move.far",
-         [](Prng& r) {
-             const QString kind = EcuKinds()[r.Range(0, int(EcuKinds().size()) - 1)].name;
-             return MoveText(r) + " far=" + kind;
-         }},
+        {"move.far", [](Prng& r) { return FarMoveText(r); }},
     };
     return rows;
 }
@@ -342,7 +345,7 @@ Step Fault(double atMs, QString text) {
 // (the cable pulled as it went out), its resends meet the move's break and then the other
 // ECU. Timed with the request, not the clock: the acts take their time at either pace.
 QString MoveAfter(Prng& r, int command, int count) {
-    return MoveText(r) + QStringLiteral(" after=%1:%2 lost").arg(command).arg(count);
+    return FarMoveText(r) + QStringLiteral(" after=%1:%2 lost").arg(command).arg(count);
 }
 
 // An update started on one ECU, the cable moved to another inside it (after a flash block,
@@ -374,7 +377,7 @@ std::vector<Step> AroundMove(Prng& r, const QStringList& reach, const QStringLis
         return {Fault(0, MoveAfter(r, command, 1)), Action(10, reach + act)};
     }
     const double moveMs = r.Range(200, 3000);
-    return {Action(0, reach), Fault(moveMs, MoveText(r)), Action(moveMs, {Answer(r)}),
+    return {Action(0, reach), Fault(moveMs, FarMoveText(r)), Action(moveMs, {Answer(r)}),
             Action(moveMs + r.Range(0, 6000), act)};
 }
 
@@ -415,7 +418,7 @@ std::vector<Step> RecordingAcross(Prng& r) {
     end << "close FrmView";
     return {Action(0, {"tab SstMain 0", "click CmdView", "until FrmView visible 1 5000",
                        QStringLiteral("wait %1").arg(moveMs + r.Range(500, 6000))}),
-            Fault(moveMs, MoveText(r)), Action(moveMs + 1, end)};
+            Fault(moveMs, FarMoveText(r)), Action(moveMs + 1, end)};
 }
 
 } // namespace

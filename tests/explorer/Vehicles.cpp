@@ -101,7 +101,14 @@ QString Vehicles::Move(sim::Ecu& ecu, const std::optional<QString>& farIdentity)
     State here = Take(ecu);
     Put(ecu, *other_);
     other_ = std::move(here);
-    return QStringLiteral("the far vehicle swapped in");
+    // What the vehicle leaving holds of its own beside its blocks: an error clear or a
+    // sample cancel that reached it shows here.
+    const int errors = int(other_->errors.size() - other_->errors.count('\0'));
+    return QStringLiteral("the far vehicle swapped in; the one off the cable holds %1 errors, "
+                          "%2 petrol and %3 gas samples")
+        .arg(errors)
+        .arg(other_->samples[0].size())
+        .arg(other_->samples[1].size());
 }
 
 } // namespace explorer
