@@ -1,6 +1,7 @@
 #include "app/EditTexts.h"
 
 #include "app/ProgramContext.h"
+#include "ecudata/RequestServer.h"
 #include "support/Lingue.h"
 #include "support/OwnTexts.h"
 
@@ -53,6 +54,13 @@ const support::OwnSection EditOwn{
                        "was saved. Still to be read:"),
         QStringLiteral("The ECU answering holds other settings than the one read before: answer "
                        "the question about your pending changes first. Nothing was saved."),
+        QStringLiteral(
+            "Not sent to the ECU answering: it is not known to be the one they were made for:"),
+        QStringLiteral("Clear of the ECU's errors"),
+        QStringLiteral("Clear of the petrol map samples"),
+        QStringLiteral("Clear of the gas map samples"),
+        QStringLiteral("Check this ECU's errors and map samples, and clear them again if that is "
+                       "meant for it."),
     }};
 enum EditText {
     SaveNotRead,
@@ -67,6 +75,11 @@ enum EditText {
     FileWaits,
     SaveBeforeReread,
     SaveBeforeAnswer,
+    DroppedActs,
+    DroppedClearErrors,
+    DroppedClearPetrol,
+    DroppedClearGas,
+    DroppedCheck,
 };
 
 QString Edit(const ProgramContext& ctx, EditText entry) {
@@ -161,6 +174,21 @@ QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakChec
 
 QString SaveBeforeAnswerText(const ProgramContext& ctx) {
     return Edit(ctx, SaveBeforeAnswer);
+}
+
+QString DroppedActsText(const ProgramContext& ctx, quint8 acts) {
+    QString message = Edit(ctx, DroppedActs);
+    const std::pair<ecudata::HeldAct, EditText> lines[] = {
+        {ecudata::ActCancErr, DroppedClearErrors},
+        {ecudata::ActCancSmplBnz, DroppedClearPetrol},
+        {ecudata::ActCancSmplGas, DroppedClearGas},
+    };
+    for (const auto& [act, text] : lines) {
+        if (acts & act) {
+            message += "\r\n- " + Edit(ctx, text);
+        }
+    }
+    return message + "\r\n\r\n" + Edit(ctx, DroppedCheck);
 }
 
 } // namespace app

@@ -38,5 +38,8 @@ QString OtherSettingsText(const ProgramContext& ctx, const ecudata::BreakVerdict
 QString SaveBeforeRereadText(const ProgramContext& ctx, const ecudata::BreakCheck& check);
 // A save while the question about pending changes after a break stands or waits.
 QString SaveBeforeAnswerText(const ProgramContext& ctx);
+// Acts on the ECU (ecudata::HeldAct bits) dropped as made for another ECU than the one
+// answering, named one a line.
+QString DroppedActsText(const ProgramContext& ctx, quint8 acts);
 
 } // namespace app

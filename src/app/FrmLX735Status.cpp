@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace app {
 
@@ -265,6 +266,11 @@ void FrmLX735::FollowEdits() {
             [this] { return !quitAsking_ && !questionOpen_; });
     }
     FollowBreakCheck();
+    // Acts made for another ECU than the one answering were dropped unsent: said once.
+    if (ctx_.Requests.ActsDropped != 0) {
+        const quint8 dropped = std::exchange(ctx_.Requests.ActsDropped, quint8(0));
+        TellAfterTick(*this, ctx_, DroppedActsText(ctx_, dropped));
+    }
     // Back on line with the ECU's blocks read: the caption no longer names a file the
     // ECU may not hold, and what the off-line images took is told as not written.
     const ecudata::EcuRequests& r = ctx_.Requests;

@@ -10,6 +10,7 @@
 #include "calibration/PageControls.h"
 #include "ecudata/Edits.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/RequestServer.h"
 #include "platform/Sound.h"
 #include "support/Clock.h"
 #include "support/Conversions.h"
@@ -185,7 +186,8 @@ void MapPage::CmbShoRpm_Click() {
         ecudata::EcuModel model = ctx_.Model();
         ecudata::EditMem3(model, &ecudata::Mem3Rec::Param156, s.MapBandHigh.value(index));
         ecudata::EditMem3(model, &ecudata::Mem3Rec::Param152, s.MapBandLow.value(index));
-        ctx_.Requests.ReqCancSmplGas = ctx_.Requests.ReqCancSmplBnz = true;
+        ecudata::RaiseAct(model, ecudata::ActCancSmplGas);
+        ecudata::RaiseAct(model, ecudata::ActCancSmplBnz);
         img.MapChanged = true;
     });
 }
@@ -197,7 +199,8 @@ void MapPage::CmdMapRead_Click() {
 void MapPage::ClearFuel(bool gas) {
     Busy([&] {
         ecudata::EcuImages& img = ctx_.Images;
-        (gas ? ctx_.Requests.ReqCancSmplGas : ctx_.Requests.ReqCancSmplBnz) = true;
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::RaiseAct(model, gas ? ecudata::ActCancSmplGas : ecudata::ActCancSmplBnz);
         HideMatchedPoints();
         (gas ? img.MapVacmGas : img.MapVacmBnz).fill(0);
         (gas ? img.MapTinjGas : img.MapTinjBnz).fill(0);

@@ -82,6 +82,7 @@ void TaraRun::CmdCalStart_Click() {
     switch (State()) {
     case TaraState::Idle:
         resultStored_ = false;
+        leftForOther_ = false;
         Set(TaraState::Start);
         TaraNotReadyCount = 0;
         noTypeSaid_ = false;
@@ -221,9 +222,16 @@ support::Task<void> TaraRun::RunTaraAbort() {
         co_return;
     }
     // An ECU not known to be the one the backup was taken from (another one, or one
-    // answering after OFFLINE and a port choice) gets back its own fuel and run mode, none
-    // of the backup; the installer is told.
-    const bool otherEcu = BackupFromOtherEcu();
+    // answering after OFFLINE and a port choice) gets nothing: none of the backup, nor the
+    // fuel request and the slave and run toggles the put-back goes through. The installer is
+    // told all that was not put back.
+    if (BackupFromOtherEcu()) {
+        const bool emulationNotBack = EmulationToPutBack();
+        EndRun(RunEnd::Restored);
+        leftForOther_ = true;
+        TellNotPutBack(emulationNotBack);
+        co_return;
+    }
     if (img.Mem2Data.EcuRunState != 1) {
         support::Task<void> toSlave = ToggleEcuMode();
         co_await std::move(toSlave);
@@ -238,14 +246,12 @@ support::Task<void> TaraRun::RunTaraAbort() {
     // emulation. The run changes nothing else in the zones, so a setting the installer
     // chose meanwhile, written or still waiting, is kept. A write that fails leaves the
     // images as read, and the next tick of the abort tries again.
-    if (!otherEcu) {
-        support::Task<bool> table = RestoreCorrectionTable();
-        const bool restored = co_await std::move(table);
-        if (!restored) {
-            co_return;
-        }
+    support::Task<bool> table = RestoreCorrectionTable();
+    const bool restored = co_await std::move(table);
+    if (!restored) {
+        co_return;
     }
-    support::Task<bool> zone2 = RestoreMem2(!otherEcu);
+    support::Task<bool> zone2 = RestoreMem2();
     const bool back = co_await std::move(zone2);
     if (!back) {
         co_return;
@@ -256,11 +262,7 @@ support::Task<void> TaraRun::RunTaraAbort() {
     }
     support::Task<bool> running = ReadMem2Until(0);
     co_await std::move(running);
-    const bool emulationNotBack = EmulationToPutBack();
     EndRun(RunEnd::Restored);
-    if (otherEcu) {
-        TellNotPutBack(emulationNotBack);
-    }
 }
 
 bool TaraRun::EmulationToPutBack() const {
@@ -277,10 +279,10 @@ bool TaraRun::BackupFromOtherEcu() const {
     return ctx_.Images.Break.otherEcuSerial > TaraBackupBreak;
 }
 
-support::Task<bool> TaraRun::RestoreMem2(bool emulationBack) {
+support::Task<bool> TaraRun::RestoreMem2() {
     ecudata::Mem2Rec own = NoFields();
     own.ModeReq = SupplyPetrol;
-    if (emulationBack && EmulationToPutBack()) {
+    if (EmulationToPutBack()) {
         own.WantFlags(EmulationFlag, true);
     }
     return WriteMem2Own(own);
@@ -312,6 +314,8 @@ support::Task<bool> TaraRun::RestoreCorrectionTable() {
 }
 
 support::Task<void> TaraRun::ToggleEcuMode() {
+    // A toggle left unanswered is not sent again: another ECU may answer the resend.
+    const comm::NoResendScope scope(ctx_.Comm());
     support::Task<bool> toggle = ecudata::ToggleEcuModeTask(ctx_.Comm(), ctx_.Images);
     co_await std::move(toggle);
     support::Sleep settle = Pause(ModeSettleUsec);
@@ -342,8 +346,10 @@ support::Task<void> TaraRun::RunTaraIdle() {
     page_.EnableCancel(false);
     page_.EnableStart(true);
     page_.FullWidth();
-    const bool slave = ctx_.Images.Mem2Data.EcuRunState == 1;
+    // An ECU the run ended on as another one's is left in the mode it holds.
+    const bool slave = ctx_.Images.Mem2Data.EcuRunState == 1 && !leftForOther_;
     if (slave && !WritesWait()) {
+        const comm::NoResendScope scope(ctx_.Comm());
         support::Task<bool> toRun = ecudata::ToggleEcuModeTask(ctx_.Comm(), ctx_.Images);
         co_await std::move(toRun);
     }
@@ -404,6 +410,7 @@ support::Task<void> TaraRun::TaraInizio() {
         co_return;
     }
     if (img.Mem2Data.EcuRunState != 1) {
+        const comm::NoResendScope scope(ctx_.Comm());
         support::Task<bool> toSlave = ecudata::ToggleEcuModeTask(ctx_.Comm(), img);
         const bool toggled = co_await std::move(toSlave);
         if (toggled) {

@@ -178,16 +178,16 @@ private:
     // Zone 2 written with the requested supply mode, the edit held until the good reply.
     support::Task<bool> SetSupplyMode(quint8 mode);
     // Zone 2 back on petrol, with the lambda emulation the start switched off on again
-    // (when emulationBack) unless the installer chose it meanwhile.
-    support::Task<bool> RestoreMem2(bool emulationBack);
+    // unless the installer chose it meanwhile.
+    support::Task<bool> RestoreMem2();
     // The installer chose the lambda emulation since the backup, or a choice of it waits.
     bool EmulationChosenInRun() const;
     // A break since the backup found other settings, or left nothing to compare with: the
     // ECU answering is not known to be the one the backup was taken from.
     bool BackupFromOtherEcu() const;
-    // Says, after the tick, that the correction table (and the lambda emulation, when the
-    // run switched it off) was not put back: the ECU answering may not be the one the run
-    // started on.
+    // Says, after the tick, that nothing was put back (the correction table, the fuel
+    // requested, run mode, and the lambda emulation when the run switched it off): the ECU
+    // answering may not be the one the run started on.
     void TellNotPutBack(bool emulation);
     // Writes the run's own zone-2 fields (own: a to-write copy that holds only them).
     support::Task<bool> WriteMem2Own(ecudata::Mem2Rec own);
@@ -241,9 +241,9 @@ private:
     support::Task<void> RunTaraConfirm();
     // The failed check's message by TaraError.
     void RunTaraResult();
-    // Restores zone 3, the correction table (and with it the model) and zone 2 as they
-    // were at the start and returns the ECU to run mode; a failed write is tried again
-    // next tick.
+    // Restores the correction table (and with it the model) and zone 2 as they were at
+    // the start and returns the ECU to run mode; a failed write is tried again next tick.
+    // Into an ECU not known to be the one the run started on it writes nothing.
     support::Task<void> RunTaraAbort();
     support::Task<void> RunTaraLoadPrompt();
     void RunTaraReplaceFirst();
@@ -264,6 +264,8 @@ private:
     bool storeRequested_ = false;
     bool noTypeSaid_ = false;
     bool resultStored_ = false; // said on the idle page until the next Start
+    // The run ended with another ECU answering: the idle ticks leave its mode alone.
+    bool leftForOther_ = false;
     Sums sums_;
     TaraSampleGate samples_;
     bool freshSample_ = false;   // the tick's live record may be a cycle's sample

@@ -53,16 +53,26 @@ const support::OwnSection RunOwn{
     QStringLiteral("[CalibrationRun]"),
     {QStringLiteral("The link to the ECU was lost"),
      QStringLiteral("The result is kept: Start and Cancel act once the ECU answers again."),
-     QStringLiteral("The ECU answering may not be the one the calibration started on: the "
-                    "calibration's correction table was not put back into it. Check its "
-                    "correction table, or send its parameter file."),
-     QStringLiteral("The ECU answering may not be the one the calibration started on: neither "
-                    "the calibration's correction table nor the lambda emulation it switched "
-                    "off was put back into it. Check its correction table and its lambda "
-                    "emulation, or send its parameter file.")}};
+     QStringLiteral("The ECU answering may not be the one the calibration started on: nothing was "
+                    "put back into it. Not put back:"),
+     QStringLiteral("the calibration's correction table"),
+     QStringLiteral("the fuel requested (petrol)"),
+     QStringLiteral("run mode (the calibration put the ECU it started on in slave mode)"),
+     QStringLiteral("the lambda emulation the calibration switched off"),
+     QStringLiteral(
+         "Check these in the ECU the calibration started on, or send its parameter file.")}};
 const QString& RunSection = RunOwn.Marker();
 const QStringList& RunTexts = RunOwn.English();
-enum RunText { LinkLost, ResultKept, NotPutBack, NotPutBackEmulationOff };
+enum RunText {
+    LinkLost,
+    ResultKept,
+    NotPutBack,
+    NotBackTable,
+    NotBackFuel,
+    NotBackRunMode,
+    NotBackEmulation,
+    NotBackCheck,
+};
 
 } // namespace
 
@@ -315,8 +325,14 @@ void TaraRun::ShowResultKept() {
 }
 
 void TaraRun::TellNotPutBack(bool emulation) {
-    const QString text = support::SectionTexts(
-        ctx_.ObjLingue, RunSection, RunTexts)[emulation ? NotPutBackEmulationOff : NotPutBack];
+    const QStringList texts = support::SectionTexts(ctx_.ObjLingue, RunSection, RunTexts);
+    QString text = texts[NotPutBack];
+    for (const RunText line : {NotBackTable, NotBackFuel, NotBackRunMode, NotBackEmulation}) {
+        if (line != NotBackEmulation || emulation) {
+            text += tara_run::CrLf + "- " + texts[line];
+        }
+    }
+    text += tara_run::CrLf + tara_run::CrLf + texts[NotBackCheck];
     app::ProgramContext& ctx = ctx_;
     app::LinkStepGate(ctx_).RunWhenOpen(window_, [&ctx, text] {
         support::MsgBox(text, support::vbExclamation, ctx.Texts.AppTitle);

@@ -89,6 +89,12 @@ struct BreakCheck {
     // The blocks read from an ECU (a file loaded off-line is no earlier read).
     std::array<bool, EditBlockCount> fromEcu{};
 
+    // An act on the ECU made now (a clear of its errors or samples) is made for the ECU whose
+    // values are shown: while a check is unsettled, the one before its breaks.
+    quint64 ActBasis() const { return checking ? serial - 1 : serial; }
+    // A check settled since the act's basis found another ECU, or none to compare with.
+    bool OtherSince(quint64 basis) const { return otherEcuSerial > basis; }
+
     bool AnyStale() const;
     // A parameter file's block went out (the file it came from), not yet read back.
     std::array<std::optional<ParamFileData>, EditBlockCount> fileSent{};

@@ -2,6 +2,7 @@
 
 #include "ecudata/BreakCheck.h"
 #include "ecudata/EcuImages.h"
+#include "ecudata/EcuRequests.h"
 #include "link/ClsComm.h"
 
 namespace ecudata {
@@ -27,6 +28,10 @@ void EcuLinkHost::ParseMem3(const QByteArray& frame) {
 
 void EcuLinkHost::BreakHeard() {
     HearBreak(model_, link_.MemoDataCollaudo());
+    // The errors shown may be another ECU's: none until read from the one answering.
+    link_.ErrInjClr();
+    link_.ErrInjRead(false);
+    model_.requests.ErrorButtonStale = true;
 }
 
 void EcuLinkHost::ParseSmplBnz(const QByteArray& frame, int part) {

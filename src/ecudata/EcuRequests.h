@@ -27,6 +27,19 @@ struct EcuRequests {
     bool ReqCancSmplBnz = false;
     bool ReqCancSmplGas = false;
     bool ReqReadComp = false;
+    bool ReqCancErr = false; // the error list's clear
+
+    // The acts that change the ECU beyond its settings (the sample cancels, the error
+    // clear) are writes: after a break each waits until the ECU answering is identified,
+    // and one made for another ECU is dropped. The break each was made after
+    // (BreakCheck::ActBasis), and those dropped and not yet told (HeldAct bits).
+    quint64 CancSmplBnzBasis = 0;
+    quint64 CancSmplGasBasis = 0;
+    quint64 CancErrBasis = 0;
+    quint8 ActsDropped = 0;
+    // The error flags changed (a clear taken, a break blanked them): the error button is
+    // shown afresh.
+    bool ErrorButtonStale = false;
 
     // The ECU's firmware has been accepted: only then are requests served.
     bool FirmwareOk = false;

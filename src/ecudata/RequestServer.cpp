@@ -46,6 +46,44 @@ support::Task<bool> ReadTestRecord(comm::ClsComm& link, EcuModel& model) {
     co_return true;
 }
 
+// An act on the ECU: as the installer's settings, a try left unanswered is not sent again.
+support::Task<bool> SendAct(comm::ClsComm& link, quint8 command) {
+    const comm::NoResendScope scope(link);
+    support::Task<bool> request = Request(link, command);
+    const bool ok = co_await std::move(request);
+    co_return ok;
+}
+
+support::Task<bool> ClearErrors(comm::ClsComm& link, EcuRequests& requests) {
+    support::Task<bool> clear = SendAct(link, comm::CMD_CANC_ERR);
+    const bool cleared = co_await std::move(clear);
+    requests.ErrorButtonStale = requests.ErrorButtonStale || cleared;
+    co_return cleared;
+}
+
+struct ActFlags {
+    HeldAct act;
+    bool EcuRequests::*flag;
+    quint64 EcuRequests::*basis;
+};
+
+constexpr ActFlags Acts[] = {
+    {ActCancSmplBnz, &EcuRequests::ReqCancSmplBnz, &EcuRequests::CancSmplBnzBasis},
+    {ActCancSmplGas, &EcuRequests::ReqCancSmplGas, &EcuRequests::CancSmplGasBasis},
+    {ActCancErr, &EcuRequests::ReqCancErr, &EcuRequests::CancErrBasis},
+};
+
+// Once the ECU answering is identified and compared: an act made for another drops.
+void DropActsForOtherEcu(EcuModel& model) {
+    EcuRequests& r = model.requests;
+    for (const ActFlags& a : Acts) {
+        if (r.*a.flag && model.images.Break.OtherSince(r.*a.basis)) {
+            r.*a.flag = false;
+            r.ActsDropped |= a.act;
+        }
+    }
+}
+
 // A write's end as the block's refusal state records it.
 bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
     images.Blocks.WriteEnded(block, ok, link.ExchangeRefused());
@@ -196,6 +234,15 @@ bool ToggleEcuMode(comm::ClsComm& link, const EcuImages& images) {
     return RunExchanges(ToggleEcuModeTask(link, images));
 }
 
+void RaiseAct(EcuModel& model, HeldAct act) {
+    for (const ActFlags& a : Acts) {
+        if (a.act == act) {
+            model.requests.*a.flag = true;
+            model.requests.*a.basis = model.images.Break.ActBasis();
+        }
+    }
+}
+
 void ServeEcuRequest(comm::ClsComm& link, EcuModel& model, bool fileQueued) {
     support::RunToEnd(ServeEcuRequestTask(link, model, fileQueued),
                       std::numeric_limits<double>::infinity());
@@ -224,11 +271,15 @@ support::Task<void> ServeEcuRequestTask(comm::ClsComm& link, EcuModel& model, bo
         {&R::ReqReadMem1, nullptr, [&] { return SendReadZoneTask(link, ZoneLive, model); }},
         {&R::ReqReadSmplBnz, nullptr, [&] { return ReadSmplBnzTask(link, model.images); }},
         {&R::ReqReadSmplGas, nullptr, [&] { return ReadSmplGasTask(link, model.images); }},
-        {&R::ReqCancSmplBnz, nullptr, [&] { return Request(link, comm::CMD_CANC_SMPL_BNZ); }},
-        {&R::ReqCancSmplGas, nullptr, [&] { return Request(link, comm::CMD_CANC_SMPL_GAS); }},
+        {&R::ReqCancSmplBnz, nullptr, [&] { return SendAct(link, comm::CMD_CANC_SMPL_BNZ); }, true},
+        {&R::ReqCancSmplGas, nullptr, [&] { return SendAct(link, comm::CMD_CANC_SMPL_GAS); }, true},
+        {&R::ReqCancErr, nullptr, [&] { return ClearErrors(link, req); }, true},
         {&R::ReqReadComp, nullptr, [&] { return ReadCompTblsTask(link, model.images); }},
     };
     const bool held = WritesHeld(model);
+    if (!held) {
+        DropActsForOtherEcu(model);
+    }
     for (const Served& s : order) {
         // Edits made after a file was chosen are written after it, never under it.
         const bool waits = s.write && (held || (fileQueued && s.readFirst));

@@ -30,6 +30,14 @@ enum ZoneId : quint8 {
     ZoneTestRec = 6, // test-record data, read only
 };
 
+// The acts that change the ECU beyond its settings, as bits of EcuRequests::ActsDropped.
+enum HeldAct : quint8 { ActCancSmplBnz = 1, ActCancSmplGas = 2, ActCancErr = 4 };
+
+// Raises the act's flag for the ECU whose values are shown. Served as a write: held after a
+// break until the ECU answering is identified and compared, never sent again after a try
+// left unanswered, and dropped (marked in ActsDropped) when another ECU answers since.
+void RaiseAct(EcuModel& model, HeldAct act);
+
 // Serves at most one raised flag. While a parameter file is queued (fileQueued) the zone
 // writes wait for it: edits made after choosing a file are written after it.
 // The ...Task forms are what the poll's procedure awaits; the plain forms run them to their

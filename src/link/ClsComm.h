@@ -103,6 +103,10 @@ public:
         }
     }
     void ErrInjClr() { errInj_.fill(0); }
+    // The flags were read from the ECU answering: after a break they are blank and unread,
+    // as nothing of an ECU is shown before it is read from the one answering.
+    bool ErrInjRead() const { return errInjRead_; }
+    void ErrInjRead(bool v) { errInjRead_ = v; }
     quint8 ErrInjUBound() const { return static_cast<quint8>(errInj_.size() - 1); }
 
     qint32 LngHand() const { return lngHand_; }
@@ -435,6 +439,7 @@ private:
     qint16 numReSendState_ = 0;
     quint8 flagRicercaCom_ = 0;
     std::array<quint8, 64> errInj_{};
+    bool errInjRead_ = false;
     qint32 errorCom_ = 0;
     qint32 lngHand_ = 0;
     qint32 ftStatus_ = 0;

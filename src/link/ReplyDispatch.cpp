@@ -185,6 +185,7 @@ void DecodeErrInjReply(ClsComm& link) {
     for (int i = 0; i < data.size() && i <= link.ErrInjUBound(); ++i) {
         link.ErrInj(static_cast<quint8>(i), static_cast<quint8>(data.at(i)));
     }
+    link.ErrInjRead(true);
 }
 
 void DecodeFirmwareReply(ClsComm& link) {

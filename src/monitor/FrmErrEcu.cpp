@@ -2,7 +2,7 @@
 
 #include "app/ProgramContext.h"
 #include "ecudata/EcuErrorTexts.h"
-#include "ecudata/ZoneExchange.h"
+#include "ecudata/RequestServer.h"
 #include "link/Frames.h"
 #include "monitor/DialogDesigns.h"
 #include "support/Lingue.h"
@@ -38,9 +38,8 @@ QTableWidgetItem* Cell(QTableWidget& grid, int row, int column) {
 
 } // namespace
 
-FrmErrEcu::FrmErrEcu(app::ProgramContext& context, QWidget& owner,
-                     std::function<void()> hideErrorButton)
-    : QWidget(&owner, Qt::Dialog), ctx_(context), hideErrorButton_(std::move(hideErrorButton)) {
+FrmErrEcu::FrmErrEcu(app::ProgramContext& context, QWidget& owner)
+    : QWidget(&owner, Qt::Dialog), ctx_(context) {
     setObjectName("FrmErrEcu");
     setWindowTitle(" ECU errors");
     resize(ui::ToPixels(8400), ui::ToPixels(6300));
@@ -124,23 +123,16 @@ void FrmErrEcu::RefreshErrorGrid() {
     }
 }
 
-// The list and the error button are cleared only when the ECU took the request: a
-// failed request leaves them for the next error read.
+// The clear is a write: the request server sends it once the ECU answering is identified,
+// never again after a try left unanswered, and drops it when another ECU answers since the
+// list was shown. The list and the error button clear when the ECU has taken it. With
+// nothing read from the ECU answering (after a break) the list is blank: nothing to clear.
 void FrmErrEcu::CmdErrInjCanc_Click() {
-    if (clearing_) {
+    if (!ctx_.Comm().ErrInjRead()) {
         return;
     }
-    clearing_ = true;
-    const bool cleared = ecudata::SendRequest(ctx_.Comm(), comm::CMD_CANC_ERR);
-    clearing_ = false;
-    if (!cleared) {
-        return;
-    }
-    for (int row = 0; row < grid_->rowCount(); ++row) {
-        Cell(*grid_, row, 1)->setText(QString());
-        Cell(*grid_, row, 2)->setText(QString());
-    }
-    hideErrorButton_();
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::RaiseAct(model, ecudata::ActCancErr);
 }
 
 void FrmErrEcu::Unload() {

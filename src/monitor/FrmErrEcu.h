@@ -2,15 +2,14 @@
 
 // The error-list window: every ECU error code that has a text, with the state of its two
 // flags (the first and the second set), refreshed every second from the flags the main
-// window's last error read left in the link object; it sends nothing itself except the
-// clear request. Modeless, owned by the main window; closing only hides it, so that a
-// click made while the clear request waits never finds it gone.
+// window's last error read left in the link object; it sends nothing itself: its clear is
+// a request the request server serves. Modeless, owned by the main window; closing only
+// hides it.
 
 #include "support/Timer.h"
 
 #include <QList>
 #include <QWidget>
-#include <functional>
 
 class QPushButton;
 class QTableWidget;
@@ -23,8 +22,7 @@ namespace monitor {
 
 class FrmErrEcu : public QWidget {
 public:
-    // hideErrorButton hides the main window's error button after a clear.
-    FrmErrEcu(app::ProgramContext& context, QWidget& owner, std::function<void()> hideErrorButton);
+    FrmErrEcu(app::ProgramContext& context, QWidget& owner);
 
     // Shows the window, loading it afresh when it was closed; raises it when open.
     void ShowModeless();
@@ -48,13 +46,11 @@ protected:
 
 private:
     app::ProgramContext& ctx_;
-    std::function<void()> hideErrorButton_;
     QTableWidget* grid_;
     QPushButton* cmdErrInjCanc_;
     QPushButton* command2_;
     support::Timer timer1_;
     QList<int> rowCodes_;
-    bool clearing_ = false;
 };
 
 } // namespace monitor

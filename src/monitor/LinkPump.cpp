@@ -73,6 +73,7 @@ void ClearPendingWrites(app::ProgramContext& ctx) {
     EcuRequests& r = ctx.Requests;
     r.ReqWriteMem2 = r.ReqWriteMem3 = r.ReqWriteEmus = false;
     r.ReqSaveFlash = r.ReqCancSmplGas = r.ReqCancSmplBnz = r.ReqEcuMode = false;
+    r.ReqCancErr = false;
     r.ReqSwitchFuelMode = 0;
     r.SmplReadCountdown = r.Mem2WriteCountdown = r.Mem3WriteCountdown = 0.0;
     r.ModWriteCountdown = 0.0;

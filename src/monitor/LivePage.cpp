@@ -66,9 +66,7 @@ void LivePage::WireDisplays() {
 
 FrmErrEcu& LivePage::ErrorList() {
     if (!frmErrEcu_) {
-        QPushButton& button = Errors.Button();
-        frmErrEcu_ =
-            new FrmErrEcu(monitor_.ctx, window_, [&button] { ui::SetShown(button, false); });
+        frmErrEcu_ = new FrmErrEcu(monitor_.ctx, window_);
     }
     return *frmErrEcu_;
 }

@@ -337,6 +337,10 @@ void SettleBreak(Monitor& m) {
 
 support::Task<void> PollTick(Monitor& m) {
     EcuRequests& r = m.ctx.Requests;
+    if (r.ErrorButtonStale) {
+        r.ErrorButtonStale = false;
+        m.displays.ShowErrorButton();
+    }
     co_await TakeFileSave(m);
     // While the calibration's procedure is under way the countdowns and the displays go on,
     // but what would use the link or wait waits: the calibration goes first. The same while

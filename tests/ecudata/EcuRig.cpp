@@ -17,7 +17,7 @@ bool AnyRequest(const ecudata::EcuRequests& r) {
     return r.ReqWriteMem3 || r.ReqWriteEmus || r.ReqWriteMem2 || r.ReqSaveFlash || r.ReqEcuMode ||
            r.ReqReadTblCor || r.ReqReadEmus || r.ReqReadMem3 || r.ReqReadDcol || r.ReqReadMem2 ||
            r.ReqReadMem1 || r.ReqReadSmplBnz || r.ReqReadSmplGas || r.ReqCancSmplBnz ||
-           r.ReqCancSmplGas || r.ReqReadComp;
+           r.ReqCancSmplGas || r.ReqCancErr || r.ReqReadComp;
 }
 
 } // namespace

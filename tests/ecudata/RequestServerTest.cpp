@@ -63,28 +63,70 @@ TEST(RequestServer, ServesOneFlagPerCallInItsFixedOrder) {
     EcuRig rig;
     ASSERT_TRUE(rig.Connect());
     EcuRequests& r = rig.requests;
-    for (bool* flag : {&r.ReqWriteMem3, &r.ReqWriteEmus, &r.ReqWriteMem2, &r.ReqSaveFlash,
-                       &r.ReqEcuMode, &r.ReqReadTblCor, &r.ReqReadEmus, &r.ReqReadMem3,
-                       &r.ReqReadDcol, &r.ReqReadMem2, &r.ReqReadMem1, &r.ReqReadSmplBnz,
-                       &r.ReqReadSmplGas, &r.ReqCancSmplBnz, &r.ReqCancSmplGas, &r.ReqReadComp}) {
+    for (bool* flag :
+         {&r.ReqWriteMem3, &r.ReqWriteEmus, &r.ReqWriteMem2, &r.ReqSaveFlash, &r.ReqEcuMode,
+          &r.ReqReadTblCor, &r.ReqReadEmus, &r.ReqReadMem3, &r.ReqReadDcol, &r.ReqReadMem2,
+          &r.ReqReadMem1, &r.ReqReadSmplBnz, &r.ReqReadSmplGas, &r.ReqCancSmplBnz,
+          &r.ReqCancSmplGas, &r.ReqCancErr, &r.ReqReadComp}) {
         *flag = true;
     }
     const qsizetype start = rig.ecu.CommandLog().size();
-    for (int call = 0; call < 16; ++call) {
+    for (int call = 0; call < 17; ++call) {
         ASSERT_TRUE(rig.Connect());
         ServeEcuRequest(rig.link, rig.model);
     }
     EXPECT_TRUE(r.ReqReadComp) << "each write raises its read again";
     EXPECT_TRUE(rig.ServeAll());
     const QList<quint8> expected = {
-        CMD_SAVE_FLASH,         CMD_SET_ECU_SLAVE,      CMD_READ_TBL_COR,   CMD_READ_TBL_COR,
-        CMD_READ_TBL_COR,       CMD_READ_TBL_COR,       CMD_READ_EMUS,      CMD_WRIT_EMUS,
-        CMD_READ_EMUS,          CMD_READ_MEM3,          CMD_WRT_MEM3,       CMD_READ_MEM3,
-        CMD_READ_DCOL_FL,       CMD_READ_MEM2,          CMD_WRT_MEM2,       CMD_READ_MEM2,
-        CMD_READ_MEM1,          CMD_READ_SMPL_BNZ,      CMD_READ_SMPL_BNZ1, CMD_READ_SMPL_GAS,
-        CMD_READ_SMPL_GAS1,     CMD_CANC_SMPL_BNZ,      CMD_CANC_SMPL_GAS,  CMD_READ_COMP_RID_TEMP,
-        CMD_READ_COMP_GAS_TEMP, CMD_READ_COMP_PRES_GAS, CMD_READ_CMP_SMAG};
+        CMD_SAVE_FLASH,         CMD_SET_ECU_SLAVE,      CMD_READ_TBL_COR,       CMD_READ_TBL_COR,
+        CMD_READ_TBL_COR,       CMD_READ_TBL_COR,       CMD_READ_EMUS,          CMD_WRIT_EMUS,
+        CMD_READ_EMUS,          CMD_READ_MEM3,          CMD_WRT_MEM3,           CMD_READ_MEM3,
+        CMD_READ_DCOL_FL,       CMD_READ_MEM2,          CMD_WRT_MEM2,           CMD_READ_MEM2,
+        CMD_READ_MEM1,          CMD_READ_SMPL_BNZ,      CMD_READ_SMPL_BNZ1,     CMD_READ_SMPL_GAS,
+        CMD_READ_SMPL_GAS1,     CMD_CANC_SMPL_BNZ,      CMD_CANC_SMPL_GAS,      CMD_CANC_ERR,
+        CMD_READ_COMP_RID_TEMP, CMD_READ_COMP_GAS_TEMP, CMD_READ_COMP_PRES_GAS, CMD_READ_CMP_SMAG};
     EXPECT_EQ(rig.Commands(start), expected);
+}
+
+// An act on the ECU (a clear of its errors or samples) made before or during a break check
+// waits for the check, then goes out when the ECU is the same and is dropped, marked for the
+// installer, when the check found another one.
+TEST(RequestServer, AnActMadeForAnotherEcuIsDroppedAndOneForTheSameIsServed) {
+    const struct {
+        const char* name;
+        bool madeInCheck;
+        bool otherEcu;
+    } cases[] = {{"before the break, same ECU", false, false},
+                 {"before the break, another ECU", false, true},
+                 {"during the check, same ECU", true, false},
+                 {"during the check, another ECU", true, true}};
+    for (const auto& c : cases) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        BreakCheck& check = rig.images.Break;
+        check.serial = 3;
+        check.otherEcuSerial = 2;
+        check.checking = c.madeInCheck;
+        if (c.madeInCheck) {
+            check.serial = 4;
+        }
+        EcuModel model = rig.model;
+        RaiseAct(model, ActCancErr);
+        // The break heard (if not yet) and the check under way: the act waits.
+        check.serial = 4;
+        check.checking = true;
+        const qsizetype start = rig.ecu.CommandLog().size();
+        ServeEcuRequest(rig.link, rig.model);
+        EXPECT_FALSE(rig.Commands(start).contains(CMD_CANC_ERR)) << c.name;
+        EXPECT_TRUE(rig.requests.ReqCancErr) << c.name;
+
+        EndBreakCheck(check);
+        check.otherEcuSerial = c.otherEcu ? 4 : 2;
+        EXPECT_TRUE(rig.ServeAll()) << c.name;
+        EXPECT_EQ(rig.Commands(start).contains(CMD_CANC_ERR), !c.otherEcu) << c.name;
+        EXPECT_FALSE(rig.requests.ReqCancErr) << c.name;
+        EXPECT_EQ(rig.requests.ActsDropped, c.otherEcu ? ActCancErr : 0) << c.name;
+    }
 }
 
 TEST(RequestServer, NothingIsServedWhileTheLinkIsBusyOrTheEcuNotAccepted) {

@@ -137,10 +137,13 @@ TEST_F(LivePageSimTest, ErrorRaisedInTheEcuShowsAndClears) {
     EXPECT_EQ(list.Grid().item(3, 1)->text(), ecudata::GetErrEcuSubText(texts, 3, 1));
     EXPECT_EQ(list.Grid().item(3, 1)->text(), "Short circuit");
 
+    // The clear is a write the request server sends.
     QTest::mouseClick(&static_cast<QPushButton&>(Widget("CmdErrInjCanc")), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return Hidden("CmdErrInj"); }, 5s));
     EXPECT_EQ(ecu.ErrorBytes(), QByteArray(sim::kErrorBytes, '\0'));
-    EXPECT_TRUE(list.Grid().item(3, 1)->text().isEmpty());
-    EXPECT_TRUE(Hidden("CmdErrInj"));
+    ASSERT_TRUE(WaitFor(
+        [&] { return list.Grid().item(3, 1)->text() == ecudata::GetErrEcuSubText(texts, 3, 0); },
+        5s));
     RunFor(504 * 14ms + 1s);
     EXPECT_TRUE(Hidden("CmdErrInj")) << "the next read finds no error";
 }

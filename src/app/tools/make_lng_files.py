@@ -406,6 +406,15 @@ SECTIONS = [
          "about your pending changes first. Nothing was saved.",
          "La centralina che risponde ha impostazioni diverse da quella letta prima: rispondere "
          "prima alla domanda sulle modifiche in attesa. Non \u00e8 stato salvato nulla."),
+        ("Not sent to the ECU answering: it is not known to be the one they were made for:",
+         "Non inviati alla centralina che risponde: non risulta essere quella per cui erano "
+         "stati fatti:"),
+        ("Clear of the ECU's errors", "Cancellazione degli errori della centralina"),
+        ("Clear of the petrol map samples", "Cancellazione dei campioni benzina della mappa"),
+        ("Clear of the gas map samples", "Cancellazione dei campioni gas della mappa"),
+        ("Check this ECU's errors and map samples, and clear them again if that is meant for it.",
+         "Controllare errori e campioni della mappa di questa centralina e cancellarli di nuovo "
+         "se \u00e8 questo che si vuole."),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [
@@ -413,20 +422,18 @@ SECTIONS = [
         ("The result is kept: Start and Cancel act once the ECU answers again.",
          "Il risultato \u00e8 conservato: i pulsanti agiscono appena la centralina risponde "
          "di nuovo."),
-        ("The ECU answering may not be the one the calibration started on: the calibration's "
-         "correction table was not put back into it. Check its correction table, or send its "
-         "parameter file.",
-         "La centralina che risponde potrebbe non essere quella su cui \u00e8 iniziata la "
-         "taratura: la tabella di correzione della taratura non vi \u00e8 stata rimessa. "
-         "Controllarne la tabella di correzione, oppure inviarle il suo file dei parametri."),
-        ("The ECU answering may not be the one the calibration started on: neither the "
-         "calibration's correction table nor the lambda emulation it switched off was put back "
-         "into it. Check its correction table and its lambda emulation, or send its parameter "
-         "file.",
-         "La centralina che risponde potrebbe non essere quella su cui \u00e8 iniziata la "
-         "taratura: n\u00e9 la tabella di correzione della taratura n\u00e9 l'emulazione "
-         "lambda che essa ha disattivato vi sono state rimesse. Controllarne la tabella di "
-         "correzione e l'emulazione lambda, oppure inviarle il suo file dei parametri."),
+        ("The ECU answering may not be the one the calibration started on: nothing was put back into it. Not put back:",
+         "La centralina che risponde potrebbe non essere quella su cui \u00e8 iniziata la taratura: non vi \u00e8 stato rimesso nulla. Non rimessi:"),
+        ("the calibration's correction table",
+         "la tabella di correzione della taratura"),
+        ("the fuel requested (petrol)",
+         "il carburante richiesto (benzina)"),
+        ("run mode (the calibration put the ECU it started on in slave mode)",
+         "il modo di funzionamento (la taratura ha messo in modo slave la centralina su cui \u00e8 iniziata)"),
+        ("the lambda emulation the calibration switched off",
+         "l'emulazione lambda che la taratura ha disattivato"),
+        ("Check these in the ECU the calibration started on, or send its parameter file.",
+         "Controllarli nella centralina su cui \u00e8 iniziata la taratura, oppure inviarle il suo file dei parametri."),
     ]),
     # An update that erased the ECU and has not written the installation back.
     ("[FirmwareUpdate]", [
