@@ -61,6 +61,10 @@ const support::OwnSection EditOwn{
         QStringLiteral("Clear of the gas map samples"),
         QStringLiteral("Check this ECU's errors and map samples, and clear them again if that is "
                        "meant for it."),
+        QStringLiteral("The ECU's replies broke off while the file dialog stood, and the ECU "
+                       "answering since holds other settings than the one read before, or is "
+                       "still being compared with it (another vehicle, or settings the ECU "
+                       "lost?). Nothing was saved."),
     }};
 enum EditText {
     SaveNotRead,
@@ -80,6 +84,7 @@ enum EditText {
     DroppedClearPetrol,
     DroppedClearGas,
     DroppedCheck,
+    SaveAcrossBreak,
 };
 
 QString Edit(const ProgramContext& ctx, EditText entry) {
@@ -189,6 +194,10 @@ QString DroppedActsText(const ProgramContext& ctx, quint8 acts) {
         }
     }
     return message + "\r\n\r\n" + Edit(ctx, DroppedCheck);
+}
+
+QString SaveAcrossBreakText(const ProgramContext& ctx) {
+    return Edit(ctx, SaveAcrossBreak);
 }
 
 } // namespace app

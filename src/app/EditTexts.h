@@ -41,5 +41,8 @@ QString SaveBeforeAnswerText(const ProgramContext& ctx);
 // Acts on the ECU (ecudata::HeldAct bits) dropped as made for another ECU than the one
 // answering, named one a line.
 QString DroppedActsText(const ProgramContext& ctx, quint8 acts);
+// A save whose file dialog stood across a break after which another ECU answered (or one
+// not yet compared).
+QString SaveAcrossBreakText(const ProgramContext& ctx);
 
 } // namespace app

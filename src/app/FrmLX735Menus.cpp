@@ -68,6 +68,20 @@ bool RefuseSaveDuringReread(ProgramContext& ctx) {
     return true;
 }
 
+// A break heard while the file dialog stood (breaks: the check's count of the breaks settled
+// when it opened): the name was given for the ECU read before it. Once another ECU has
+// answered since, or while the one answering is not yet compared, nothing is saved: the
+// installer is told why.
+bool RefuseSaveAcrossBreak(ProgramContext& ctx, quint64 breaks) {
+    const ecudata::BreakCheck& check = ctx.Images.Break;
+    if (check.serial == breaks || (!check.checking && check.otherEcuSerial <= breaks)) {
+        return false;
+    }
+    support::MsgBox(SaveAcrossBreakText(ctx), support::vbExclamation, ctx.Texts.AppTitle);
+    ctx.Comm().LoadWDogSend();
+    return true;
+}
+
 } // namespace
 
 QString FrmLX735::ChooseParamFile() {
@@ -100,11 +114,14 @@ void FrmLX735::MnuFileSaveConf_Click() {
         // Leaving the Lambda page's grid commits an edit still open in it.
         cmbSwtchLambda_->setFocus();
     }
+    // A check under way as the dialog opens settles while it stands.
+    const ecudata::BreakCheck& check = ctx_.Images.Break;
+    const quint64 breaks = check.serial - (check.checking ? 1 : 0);
     const QString file =
         ui::ShowFileDialog(this, {ui::FileDialogAction::Save, ctx_.AppFolder, ParamFileFilter, 1});
     ctx_.Comm().LoadWDogSend();
     // The poll goes on while the dialog stands: a break may have come meanwhile.
-    if (file.isEmpty() || RefuseSaveDuringReread(ctx_)) {
+    if (file.isEmpty() || RefuseSaveDuringReread(ctx_) || RefuseSaveAcrossBreak(ctx_, breaks)) {
         return;
     }
     // The file takes the pending edits without consuming them: they still reach the ECU.

@@ -58,6 +58,7 @@ ProgramContext::~ProgramContext() {
 void ProgramContext::QueueParamFile(const QString& path) {
     ParamFilePending = path;
     ParamFileForImagesOnly = false;
+    ParamFileResend.reset();
     if (path.isEmpty()) {
         return;
     }

@@ -13,6 +13,7 @@
 #include "ecudata/EcuImages.h"
 #include "ecudata/EcuModel.h"
 #include "ecudata/EcuRequests.h"
+#include "ecudata/ParamFile.h"
 #include "ecudata/PointLog.h"
 #include "ecudata/RecordTables.h"
 #include "link/ClsComm.h"
@@ -24,6 +25,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace comm {
 class LinkHost;
@@ -144,6 +146,23 @@ struct ProgramContext {
     bool OffLineEditsUnsent = false;
     // A send that switched the ECU to petrol and then failed: the retry switches back.
     bool ParamFileSwitchedFuel = false;
+    // A send cut by a break in the ECU's replies: whether the whole file goes again is asked
+    // once the break has been heard and the ECU answering identified, never while nothing
+    // answers; meanwhile the file is not sent.
+    struct ResendQuestion {
+        QString path;
+        quint64 breaks = 0; // the break check's count when the send began
+        QList<ecudata::ParamBlock> notWritten;
+    };
+    std::optional<ResendQuestion> ParamFileResend;
+    // The queued file waits for that question; it may be asked now.
+    bool ResendWaits() const {
+        return ParamFileResend && ParamFileResend->path == ParamFilePending;
+    }
+    bool ResendDue() const {
+        return ResendWaits() && Images.Break.serial > ParamFileResend->breaks &&
+               Requests.FirmwareOk;
+    }
     // The flash save of a file whose blocks are all in, sent by one poll tick and its
     // reply taken by a later one (settings/ParamFileSend.h); the path of that file.
     comm::LaterReply ParamFileSave;

@@ -104,7 +104,8 @@ support::Task<void> CompareVersions(Monitor& m) {
     const qint16 image = link.FirmwareFleVersNum();
     const qint16 ecu = link.FirmwareEcuVersNum();
     if (image == ecu) {
-        if (support::IsDateNewer(link.FirmwareFleDataStr(), link.FirmwareEcuDataStr())) {
+        if (m.Connecting &&
+            support::IsDateNewer(link.FirmwareFleDataStr(), link.FirmwareEcuDataStr())) {
             m.hooks.MnuInfoAbout_Click(); // shows both identities and offers the update
         }
         m.ctx.Requests.FirmwareOk = true;
@@ -178,6 +179,7 @@ support::Task<void> CompareEcuFirmware(Monitor& m) {
         co_await CompareVersions(m);
     }
     EndSearch(m);
+    m.Connecting = false;
 }
 
 } // namespace monitor

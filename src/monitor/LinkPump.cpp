@@ -153,6 +153,7 @@ void LinkPumpTick(Monitor& m) {
     if (link.ComState() == comm::COM_RESTART || link.ComState() == comm::COM_STOP) {
         RaisePeriodicReads(m.ctx.Requests);
         m.ctx.Requests.FirmwareOk = false;
+        m.Connecting = true;
         // The stop of a close or of a port switch is no off-line work: the images take
         // nothing then.
         // The poll's and the calibration's procedures end first: their bookkeeping is done

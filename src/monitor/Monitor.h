@@ -39,6 +39,10 @@ struct Monitor {
     // When the firmware image was last found on disk: off-line it is looked for at
     // most once a second, not at every tick.
     double FirmwareSeenUsec = -1e18;
+    // The next identification is one at a connection (the start, a link restart or stop):
+    // only there does the About window open by itself. A reply lost and answered on its
+    // resend identifies the ECU again, but is no connection.
+    bool Connecting = true;
 
     // The live displays of the main window, once InstallMonitor has made them.
     std::unique_ptr<LivePage> live;

@@ -201,7 +201,11 @@ support::Task<void> Every8thTick(Monitor& m, bool linkHeld) {
     if (!r.ReqSaveFlash && !m.hooks.CalibrationReadsLive()) {
         r.ReqReadMem1 = true;
     }
-    if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld && !ecudata::WritesHeld(m.ctx.Model())) {
+    // A send cut by a break waits for its question, asked once the ECU answering is
+    // identified (before its comparison); the file then goes once writes go on.
+    const bool sendDue =
+        m.ctx.ResendWaits() ? m.ctx.ResendDue() : !ecudata::WritesHeld(m.ctx.Model());
+    if (!m.ctx.ParamFilePending.isEmpty() && !linkHeld && sendDue) {
         co_await SendQueuedParamFile(m);
     }
     m.displays.ShowLambda();

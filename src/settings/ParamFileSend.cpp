@@ -88,10 +88,20 @@ support::Task<void> SaveEnded(const QString& path, bool saved, app::ProgramConte
     setCaption(saved ? FileCaption(ctx, path) : PlainCaption(ctx));
 }
 
+// A send cut by a break (breaks: the check's count when it began): the link lost, a break
+// begun and not yet heard, or one heard during the send. Asked about now, the question would
+// come back at every try while nothing answers; it waits for the ECU that answers next.
+bool CutByBreak(const app::ProgramContext& ctx, quint64 breaks) {
+    const comm::ClsComm& link = *ctx.ObjComm;
+    const bool up = link.ComState() == comm::COM_READY || link.ComState() == comm::COM_WAIT_REPLY;
+    return !up || link.BreakPending() || ctx.Images.Break.serial != breaks;
+}
+
 // After the send: the flash save once every block is in (its reply is taken by a later
 // call), the question after a load that is not whole. True when the file is done with.
-bool Conclude(const QString& path, const ecudata::ParamFileLoad& load, app::ProgramContext& ctx,
-              const app::PageServices& pages, const CaptionSetter& setCaption) {
+bool Conclude(const QString& path, const ecudata::ParamFileLoad& load, quint64 breaks,
+              app::ProgramContext& ctx, const app::PageServices& pages,
+              const CaptionSetter& setCaption) {
     if (!load.read) {
         return true; // refused, and the installer told: nothing changed
     }
@@ -107,6 +117,11 @@ bool Conclude(const QString& path, const ecudata::ParamFileLoad& load, app::Prog
     ctx.OffLineFile.clear();
     if (!load.Complete()) {
         setCaption(PlainCaption(ctx));
+        if (CutByBreak(ctx, breaks)) {
+            ctx.ParamFileResend =
+                app::ProgramContext::ResendQuestion{path, breaks, load.notWritten};
+            return false;
+        }
         return !AskToSendAgain(path, ctx, load.notWritten);
     }
     ecudata::FixTblCor(ctx.Images);
@@ -165,6 +180,14 @@ support::Task<bool> FileParametriInvia(QString path, app::ProgramContext& ctx,
             co_return *saved&& savedPath == path;
         }
     }
+    // The question of a send cut by a break, now that the ECU answering is identified: Yes
+    // keeps the file queued for it (sent once it is compared), No drops it.
+    if (ctx.ResendWaits() && link.ComState() != comm::COM_STOP) {
+        const QList<ecudata::ParamBlock> notWritten = ctx.ParamFileResend->notWritten;
+        ctx.ParamFileResend.reset();
+        co_return !AskToSendAgain(path, ctx, notWritten);
+    }
+    const quint64 breaks = ctx.Images.Break.serial;
     ecudata::EcuModel model = ctx.Model();
     if (ctx.Images.Mem2Data.FuelState == FuelStateChanging) {
         support::Task<void> toPetrol = ecudata::SwitchFuelModeTask(link, model);
@@ -175,7 +198,7 @@ support::Task<bool> FileParametriInvia(QString path, app::ProgramContext& ctx,
         ecudata::SendParamFileTask(path, link, model, ctx.ParamNoSend);
     const ecudata::ParamFileLoad load = co_await std::move(send);
     ctx.Requests.RefreshPending = true;
-    const bool done = Conclude(path, load, ctx, pages, setCaption);
+    const bool done = Conclude(path, load, breaks, ctx, pages, setCaption);
     if (done) {
         ctx.ParamFileSwitchedFuel = false;
     }

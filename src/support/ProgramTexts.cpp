@@ -74,6 +74,13 @@ const OwnSection Section{
         QStringLiteral("The link log %1 is incomplete or missing: %2. Only the last sweep is "
                        "shown and can be exported."),
         QStringLiteral("it ends before the last sample recorded"),
+        QStringLiteral(
+            "The ECU's replies broke off during the recording, and the ECU answering since "
+            "has another test record: another vehicle. The recording ends at the break."),
+        QStringLiteral(
+            "The ECU's replies broke off during the recording, and the test record of the ECU "
+            "answering since cannot be read: it may be another vehicle. The recording ends "
+            "at the break."),
     }};
 const QStringList& EnglishTexts = Section.English();
 static_assert(int(ProgramText::ViewChannel7) == int(ProgramText::ViewChannel0) + 7);

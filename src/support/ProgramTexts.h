@@ -65,6 +65,8 @@ enum class ProgramText : int {
     ViewerSkipped,
     ViewerLogIncomplete,
     ViewerLogBehind,
+    ViewerOtherEcu,
+    ViewerEcuUnknown,
     Count
 };
 

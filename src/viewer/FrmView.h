@@ -132,6 +132,10 @@ private:
 
     // Recording (FrmViewRecording.cpp).
     support::Task<void> TakeRecord();
+    // After a break in the replies: the recording goes on with the same ECU, and ends at the
+    // break when another one answers or its test record cannot be read.
+    support::Task<void> CheckEcuAfterBreak();
+    void EndAtBreak(const QString& why);
     bool RewriteRecordingLog();
     // Why the recording's link log lacks samples the store holds; "" when it is whole.
     QString IncompleteLogWhy() const;
@@ -173,7 +177,15 @@ private:
     // The ms on the log line of the newest sample a recording's tick stored: the link log
     // must reach it.
     std::optional<double> newestTickMs_;
-    QString logWhy_;        // why the recording's log could not be started afresh
+    QString logWhy_; // why the recording's log could not be started afresh
+    // The poll stands still while the viewer records, so the recording tells a break in the
+    // replies itself: the break check's count at its last record, the test record of the
+    // ECU it records, and the link log's length at its last record (where a recording that
+    // meets another ECU ends).
+    quint64 breaks_ = 0;
+    QByteArray testRecord_;
+    qint64 logEnd_ = 0;
+    QString endedWhy_;      // why the recording ended by itself, told at its end
     QString captionSource_; // the source the caption names
     int skipped_ = 0;       // damaged lines skipped in the file shown
     std::array<quint32, 8> readoutBack_{};

@@ -17,9 +17,12 @@
 #include "viewer/PlotPicture.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <utility>
 
 namespace viewer {
 
@@ -40,9 +43,13 @@ void FrmView::OptRun_Click(int index) {
         cmdSaveLogOsc_->setEnabled(false);
         ShowSecDiv();
         WriteOsciConfig();
+        breaks_ = ctx_.Images.Break.serial;
+        testRecord_ = ctx_.Comm().MemoDataCollaudo();
+        endedWhy_.clear();
         StartRecording();
         logWhy_.clear();
         RewriteRecordingLog();
+        logEnd_ = QFileInfo(SourcePath).size();
         // The log decoded at Stop keeps its header and the whole recording.
         ctx_.Comm().RxTxLog().HoldRestart = true;
         timer1_.start();
@@ -133,6 +140,13 @@ support::Task<void> FrmView::TakeRecord() {
     if (!good || ViewSamples.size() != StoreSize) {
         co_return;
     }
+    if (ctx_.Images.Break.serial != breaks_) {
+        // Decoded with the constants of the ECU recorded so far: not stored until the ECU
+        // answering is known to be that one.
+        support::Task<void> check = CheckEcuAfterBreak();
+        co_await std::move(check);
+        co_return;
+    }
     ++LastSample;
     ViewSamples[LastSample] = ctx_.Images.Mem1Data;
     newestTickMs_ = ctx_.Comm().ReceivedLogMs();
@@ -143,6 +157,30 @@ support::Task<void> FrmView::TakeRecord() {
         LastSample = -1;
     }
     ShowCursorValues(cursorX_);
+    logEnd_ = QFileInfo(SourcePath).size();
+}
+
+support::Task<void> FrmView::CheckEcuAfterBreak() {
+    breaks_ = ctx_.Images.Break.serial;
+    support::Task<bool> read = ecudata::Request(ctx_.Comm(), comm::CMD_READ_DCOL_FL);
+    const bool good = co_await std::move(read);
+    if (!good || testRecord_.isEmpty()) {
+        EndAtBreak(support::Text(support::ProgramText::ViewerEcuUnknown));
+    } else if (ctx_.Comm().MemoDataCollaudo() != testRecord_) {
+        EndAtBreak(support::Text(support::ProgramText::ViewerOtherEcu));
+    }
+    // The same ECU: the recording goes on, the break a gap in it.
+}
+
+void FrmView::EndAtBreak(const QString& why) {
+    // The log keeps nothing of the ECU answering after the break: neither the picture nor a
+    // saved recording decodes its records with the other ECU's constants.
+    QFile log(SourcePath);
+    if (logEnd_ > 0 && log.size() > logEnd_) {
+        log.resize(logEnd_);
+    }
+    endedWhy_ = why;
+    optRun_[1]->setChecked(true); // Stop, taken at the next tick
 }
 
 QString FrmView::IncompleteLogWhy() const {
@@ -193,6 +231,9 @@ void FrmView::StopRecording() {
     cmdReload_->setEnabled(true);
     cmdOpen_->setEnabled(true);
     cmdSaveLogOsc_->setEnabled(true);
+    if (!endedWhy_.isEmpty()) {
+        Warn(std::exchange(endedWhy_, QString()));
+    }
     const QString why = IncompleteLogWhy();
     if (!why.isEmpty()) {
         KeepSweep(why);

@@ -7,6 +7,7 @@
 #include "app/QuitGuard.h"
 #include "ecudata/Edits.h"
 #include "link/Frames.h"
+#include "sim/Faults.h"
 #include "sim/Memory.h"
 
 #include <QFile>
@@ -79,6 +80,38 @@ TEST(Identification, ImageVariantsAgainstTheEcu) {
         EXPECT_TRUE(rig.boxes.boxes.empty());
         EXPECT_EQ(rig.tree.Read("BIN/SetCom.ini"), setCom) << "a fixed port stays as it is";
         EXPECT_TRUE(rig.timer2Running);
+    }
+}
+
+// The About window opens by itself at the identification of a connection: after the start
+// and after a link restart, not after a live read whose reply was lost and came on its
+// resend (a break too, after which the ECU is identified again).
+TEST(Identification, TheAboutWindowOpensAtAConnectionNotAtAResentRead) {
+    MonitorRig rig;
+    rig.WriteImage("01.12", "15/04/2011");
+    ASSERT_TRUE(WaitFor([&rig] { return rig.ctx.Requests.FirmwareOk; }, 60s));
+    ASSERT_EQ(rig.events, QStringList{"About"});
+    const struct {
+        const char* name;
+        sim::FaultKind kind;
+        QStringList events;
+    } cases[] = {
+        {"a live read answered on its resend", sim::FaultKind::Silence, {"About"}},
+        {"a link restart", sim::FaultKind::HangUp, {"About", "About"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint64 breaks = rig.ctx.Images.Break.serial;
+        sim::Fault fault;
+        fault.kind = c.kind;
+        fault.command = comm::CMD_READ_MEM1;
+        rig.ecu.AddFault(fault);
+        ASSERT_TRUE(WaitFor(
+            [&rig, breaks] {
+                return rig.ctx.Images.Break.serial > breaks && rig.ctx.Requests.FirmwareOk;
+            },
+            120s));
+        EXPECT_EQ(rig.events, c.events);
     }
 }
 

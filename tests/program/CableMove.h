@@ -91,8 +91,16 @@ protected:
     void SetUp() override {
         rig.StageProgram();
         rig.Stage({"LNG/Default.Xar"});
+        if (ShippedTimings()) {
+            // The port alone: the program's own reply wait (4 s) and resends (10).
+            rig.tree.Write("BIN/SetCom.ini", "[SearchCom]\r\n 255 \r\n[Comport]\r\n1\r\n");
+        }
         rig.Prepare();
         rig.BuildProgram();
+        rig.time.onPump = [this, pump = rig.time.onPump] {
+            pump();
+            Step();
+        };
         rig.Start();
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -103,6 +111,9 @@ protected:
             },
             120s));
     }
+
+    // The link's timings as shipped rather than the rig's quick ones.
+    virtual bool ShippedTimings() const { return false; }
 
     // Runs the lines and waits until they have all run.
     void Do(const QStringList& lines) {
@@ -117,34 +128,59 @@ protected:
     // and at that moment the ECU becomes vehicle B (or stays itself without change).
     void MoveCable(const std::function<void(sim::Memory&)>& change,
                    int command = sim::kAnyCommand) {
+        ArmMove(change, command);
+        ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
+    }
+
+    // The move made by the next request (of command, or any), without waiting for it: from
+    // a step of the simulated time (inside a modal window's loop). An ECU silent for good
+    // (silentUsec) meets every request after it until the test clears the faults.
+    void ArmMove(const std::function<void(sim::Memory&)>& change, int command = sim::kAnyCommand,
+                 double silentUsec = 0) {
         sim::Fault fault;
         fault.command = command;
         if (GetParam() == Move::PortVanishes) {
             fault.kind = sim::FaultKind::HangUp;
-            fault.value = 3e6;
+            fault.value = silentUsec > 0 ? silentUsec : 3e6;
         } else {
             fault.kind = sim::FaultKind::Silence;
         }
         rig.ecu.AddFault(fault);
         movedAt = rig.ecu.CommandLog().size();
-        // B from the request that met the move on, also inside the program's nested waits.
-        const std::function<void()> pump = rig.time.onPump;
-        bool moved = false;
-        rig.time.onPump = [&] {
-            pump();
-            if (!moved && rig.ecu.PendingFaults() == 0) {
-                moved = true;
-                if (change) {
-                    change(rig.ecu.Ram());
-                    change(rig.ecu.Saved());
-                }
-                ramAfterMove = rig.ecu.Ram();
-                savedAfterMove = rig.ecu.Saved();
+        moveChange = change;
+        moveArmed = true;
+        moved = false;
+        silentFor = silentUsec;
+    }
+
+    // At every step of the simulated time, also inside the program's nested waits and
+    // windows: B from the request that met the move on; then whatever the test watches.
+    void Step() {
+        if (moveArmed && rig.ecu.PendingFaults() == 0) {
+            moveArmed = false;
+            moved = true;
+            if (moveChange) {
+                moveChange(rig.ecu.Ram());
+                moveChange(rig.ecu.Saved());
             }
-        };
-        const bool met = WaitFor([&] { return moved; }, 120s);
-        rig.time.onPump = pump;
-        ASSERT_TRUE(met);
+            ramAfterMove = rig.ecu.Ram();
+            savedAfterMove = rig.ecu.Saved();
+            if (silentFor > 0) {
+                if (GetParam() == Move::SilenceOnce) {
+                    sim::Fault silence;
+                    silence.count = sim::kForever;
+                    rig.ecu.AddFault(silence);
+                }
+                silentUntil = rig.time.NowUsec() + silentFor;
+            }
+        }
+        if (silentUntil > 0 && rig.time.NowUsec() >= silentUntil) {
+            silentUntil = 0;
+            rig.ecu.ClearFaults();
+        }
+        if (onStep) {
+            onStep();
+        }
     }
 
     // A pending zone-3 edit: the change-over temperature chosen (not yet written).
@@ -196,6 +232,16 @@ protected:
     qsizetype movedAt = 0;
     sim::Memory ramAfterMove;
     sim::Memory savedAfterMove;
+    bool moved = false;
+    std::function<void()> onStep;
+    // No ECU on the cable (a move's silentUsec not yet over).
+    bool NothingAnswers() const { return silentUntil > 0; }
+
+private:
+    std::function<void(sim::Memory&)> moveChange;
+    bool moveArmed = false;
+    double silentFor = 0;
+    double silentUntil = 0;
 };
 
 } // namespace cable_move

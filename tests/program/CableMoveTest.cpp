@@ -6,14 +6,28 @@
 #include "CableMove.h"
 
 #include "ui/CommonDialog.h"
+#include "viewer/FrmView.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 using namespace testing_support;
 using namespace cable_move;
 using namespace std::chrono_literals;
+
+// Vehicle B on another engine: six cylinders (its rpm counts come at another rate) and a
+// test record of its own.
+void OtherEngine(sim::Memory& m) {
+    OtherVehicle(m);
+    m.zone3[sim::kZ3Cilindri] = 6;
+    m.testRecord[0] = char(m.testRecord[0] ^ 0x5A);
+}
 
 // Nothing pending: the pages show B's values, nothing is written, the title drops the
 // file name of A's save.
@@ -170,6 +184,41 @@ TEST_P(CableMove, ASaveWhoseDialogStoodUntilTheQuestionIsRefused) {
     EXPECT_EQ(Shown("CmbSwtchTemp"), "40");
 }
 
+// The move while the save dialog stands, the ECU answering read again whole and compared
+// before the name is given: B's settings are not saved under the name given for A's, and
+// the installer is told why; the same ECU's are saved as without the break.
+TEST_P(CableMove, ASaveWhoseDialogStoodWhileAnotherEcuWasComparedSavesNothing) {
+    const struct {
+        const char* name;
+        std::function<void(sim::Memory&)> change;
+        bool saved;
+    } cases[] = {
+        {"another ECU", OtherVehicle, false},
+        {"the same ECU", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = rig.tree.Path(QStringLiteral("%1.var").arg(c.saved));
+        const ui::ScopedFileDialogHandler dialog([&](QWidget*, const ui::FileDialogRequest&) {
+            const ecudata::BreakCheck& check = rig.context->Images.Break;
+            const quint64 breaks = check.serial;
+            MoveCable(c.change);
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    return check.serial > breaks && rig.context->Requests.FirmwareOk &&
+                           !check.checking;
+                },
+                120s));
+            return file;
+        });
+        const qsizetype told = rig.trace.filter("while the file dialog stood").size();
+        Do({"click MnuFileSaveConf"});
+        EXPECT_EQ(QFile::exists(file), c.saved) << MoveName(GetParam());
+        EXPECT_EQ(rig.trace.filter("while the file dialog stood").size() - told, c.saved ? 0 : 1)
+            << rig.trace.join('\n').toStdString();
+    }
+}
+
 // A close while B is being read again waits for the comparison: the installer is asked
 // about B, not told of a lost link, and No ends the program with B as it was.
 TEST_P(CableMove, ACloseWhileTheEcuIsReadAgainAsksAboutTheOtherEcuFirst) {
@@ -204,6 +253,128 @@ TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
     EXPECT_TRUE(rig.trace.filter("holds other settings").first().contains("Default.Xar"));
     EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "") << MoveName(GetParam());
     EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
+}
+
+class CableMoveShippedTimings : public CableMove {
+protected:
+    bool ShippedTimings() const override { return true; }
+};
+
+// File > Load, the cable moved after A took zone 3, no ECU on it for half a minute, then B:
+// whether the file goes again is asked once, once B answers and is identified, never while
+// nothing answers. Yes, and Yes to writing it into B after the comparison, sends it into B.
+// (The question came back at every 8th tick while nothing answered: the write's try left
+// unanswered begins a break that only a reply ends, so the ECU stayed identified, writes went
+// on and the file was sent again, each block refused at once.)
+TEST_P(CableMoveShippedTimings, AFileCutByALongMoveIsAskedAboutOnceTheNextEcuIsIdentified) {
+    rig.Feed("answer Yes");
+    rig.Feed("answer Yes");
+    rig.Feed(QStringLiteral("file \"%1\"").arg(rig.tree.Path("LNG/Default.Xar")));
+    rig.Feed("click MnuFileLoadConf");
+    ArmMove(OtherVehicle, sim::CMD_WRITE_COMP_GAS_TEMP, 30e6);
+    ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
+    const double movedUsec = rig.time.NowUsec();
+    ASSERT_TRUE(WaitFor([&] { return !NothingAnswers(); }, 120s));
+    ASSERT_TRUE(WaitFor([&] { return rig.context->ParamFilePending.isEmpty(); }, 300s))
+        << MoveName(GetParam()) << "\n"
+        << rig.trace.join('\n').toStdString();
+    RunUntilSettled();
+    const QStringList asked = rig.trace.filter("not loaded completely");
+    ASSERT_EQ(asked.size(), 1) << MoveName(GetParam()) << "\n"
+                               << rig.trace.join('\n').toStdString();
+    EXPECT_GE(asked.front().section(' ', 0, 0).toDouble(), movedUsec + 30e6);
+    EXPECT_EQ(Questions(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_TRUE(Title().contains("Default.Xar")) << Title().toStdString();
+    EXPECT_TRUE(rig.ecu.CommandLog().mid(movedAt).contains(sim::CMD_WRITE_COMP_GAS_TEMP));
+}
+
+// The viewer records (the poll stands still meanwhile) when the cable moves: with the same
+// ECU after the break the recording goes on; with another ECU, or one whose test record
+// cannot be read, it ends at the break and says so, and shows no record of the ECU
+// answering after it (decoded with the first ECU's rpm constant, B's 3000 rpm read 4500).
+TEST_P(CableMove, ARecordingAcrossTheMoveGoesOnOnlyWithTheSameEcu) {
+    sim::Fault refuse;
+    refuse.kind = sim::FaultKind::Status;
+    refuse.command = sim::CMD_READ_DCOL_FL;
+    refuse.count = sim::kForever;
+    const struct {
+        const char* name;
+        std::function<void(sim::Memory&)> change;
+        const char* told; // "": none, the recording goes on
+    } cases[] = {
+        {"the same ECU", nullptr, ""},
+        {"a test record that cannot be read", [&](sim::Memory&) { rig.ecu.AddFault(refuse); },
+         "cannot be read"},
+        {"another ECU", OtherEngine, "another test record"},
+    };
+    rig.ecu.Engine().rpm = 3000;
+    Do({"input \"KOLT5829\"", "key FrmLX735 Ctrl+Alt+Shift+W"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Inside the viewer's modal loop: the move once it has recorded a while; Stop after
+        // 100 records past the move unless the recording ended by itself; the samples it
+        // shows once stopped; the close.
+        bool armed = false;
+        bool stopped = false;
+        bool ended = false;
+        int records = 0;
+        int last = -1;
+        double movedMs = 0;
+        viewer::Samples shown;
+        onStep = [&] {
+            auto* view = dynamic_cast<viewer::FrmView*>(QApplication::activeModalWidget());
+            if (!view || ended) {
+                return;
+            }
+            if (!armed) {
+                if (view->Recording() && view->LastSample >= 20) {
+                    armed = true;
+                    ArmMove(c.change, sim::CMD_READ_MEM1);
+                }
+                return;
+            }
+            if (!moved) {
+                return;
+            }
+            movedMs = movedMs > 0 ? movedMs : rig.time.NowUsec() / 1000;
+            if (view->Recording()) {
+                records += view->LastSample != last ? 1 : 0;
+                last = view->LastSample;
+                if (records > 100 && !stopped) {
+                    stopped = true;
+                    view->findChild<QRadioButton*>("OptRun(1)")->setChecked(true);
+                }
+            } else if (!view->StopRequest) {
+                ended = true;
+                shown = view->ViewSamples;
+                view->close();
+            }
+        };
+        const qsizetype told = rig.trace.filter("during the recording").size();
+        rig.Feed("click CmdView");
+        const bool closed = WaitFor([&] { return ended; }, 600s);
+        onStep = nullptr;
+        ASSERT_TRUE(closed) << MoveName(GetParam()) << "\n" << rig.trace.join('\n').toStdString();
+        const QStringList boxes = rig.trace.filter("during the recording").mid(told);
+        const bool goesOn = QString(c.told).isEmpty();
+        EXPECT_EQ(stopped, goesOn) << MoveName(GetParam());
+        if (goesOn) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                    [&](const auto& s) { return s.TimeStamp > movedMs + 1000; }));
+        } else {
+            EXPECT_EQ(boxes.size(), 1) << rig.trace.join('\n').toStdString();
+            EXPECT_TRUE(boxes.size() == 1 && boxes.front().contains(c.told))
+                << boxes.join('\n').toStdString();
+        }
+        EXPECT_FALSE(shown.empty());
+        const auto misread = std::count_if(shown.begin(), shown.end(), [](const auto& sample) {
+            return std::abs(sample.Rpm - 3000) > 30;
+        });
+        EXPECT_EQ(misread, 0) << "samples not at 3000 rpm";
+        rig.ecu.ClearFaults();
+        RunUntilSettled();
+    }
 }
 
 // A calibration under way when the cable moves ends, and puts none of the first ECU's
@@ -307,11 +478,13 @@ TEST_P(CableMove, ACalibrationStartedWhileAMoveIsCheckedPutsNothingOfItIntoTheFi
         << MoveName(GetParam());
 }
 
+std::string MoveParamName(const ::testing::TestParamInfo<Move>& info) {
+    return info.param == Move::PortVanishes ? "PortVanishes" : "SilenceOnce";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, CableMove,
-                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce),
-                         [](const auto& info) {
-                             return info.param == Move::PortVanishes ? "PortVanishes"
-                                                                     : "SilenceOnce";
-                         });
+                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce), MoveParamName);
+INSTANTIATE_TEST_SUITE_P(BothWays, CableMoveShippedTimings,
+                         ::testing::Values(Move::PortVanishes, Move::SilenceOnce), MoveParamName);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "common/FileFaults.h"
 #include "common/Wait.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/ZoneExchange.h"
 #include "link/Frames.h"
 #include "link/LinkHost.h"
 #include "support/Clock.h"
@@ -83,6 +84,11 @@ protected:
         view = std::make_unique<FrmView>(rig.ctx, Names);
         view->Form_Load();
         return *view;
+    }
+    // The ECU's test record, as the poll reads it before the viewer opens: a recording tells
+    // the same ECU after a break by it.
+    void ReadTestRecord() {
+        ASSERT_TRUE(ecudata::SendRequest(rig.ctx.Comm(), comm::CMD_READ_DCOL_FL));
     }
     template <class W = QWidget> W& Control(const QString& name) {
         auto* w = view->findChild<W*>(name);
@@ -548,6 +554,7 @@ TEST_F(ViewerWindow, RecordingSweepsWrapsWhenTheStoreIsFullAndReloadsAtStop) {
 
 TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
     ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    ReadTestRecord();
     FrmView& v = Open();
     v.Timer1().stop();
     rig.FailNext(comm::CMD_READ_MEM1, 1); // a request without its reply
@@ -910,6 +917,7 @@ TEST_F(ViewerWindow, AHealthyRecordingHasNoGap) {
 // A silence of the ECU stays a gap with nothing decoded in it.
 TEST_F(ViewerWindowAtWirePace, AHealthyRecordingHasNoDamagedLineAndASilenceStaysAGap) {
     ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    ReadTestRecord();
     FrmView& v = Open();
     v.Timer1().stop();
     auto ticks = [&](int count) {

@@ -415,6 +415,13 @@ SECTIONS = [
         ("Check this ECU's errors and map samples, and clear them again if that is meant for it.",
          "Controllare errori e campioni della mappa di questa centralina e cancellarli di nuovo "
          "se \u00e8 questo che si vuole."),
+        ("The ECU's replies broke off while the file dialog stood, and the ECU answering since "
+         "holds other settings than the one read before, or is still being compared with it "
+         "(another vehicle, or settings the ECU lost?). Nothing was saved.",
+         "Le risposte della centralina si sono interrotte mentre la finestra del file era "
+         "aperta, e la centralina che risponde da allora ha impostazioni diverse da quella letta "
+         "prima, o \u00e8 ancora in confronto con essa (un altro veicolo, o impostazioni perse "
+         "dalla centralina?). Non \u00e8 stato salvato nulla."),
     ]),
     # The calibration's own texts.
     ("[CalibrationRun]", [
@@ -632,6 +639,18 @@ SECTIONS = [
          "l'ultima scansione, che si pu\u00f2 esportare."),
         ("it ends before the last sample recorded",
          "finisce prima dell'ultimo campione registrato"),
+        ("The ECU's replies broke off during the recording, and the ECU answering since "
+         "has another test record: another vehicle. The recording ends at the break.",
+         "Le risposte della centralina si sono interrotte durante la registrazione, e la "
+         "centralina che risponde da allora ha un altro record di collaudo: un altro "
+         "veicolo. La registrazione termina all'interruzione."),
+        ("The ECU's replies broke off during the recording, and the test record of the "
+         "ECU answering since cannot be read: it may be another vehicle. The recording "
+         "ends at the break.",
+         "Le risposte della centralina si sono interrotte durante la registrazione, e il "
+         "record di collaudo della centralina che risponde da allora non si pu\u00f2 "
+         "leggere: pu\u00f2 essere un altro veicolo. La registrazione termina "
+         "all'interruzione."),
     ]),
 ]
 
