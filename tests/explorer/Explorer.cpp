@@ -10,8 +10,11 @@
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
+#include "explorer/Tables.h"
+#include "explorer/Vehicles.h"
 #include "link/Frames.h"
 #include "monitor/FrmErrEcu.h"
+#include "sim/Control.h"
 #include "sim/Ecu.h"
 #include "sim/Faults.h"
 #include "support/MessageBox.h"
@@ -19,6 +22,7 @@
 #include "viewer/FrmView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -257,7 +261,8 @@ struct ModelLook {
 class Run {
 public:
     Run(const Plan& plan, const StallHandler& onStall)
-        : plan_(plan), driver_(plan.wirePace, onStall, StallWallSec) {}
+        : plan_(plan),
+          driver_(plan.wirePace, onStall, StallWallSec, EcuKindNamed(plan.ecu).identity) {}
 
     RunResult Play();
 
@@ -272,7 +277,18 @@ private:
     void Apply(const Step& step, int depth);
     void PowerCycle();
     void SwitchOn();
-    void MoveCable(bool vanish);
+    void ApplyMove(const QString& row, const QString& text);
+    // The wall time since the last step goes to that step's row; the next is row's.
+    void TakeRowWall(const QString& row) {
+        const double now = double(wall_.nsecsElapsed()) / 1e6;
+        if (!wallRow_.isEmpty()) {
+            result_.rows[wallRow_].wallMs += now - wallAtMs_;
+        }
+        wallRow_ = row;
+        wallAtMs_ = now;
+    }
+    void TakeArmedMove();
+    void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
@@ -359,6 +375,21 @@ private:
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
     std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
+    Vehicles vehicles_;
+    // A move waiting for the ECU to hear a request: the command, how many more, and how
+    // far the ECU's command log was looked at.
+    struct ArmedMove {
+        QString row;
+        bool vanish = false;
+        std::optional<QString> far;
+        int command = 0;
+        int left = 0;
+        qsizetype logged = 0;
+    };
+    std::optional<ArmedMove> armedMove_;
+    QElapsedTimer wall_;
+    QString wallRow_;
+    double wallAtMs_ = 0;
     // The vehicle whose read the pages hold, and the one answering since the last break
     // (a move and a move back are the same vehicle).
     int shownVehicle_ = 0;
@@ -449,6 +480,7 @@ void Run::Trace(const QString& text) {
 }
 
 void Run::Apply(const Step& step, int depth) {
+    TakeRowWall(step.row.endsWith('+') ? step.row.chopped(1) : step.row);
     RowCount& count = result_.rows[step.row];
     ++count.ran;
     count.inWait += depth > 1 ? 1 : 0; // 1: only the explorer's own wait
@@ -469,14 +501,68 @@ void Run::Apply(const Step& step, int depth) {
         return;
     }
     if (step.fault.startsWith(QLatin1String("move"))) {
-        MoveCable(step.fault.endsWith(QLatin1String("vanish")));
+        ApplyMove(step.row, step.fault);
         return;
     }
+    // A fault of the simulator's, or a line of its control file (an error raised, the key).
     QString why;
-    if (const std::optional<sim::Fault> fault = sim::ParseFault(step.fault, &why)) {
-        driver_.Ecu().AddFault(*fault);
-    } else {
+    if (!sim::ApplyControlLine(driver_.Ecu(), step.fault, &why)) {
         Trace("fault refused: " + why);
+    }
+}
+
+// "move vanish|kept [far=KIND] [after=CMD:N [lost]]": with after, the move waits for the
+// ECU to hear the Nth request of that command from now; lost, that request goes unanswered
+// (the cable pulled as it went out) and its resends meet the move.
+void Run::ApplyMove(const QString& row, const QString& text) {
+    const QStringList words = text.split(' ', Qt::SkipEmptyParts);
+    ArmedMove move;
+    move.row = row;
+    move.vanish = words.value(1) == QLatin1String("vanish");
+    for (const QString& word : words) {
+        if (word.startsWith(QLatin1String("far="))) {
+            move.far = QString(EcuKindNamed(word.mid(4)).identity);
+        } else if (word.startsWith(QLatin1String("after="))) {
+            move.command = word.mid(6).section(':', 0, 0).toInt();
+            move.left = word.mid(6).section(':', 1, 1).toInt();
+        }
+    }
+    if (move.left <= 0) {
+        MoveCable(move.vanish, move.far);
+        return;
+    }
+    sim::Ecu& ecu = driver_.Ecu();
+    move.logged = ecu.CommandLog().size();
+    if (words.contains(QLatin1String("lost"))) {
+        sim::Fault lost;
+        lost.kind = sim::FaultKind::Silence;
+        lost.command = move.command;
+        lost.skip = move.left - 1;
+        const QList<sim::Fault> pending = ecu.PendingFaultList();
+        ecu.ClearFaults();
+        ecu.AddFault(lost);
+        for (const sim::Fault& later : pending) {
+            ecu.AddFault(later);
+        }
+    }
+    armedMove_ = move;
+}
+
+// A move waiting for its request: made once the ECU has heard it.
+void Run::TakeArmedMove() {
+    if (!armedMove_) {
+        return;
+    }
+    const QList<quint8>& log = driver_.Ecu().CommandLog();
+    for (; armedMove_->logged < log.size() && armedMove_->left > 0; ++armedMove_->logged) {
+        armedMove_->left -= log[armedMove_->logged] == armedMove_->command ? 1 : 0;
+    }
+    if (armedMove_->left == 0) {
+        const ArmedMove move = *armedMove_;
+        armedMove_.reset();
+        Trace(QStringLiteral("the request of command %1 heard: the move").arg(move.command));
+        ++result_.rows[move.row.chopped(move.row.endsWith('+') ? 1 : 0) + ":moved"].ran;
+        MoveCable(move.vanish, move.far);
     }
 }
 
@@ -524,17 +610,12 @@ void Run::SwitchOn() {
 // The other vehicle differs from this one in the change-over temperature, a compensation
 // cell and a correction cell; a move back undoes it. The next request meets the dead line
 // or the silence, so no reply of the other ECU comes before a break.
-void Run::MoveCable(bool vanish) {
-    const int step = moves_ % 2 == 0 ? 1 : -1;
-    const auto change = [step](sim::Memory& m) {
-        sim::PutU16(m.zone3, sim::kZ3SwitchTemp, sim::GetU16(m.zone3, sim::kZ3SwitchTemp) + step);
-        m.compGasTemp[5] = char(m.compGasTemp[5] + step);
-        m.SetCorrectionCell(20, m.CorrectionCell(20) + step);
-    };
+void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     sim::Ecu& ecu = driver_.Ecu();
     const Blocks before = MemoryBlocks(ecu.Ram());
-    change(ecu.Ram());
-    change(ecu.Saved());
+    if (const QString told = vehicles_.Move(ecu, farIdentity); !told.isEmpty()) {
+        Trace(told);
+    }
     sim::Fault fault;
     fault.kind = vanish ? sim::FaultKind::HangUp : sim::FaultKind::Silence;
     fault.value = vanish ? 1.5e6 : 0;
@@ -547,7 +628,12 @@ void Run::MoveCable(bool vanish) {
         ecu.AddFault(later);
     }
     moveFault_ = fault;
-    SwapErrorsAndSamples(moves_ % 2);
+    if (vehicles_.Far()) {
+        lastErrors_ = ecu.ErrorBytes();
+        lastSamples_ = {ecu.Samples(sim::Fuel::Petrol).size(), ecu.Samples(sim::Fuel::Gas).size()};
+    } else {
+        SwapErrorsAndSamples(moves_ % 2);
+    }
     ++moves_;
     ecuChanged_ = true;
     moveBase_ = MemoryBlocks(ecu.Ram());
@@ -662,6 +748,7 @@ void Run::OnPump(int depth) {
     if (switchOnAt_ && driver_.NowUsec() >= *switchOnAt_) {
         SwitchOn();
     }
+    TakeArmedMove();
     while (next_ < plan_.steps.size() && plan_.steps[next_].atUsec <= at) {
         Apply(plan_.steps[next_++], depth);
     }
@@ -1039,8 +1126,8 @@ void Run::CheckHours() {
     }
 }
 
-// The other vehicle has errors and map samples of its own: a move puts its set on the
-// cable and keeps this one's.
+// The near vehicle has errors and map samples of its own: a move puts its set on the
+// cable and keeps this one's (a far vehicle swaps them with the rest of its state).
 void Run::SwapErrorsAndSamples(int from) {
     sim::Ecu& ecu = driver_.Ecu();
     const int to = 1 - from;
@@ -1674,6 +1761,10 @@ void Run::EndPhase() {
                    f.count == moveFault_->count && f.value == moveFault_->value;
         });
     ecu.ClearFaults();
+    if (armedMove_) {
+        armedMove_.reset();
+        Trace("end: the move waiting for a request dropped");
+    }
     if (moveWaits) {
         ecu.AddFault(*moveFault_);
     }
@@ -1776,11 +1867,13 @@ RunResult Run::Play() {
         lastErrors_ = driver_.Ecu().ErrorBytes();
         lastSamples_ = {driver_.Ecu().Samples(sim::Fuel::Petrol).size(),
                         driver_.Ecu().Samples(sim::Fuel::Gas).size()};
+        wall_.start();
         Trace("start");
         const double last = plan_.steps.empty() ? 0 : plan_.steps.back().atUsec;
         driver_.RunUntil(
             [&] { return Closing() || (next_ >= plan_.steps.size() && driver_.ScriptIdle()); },
             last + AfterLastStepUsec);
+        TakeRowWall({});
         if (Closing()) {
             AfterClose();
         } else {

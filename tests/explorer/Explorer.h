@@ -18,6 +18,9 @@ namespace explorer {
 struct RowCount {
     int ran = 0;
     int inWait = 0; // fed while one of the program's waits was under way
+    // Wall time from its steps to the next step (its cost; the start and the end phase are
+    // no row's).
+    double wallMs = 0;
 };
 
 // An acting line's wait to be carried out, and what the input-delay invariant judges:

@@ -19,6 +19,21 @@ double DrawGapUsec(Prng& r) {
     return r.Range(800, 6000) * 1000.0;
 }
 
+// Of the steps drawn, the share of scenarios: each of them several steps long.
+constexpr int ScenarioPercent = 3;
+
+// A scenario the seed's ECU can run: one that waits for the update window only where the
+// update is offered.
+const ScenarioRow& DrawScenario(Prng& r, bool updateOffered) {
+    std::vector<const ScenarioRow*> rows;
+    for (const ScenarioRow& row : ScenarioTable()) {
+        if (updateOffered || !row.needsUpdate) {
+            rows.push_back(&row);
+        }
+    }
+    return *rows[std::size_t(r.Range(0, int(rows.size()) - 1))];
+}
+
 void Follow(const ActionRow& row, const QStringList& lines, Screen& screen) {
     if (QString(row.name) == "page") {
         screen.page = lines.value(0).section(' ', 2).toInt();
@@ -34,12 +49,26 @@ Plan DrawPlan(std::uint64_t seed, int steps) {
     Plan plan;
     plan.wirePace = seed % 2 == 1;
     plan.developerView = seed / 2 % 2 == 1;
+    plan.ecu = EcuKinds()[seed / 4 % EcuKinds().size()].name;
     Screen screen;
     double at = 0;
     for (int n = 0; n < steps; ++n) {
         at += DrawGapUsec(r);
         Step step;
         step.atUsec = at;
+        if (r.Percent(ScenarioPercent)) {
+            const ScenarioRow& row = DrawScenario(r, EcuKindNamed(plan.ecu).offersUpdate);
+            std::vector<Step> drawn = row.draw(r);
+            for (std::size_t i = 0; i < drawn.size(); ++i) {
+                drawn[i].atUsec += at;
+                drawn[i].row = i == 0 ? QString(row.name) : QString(row.name) + '+';
+                plan.steps.push_back(drawn[i]);
+            }
+            at = plan.steps.back().atUsec;
+            // Their lines leave the window on a page of their own.
+            screen.page = AnyPage;
+            continue;
+        }
         if (r.Percent(30)) {
             const FaultRow& row = FaultTable()[r.Range(0, int(FaultTable().size()) - 1)];
             step.row = row.name;
@@ -61,6 +90,9 @@ QString WritePlan(const Plan& plan) {
     text += plan.wirePace ? "pace wire\n" : "pace fast\n";
     if (plan.developerView) {
         text += "view developer\n";
+    }
+    if (!plan.ecu.isEmpty()) {
+        text += "ecu " + plan.ecu + "\n";
     }
     for (const Step& step : plan.steps) {
         text += QStringLiteral("step %1 %2 %3\n")
@@ -89,6 +121,8 @@ std::optional<Plan> ParsePlan(const QString& text, QString* error) {
             plan.wirePace = rest == "wire";
         } else if (word == "view") {
             plan.developerView = rest == "developer";
+        } else if (word == "ecu") {
+            plan.ecu = rest;
         } else if (word == "step") {
             bool ok = false;
             Step step;

@@ -6,6 +6,7 @@
 //     # lx735-explorer plan
 //     pace wire|fast
 //     view developer
+//     ecu image
 //     step 1250000 action config.temp
 //     line tab SstMain 1
 //     line choose CmbSwtchTemp 4
@@ -36,11 +37,13 @@ struct Plan {
     // The developer view switched on first (its password hot key): the Lambda page, the
     // compensation window and the viewer are reached only in it.
     bool developerView = false;
+    // The kind of ECU on the cable at the start (Tables.h's EcuKinds), empty for the first.
+    QString ecu;
     std::vector<Step> steps;
 };
 
 // The schedule a seed draws: steps actions and faults; half the seeds at the wire's pace,
-// half (crosswise) in the developer view.
+// half (crosswise) in the developer view; the ECU's kind taken in turn by the seeds above.
 Plan DrawPlan(std::uint64_t seed, int steps);
 
 QString WritePlan(const Plan& plan);

@@ -34,11 +34,8 @@ support::Task<bool> WatchedLoad(ProgramDriver* driver, QString path, support::Ta
     co_return teller.done;
 }
 
-// The ECU runs the image's version of a day before the image's: the About box offers the
-// update, so that the update window can be opened as an installer opens it.
-sim::EcuConfig EcuAt(bool wirePace) {
-    sim::EcuConfig config =
-        testing_support::SimRig::WithIdentity("01.12 13/04/2011 LX735 SEQGAS T468");
+sim::EcuConfig EcuAt(bool wirePace, const QString& identity) {
+    sim::EcuConfig config = testing_support::SimRig::WithIdentity(identity);
     config.fast = !wirePace;
     return config;
 }
@@ -56,8 +53,9 @@ double OwnLengthUsec(const QString& line) {
 
 } // namespace
 
-ProgramDriver::ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec)
-    : rig_(std::make_unique<testing_support::SimProgram>(EcuAt(wirePace))),
+ProgramDriver::ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec,
+                             const QString& identity)
+    : rig_(std::make_unique<testing_support::SimProgram>(EcuAt(wirePace, identity))),
       fullDisk_(rig_->tree.Path("full")),
       noFile_([](QWidget*, const ui::FileDialogRequest&) { return QString(); }),
       noInput_([](const QString&, const QString&, const QString&) { return QString(); }),

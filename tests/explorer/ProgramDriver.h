@@ -38,8 +38,14 @@ struct InputDelay {
 class ProgramDriver {
 public:
     // A run that stops is told to onStall, which must not return: the simulated clock
-    // far past the end of the explorer's wait, or standing still for the wall limit.
-    ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec);
+    // far past the end of the explorer's wait, or standing still for the wall limit. The
+    // ECU runs the firmware identity given (sim::Identity's text form).
+    ProgramDriver(bool wirePace, StallHandler onStall, double stallWallSec,
+                  const QString& identity = DayOlderIdentity);
+
+    // The image's version of a day before the image's: the About box offers the update, so
+    // that the update window can be opened as an installer opens it.
+    static constexpr const char* DayOlderIdentity = "01.12 13/04/2011 LX735 SEQGAS T468";
     ~ProgramDriver();
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;

@@ -432,6 +432,17 @@ constexpr int Commands[] = {9,  12, 13, 14, 16, 17, 18, 19, 21, 54,
                             55, 56, 57, 58, 59, 65, 66, 93, 94};
 constexpr int Writes[] = {16, 17, 19, 21, 57, 58, 59, 66, 94};
 
+QString MoveText(Prng& r) {
+    return r.Percent(50) ? QStringLiteral("move vanish") : QStringLiteral("move kept");
+}
+
+// A move to the far vehicle, of a firmware identity drawn (where the seed's first move built
+// a near one, that one).
+QString FarMoveText(Prng& r) {
+    const QString kind = EcuKinds()[r.Range(0, int(EcuKinds().size()) - 1)].name;
+    return MoveText(r) + " far=" + kind;
+}
+
 int AnyCommand(Prng& r) {
     return Commands[r.Range(0, int(std::size(Commands)) - 1)];
 }
@@ -491,12 +502,152 @@ const std::vector<FaultRow>& FaultTable() {
          [](Prng& r) { return QStringLiteral("power off=%1").arg(r.Range(350000, 2500000)); }},
         // The cable moved to another vehicle's ECU (and at the next move back): the port
         // vanishing for a while, or kept while the ECU is silent once.
-        {"move",
+        {"move", [](Prng& r) { return MoveText(r); }},
+        // The ignition switched off for a while: a silence of seconds, the link restarted
+        // and searching, then RAM reloaded from flash.
+        {"ignition-off",
+         [](Prng& r) { return QStringLiteral("power off=%1").arg(r.Range(4000, 40000) * 1000); }},
+        // The ECU raises an error of its own (an error byte of either set).
+        {"ecu-error",
          [](Prng& r) {
-             return r.Percent(50) ? QStringLiteral("move vanish") : QStringLiteral("move kept");
+             return QStringLiteral("error %1 %2").arg(r.Range(0, 63)).arg(r.Range(1, 3));
          }},
+        // The cable moved where the second vehicle differs from the first in its
+        // installation, its errors, its map samples and maybe its firmware (the second
+        // vehicle is built at the seed's first move).
+        {"move.far", [](Prng& r) { return FarMoveText(r); }},
     };
     return rows;
+}
+
+namespace {
+
+Step Action(double atMs, QStringList lines) {
+    Step step;
+    step.atUsec = atMs * 1000;
+    step.lines = std::move(lines);
+    return step;
+}
+
+Step Fault(double atMs, QString text) {
+    Step step;
+    step.atUsec = atMs * 1000;
+    step.fault = std::move(text);
+    return step;
+}
+
+// A move that waits for the ECU to hear a request of this command: that request is lost
+// (the cable pulled as it went out), its resends meet the move's break and then the other
+// ECU. Timed with the request, not the clock: the acts take their time at either pace.
+QString MoveAfter(Prng& r, int command, int count) {
+    return FarMoveText(r) + QStringLiteral(" after=%1:%2 lost").arg(command).arg(count);
+}
+
+// An update started on one ECU, the cable moved to another inside it (after a flash block,
+// the erase, the flash's end or a write-back), then Next pressed as the window offers it,
+// and the window left. The engine stopped and the key off first, as the update asks; the
+// drive cycle back a while later. The move waits for its request, so it lands inside the
+// update at either pace (and, where no update ran, on a later write of that command).
+std::vector<Step> UpdateResumed(Prng& r) {
+    static const int cuts[][2] = {{8, 0}, {7, 1}, {10, 1}, {16, 1}, {17, 1}, {21, 1}};
+    const auto& cut = cuts[r.Range(0, int(std::size(cuts)) - 1)];
+    const int count = cut[1] > 0 ? cut[1] : r.Range(1, 32);
+    return {Fault(0, "set key 0"), Fault(0, "set rpm 0"), Fault(0, MoveAfter(r, cut[0], count)),
+            Action(10, {"click MnuInfoAbout", "until FrmStartUp.CmdUpdateFrm visible 1 3000",
+                        "click FrmStartUp.CmdUpdateFrm", "until FrmUpdate exists 1 5000",
+                        "click FrmUpdate.CmdUpdate", "until FrmUpdate.CmdUpdate enabled 1 10000",
+                        Answer(r), "click FrmUpdate.CmdUpdate",
+                        "until FrmUpdate.CmdUpdate enabled 1 60000", "click FrmUpdate.CmdUpdate",
+                        "until FrmUpdate.CmdUpdate enabled 1 60000", "click FrmUpdate.CmdEsc",
+                        "click FrmUpdate.CmdEsc"}),
+            Fault(r.Range(40, 120) * 1000.0, "set animate 1")};
+}
+
+// An act that is a write the program's tick sends, and the move around it: cut by the
+// move (its request lost, its resends after the move), or made some seconds after the move
+// (before the other ECU is identified, or after the installer's answer).
+std::vector<Step> AroundMove(Prng& r, const QStringList& reach, const QStringList& act,
+                             int command) {
+    if (r.Percent(50)) {
+        return {Fault(0, MoveAfter(r, command, 1)), Action(10, reach + act)};
+    }
+    const double moveMs = r.Range(200, 3000);
+    return {Action(0, reach), Fault(moveMs, FarMoveText(r)), Action(moveMs, {Answer(r)}),
+            Action(moveMs + r.Range(0, 6000), act)};
+}
+
+// The error list opened on an ECU with an error, and cleared around a move.
+std::vector<Step> ErrorsCleared(Prng& r) {
+    std::vector<Step> steps = AroundMove(r,
+                                         {"tab SstMain 0", "until CmdErrInj visible 1 10000",
+                                          "click CmdErrInj", "until FrmErrEcu visible 1 2000"},
+                                         {"click FrmErrEcu.CmdErrInjCanc", "close FrmErrEcu"}, 20);
+    steps.insert(steps.begin(),
+                 Fault(0, QStringLiteral("error %1 %2").arg(r.Range(0, 31)).arg(r.Range(1, 3))));
+    return steps;
+}
+
+// The Map page's samples cancelled around a move: a band chosen or a fuel's samples cleared.
+std::vector<Step> MapCancelled(Prng& r) {
+    const int kind = r.Range(0, 2);
+    const QStringList act =
+        kind == 0   ? QStringList{"until CmbShoRpm enabled 1 3000",
+                                QStringLiteral("choose CmbShoRpm %1").arg(r.Range(0, 2))}
+        : kind == 1 ? QStringList{"click CmdMapClrGas"}
+                    : QStringList{"click CmdMapClrPet"};
+    // A band change cancels both fuels' samples, petrol's first.
+    const int command = kind == 2 || (kind == 0 && r.Percent(50)) ? 29 : 30;
+    return AroundMove(r, {"tab SstMain 5"}, act, command);
+}
+
+// A recording of the viewer across a move: opened, the cable moved while it records, then
+// kept or not and closed.
+std::vector<Step> RecordingAcross(Prng& r) {
+    const double moveMs = r.Range(300, 2500);
+    const std::uint64_t d = r.Next();
+    QStringList end{(d & 1) ? "answer Yes" : "answer No",
+                    (d & 2) ? "file \"$TREE/SAMPLES/across.vfl\"" : "file cancel"};
+    if (d & 4) {
+        end << "click FrmView.OptRun(1)";
+    }
+    end << "close FrmView";
+    return {Action(0, {"tab SstMain 0", "click CmdView", "until FrmView visible 1 5000",
+                       QStringLiteral("wait %1").arg(moveMs + r.Range(500, 6000))}),
+            Fault(moveMs, FarMoveText(r)), Action(moveMs + 1, end)};
+}
+
+} // namespace
+
+const std::vector<ScenarioRow>& ScenarioTable() {
+    static const std::vector<ScenarioRow> rows = {
+        {"move.update-resume", UpdateResumed, true},
+        {"move.errors-clear", ErrorsCleared},
+        {"move.map-cancel", MapCancelled},
+        {"move.recording", RecordingAcross},
+    };
+    return rows;
+}
+
+// The image is 01.12 of 14/04/2011. An ECU of the same version and an earlier date is
+// offered the update and has no leaning table to read; one of the image's date or later
+// reads its own; one of another customer's words is the same project.
+const std::vector<EcuKind>& EcuKinds() {
+    static const std::vector<EcuKind> kinds = {
+        {"day-older", "01.12 13/04/2011 LX735 SEQGAS T468", true},
+        {"image", "01.12 14/04/2011 LX735 SEQGAS T468", false},
+        {"day-newer", "01.12 02/09/2011 LX735 SEQGAS T468", false},
+        {"other-words", "01.12 14/04/2011 LX735 GASSEQ T468", false},
+    };
+    return kinds;
+}
+
+const EcuKind& EcuKindNamed(const QString& name) {
+    for (const EcuKind& kind : EcuKinds()) {
+        if (name == QLatin1String(kind.name)) {
+            return kind;
+        }
+    }
+    return EcuKinds().front();
 }
 
 QStringList Reach(const ActionRow& row, Screen& screen) {

@@ -4,6 +4,7 @@
 // the page it needs and the blocks it may change; and the ECU's faults, each a row that
 // draws one fault in the simulator's text form.
 
+#include "explorer/Plan.h"
 #include "explorer/Prng.h"
 
 #include <QString>
@@ -49,8 +50,29 @@ struct FaultRow {
     std::function<QString(Prng&)> draw; // the simulator's text form, or "power"
 };
 
+// Acts of the installer around a fault, as installers meet them: a few steps at set
+// distances, drawn together (the first step carries the row's name, the others "NAME+").
+// Their lines reach the pages they need themselves.
+struct ScenarioRow {
+    const char* name;
+    std::function<std::vector<Step>(Prng&)> draw; // times from the row's first step
+    // Drawn only where the ECU is offered the update: its lines wait for the update window.
+    bool needsUpdate = false;
+};
+
+// The ECU a seed runs: its firmware identity.
+struct EcuKind {
+    const char* name;
+    const char* identity; // sim::Identity's text form
+    bool offersUpdate;    // the About box offers the image
+};
+
 const std::vector<ActionRow>& ActionTable();
 const std::vector<FaultRow>& FaultTable();
+const std::vector<ScenarioRow>& ScenarioTable();
+const std::vector<EcuKind>& EcuKinds();
+// The kind named, the first (the seeds' ECU before kinds were drawn) for an unknown name.
+const EcuKind& EcuKindNamed(const QString& name);
 
 // The lines that bring the window to the page (and the compensation window) a row needs,
 // given what the lines before put up.

@@ -151,20 +151,51 @@ QString Verdict(const RunResult& r) {
     return r.violations.isEmpty() ? QStringLiteral("ok") : "VIOLATION " + r.violations.join("; ");
 }
 
+// The seeds that ran each kind of ECU count as a row of their own (a row's name is one word).
+QString EcuRow(const QString& kind) {
+    return QStringLiteral("ecu:") + EcuKindNamed(kind).name;
+}
+
+// A row's wall time to the next step, in all and a step's mean.
+QString Wall(const RowCount& c) {
+    return QStringLiteral(" wall %1 s (%2 ms a step)")
+        .arg(c.wallMs / 1000, 0, 'f', 1)
+        .arg(c.ran > 0 ? c.wallMs / c.ran : 0, 0, 'f', 1);
+}
+
 void PrintRows(const std::map<QString, RowCount>& rows) {
     for (const ActionRow& row : ActionTable()) {
         const RowCount c = rows.count(row.name) ? rows.at(row.name) : RowCount{};
-        Print(QStringLiteral("row action %1 ran %2 in-wait %3")
+        Print(QStringLiteral("row action %1 ran %2 in-wait %3%4")
                   .arg(QLatin1String(row.name))
                   .arg(c.ran)
-                  .arg(c.inWait));
+                  .arg(c.inWait)
+                  .arg(Wall(c)));
     }
     for (const FaultRow& row : FaultTable()) {
         const RowCount c = rows.count(row.name) ? rows.at(row.name) : RowCount{};
-        Print(QStringLiteral("row fault %1 ran %2 in-wait %3")
+        Print(QStringLiteral("row fault %1 ran %2 in-wait %3%4")
                   .arg(QLatin1String(row.name))
                   .arg(c.ran)
-                  .arg(c.inWait));
+                  .arg(c.inWait)
+                  .arg(Wall(c)));
+    }
+    for (const ScenarioRow& row : ScenarioTable()) {
+        const QString name = QLatin1String(row.name);
+        const RowCount c = rows.count(name) ? rows.at(name) : RowCount{};
+        const QString moved = name + ":moved";
+        Print(QStringLiteral("row scenario %1 ran %2 in-wait %3%4, its move after the request %5")
+                  .arg(name)
+                  .arg(c.ran)
+                  .arg(c.inWait)
+                  .arg(Wall(c))
+                  .arg(rows.count(moved) ? rows.at(moved).ran : 0));
+    }
+    for (const EcuKind& kind : EcuKinds()) {
+        const QString name = EcuRow(kind.name);
+        Print(QStringLiteral("row ecu %1 ran %2")
+                  .arg(kind.name)
+                  .arg(rows.count(name) ? rows.at(name).ran : 0));
     }
 }
 
@@ -303,10 +334,11 @@ int Shrink(const QString& path) {
 QString ChildTotals(const Totals& totals) {
     QStringList lines;
     for (const auto& [name, count] : totals.rows) {
-        lines << QStringLiteral("row x %1 ran %2 in-wait %3")
+        lines << QStringLiteral("row x %1 ran %2 in-wait %3 wall %4")
                      .arg(name)
                      .arg(count.ran)
-                     .arg(count.inWait);
+                     .arg(count.inWait)
+                     .arg(count.wallMs, 0, 'f', 1);
     }
     for (const auto& [invariant, seeds] : totals.seedsBroken) {
         lines << QStringLiteral("broken %1 %2").arg(invariant).arg(seeds);
@@ -343,7 +375,9 @@ void RunSeeds(const Options& o, Totals& totals) {
         for (const auto& [name, count] : r.rows) {
             totals.rows[name].ran += count.ran;
             totals.rows[name].inWait += count.inWait;
+            totals.rows[name].wallMs += count.wallMs;
         }
+        ++totals.rows[EcuRow(plan.ecu)].ran;
         QString line = QStringLiteral("seed %1 trace %2 dump %3 %4")
                            .arg(seed)
                            .arg(Hex(r.traceHash), Hex(r.dumpHash), Verdict(r));
@@ -363,9 +397,10 @@ void TakeChildLine(const QString& line, Totals& totals) {
     const QStringList w = line.split(' ');
     if (line.startsWith("broken ") && w.size() == 3) {
         totals.seedsBroken[w[1]] += w[2].toULongLong();
-    } else if (line.startsWith("row ") && w.size() == 7) {
+    } else if (line.startsWith("row ") && w.size() == 9) {
         totals.rows[w[2]].ran += w[4].toInt();
         totals.rows[w[2]].inWait += w[6].toInt();
+        totals.rows[w[2]].wallMs += w[8].toDouble();
     } else if (line.startsWith("total ") && w.size() == 4) {
         totals.seeds += w[1].toULongLong();
         totals.violations += w[2].toULongLong();
