@@ -446,7 +446,7 @@ private:
     bool otherVehicleSet_ = false;
     QByteArray lastErrors_;
     std::array<qsizetype, 2> lastSamples_{};
-    qsizetype commandsSeen_ = 0;
+    qsizetype errorReadsSeen_ = 0; // the ECU's commands looked at for an error read
     // Whose errors the error list shows (the vehicle answering its last read), and the
     // vehicle each clear or cancel the installer made was for: the one the list or the
     // pages showed then. An update erases the ECU it was started on.
@@ -1157,8 +1157,8 @@ void Run::TakeErasures() {
     const app::ProgramContext& ctx = driver_.Context();
     const int vehicle = moves_ % 2;
     const QList<quint8>& log = ecu.CommandLog();
-    for (; commandsSeen_ < log.size(); ++commandsSeen_) {
-        if (log[commandsSeen_] == comm::CMD_READ_ERR) {
+    for (; errorReadsSeen_ < log.size(); ++errorReadsSeen_) {
+        if (log[errorReadsSeen_] == comm::CMD_READ_ERR) {
             errorListVehicle_ = vehicle;
         }
     }

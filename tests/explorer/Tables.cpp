@@ -577,7 +577,7 @@ std::vector<Step> AroundMove(Prng& r, const QStringList& reach, const QStringLis
 }
 
 // The error list opened on an ECU with an error, and cleared around a move.
-std::vector<Step> ErrorsCleared(Prng& r) {
+std::vector<Step> ErrorsClearedAcrossAMove(Prng& r) {
     std::vector<Step> steps = AroundMove(r,
                                          {"tab SstMain 0", "until CmdErrInj visible 1 10000",
                                           "click CmdErrInj", "until FrmErrEcu visible 1 2000"},
@@ -621,7 +621,7 @@ std::vector<Step> RecordingAcross(Prng& r) {
 const std::vector<ScenarioRow>& ScenarioTable() {
     static const std::vector<ScenarioRow> rows = {
         {"move.update-resume", UpdateResumed, true},
-        {"move.errors-clear", ErrorsCleared},
+        {"move.errors-clear", ErrorsClearedAcrossAMove},
         {"move.map-cancel", MapCancelled},
         {"move.recording", RecordingAcross},
     };
