@@ -196,11 +196,12 @@ bool BreakCheck::AnyStale() const {
     return testRecordStale || std::any_of(stale.begin(), stale.end(), [](bool s) { return s; });
 }
 
-void HearBreak(EcuModel& m, const QByteArray& testRecord) {
+namespace {
+
+// The earlier read (the first break's, while a check is unsettled) and whether there is one
+// to compare with.
+void KeepEarlier(EcuModel& m, const QByteArray& testRecord) {
     BreakCheck& b = m.images.Break;
-    if (b.updating) {
-        return;
-    }
     EarlierRead& e = b.earlier;
     if (!b.checking) {
         e = EarlierRead{};
@@ -220,6 +221,54 @@ void HearBreak(EcuModel& m, const QByteArray& testRecord) {
     }
     b.compare = std::any_of(e.read.begin(), e.read.end(), [](bool r) { return r; });
     b.unknown = (b.checking && b.unknown) || !b.compare;
+}
+
+// The images with the read-back in the place of the fresh read.
+void PutReadBack(EcuImages& img, const EarlierRead& r) {
+    img.Mem2Data = r.mem2;
+    img.Mem3Data = r.mem3;
+    img.EmulaBlkData = r.emula;
+    img.TblCorRead = r.cor;
+    for (int id = 1; id <= int(r.comp.size()); ++id) {
+        CompTable(img, id) = r.comp[std::size_t(id - 1)];
+    }
+    img.Blocks.read = r.read;
+}
+
+void CompareBlocks(const EcuModel& m, const QByteArray& testRecord, BreakVerdict& v) {
+    const BreakCheck& b = m.images.Break;
+    for (std::size_t i = 0; i < EditBlockCount; ++i) {
+        if (!b.earlier.read[i] || !m.images.Blocks.read[i]) {
+            continue;
+        }
+        const BlockForms f = Forms(m, b.earlier, EditBlock(i));
+        v.differs[i] = !SameBlock(int(i), f.fresh, f.known);
+    }
+    v.testRecord = !b.earlier.testRecord.isEmpty() && testRecord != b.earlier.testRecord;
+}
+
+// After an update window its read-back is compared; with none the ECU counts as another.
+void CompareReadBack(const EcuModel& m, BreakVerdict& v) {
+    const BreakCheck& b = m.images.Break;
+    if (!b.readBack) {
+        v.differs = b.earlier.read;
+        v.testRecord = !b.earlier.testRecord.isEmpty();
+        return;
+    }
+    EcuImages images = m.images;
+    PutReadBack(images, *b.readBack);
+    const EcuModel view{images, m.requests, m.scale};
+    CompareBlocks(view, b.readBack->testRecord, v);
+}
+
+} // namespace
+
+void HearBreak(EcuModel& m, const QByteArray& testRecord) {
+    BreakCheck& b = m.images.Break;
+    if (b.updating) {
+        return;
+    }
+    KeepEarlier(m, testRecord);
     // An ECU with no leaning table to read may have lost the one written to it (its RAM
     // back from flash): once it is known the same, the table shown goes to it again.
     m.images.SmagUnsure = m.images.SmagUnsure || m.images.SmagWritten.has_value();
@@ -227,9 +276,37 @@ void HearBreak(EcuModel& m, const QByteArray& testRecord) {
     BeginCheck(m);
 }
 
-void ReadAllWithoutComparison(EcuModel& m) {
+void BeginUpdateWindow(EcuModel& m, const QByteArray& testRecord) {
+    BreakCheck& b = m.images.Break;
+    KeepEarlier(m, testRecord);
+    const bool unknown = b.unknown;
+    EndBreakCheck(b);
+    b.unknown = unknown;
+    b.updating = true;
+}
+
+void NoteUpdateReadBack(EcuImages& img, const QByteArray& testRecord, bool compRead) {
+    EarlierRead r;
+    for (std::size_t i = 0; i < EditBlockCount; ++i) {
+        const auto block = EditBlock(i);
+        const bool comp = block >= EditBlock::CompGasTemp && block <= EditBlock::CompSmag;
+        if (compRead || !comp) {
+            TakeEarlier(r, img, block);
+        }
+    }
+    r.testRecord = testRecord;
+    img.Break.readBack = r;
+}
+
+void ReadAllAfterUpdate(EcuModel& m) {
+    BreakCheck& b = m.images.Break;
+    b.updating = false;
+    // The window's writes were its own: what it wrote back is no write of the installer's.
+    for (auto& notes : b.sent) {
+        notes.clear();
+    }
     BeginCheck(m);
-    m.images.Break.compare = false;
+    b.afterUpdate = true;
 }
 
 bool WritesHeld(const EcuModel& m) {
@@ -245,14 +322,11 @@ BreakVerdict CompareAfterBreak(const EcuModel& m, const QByteArray& testRecord,
     if (!b.compare) {
         return v;
     }
-    for (std::size_t i = 0; i < EditBlockCount; ++i) {
-        if (!b.earlier.read[i] || !m.images.Blocks.read[i]) {
-            continue;
-        }
-        const BlockForms f = Forms(m, b.earlier, EditBlock(i));
-        v.differs[i] = !SameBlock(int(i), f.fresh, f.known);
+    if (b.afterUpdate) {
+        CompareReadBack(m, v);
+    } else {
+        CompareBlocks(m, testRecord, v);
     }
-    v.testRecord = !b.earlier.testRecord.isEmpty() && testRecord != b.earlier.testRecord;
     return v;
 }
 
@@ -288,6 +362,8 @@ void EndBreakCheck(BreakCheck& check) {
     }
     check.checking = false;
     check.unknown = false;
+    check.afterUpdate = false;
+    check.readBack.reset();
     check.asking = false;
     check.askQueued = false;
 }

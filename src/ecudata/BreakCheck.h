@@ -62,8 +62,8 @@ struct BreakVerdict {
 struct BreakCheck {
     // A break heard and not yet settled: writes wait.
     bool checking = false;
-    // No earlier read to compare with (none before the break, or an update window
-    // rewrote the ECU): the fresh read is all.
+    // No earlier read to compare with (none before the break or the update window): the
+    // fresh read is all.
     bool compare = false;
     // A break of this check had nothing to compare with (after OFFLINE): whatever a later
     // break of it compares, the ECU answering is not known to be the one before it.
@@ -74,6 +74,11 @@ struct BreakCheck {
     bool testRecordStale = false;
     // Set while the firmware update window holds the link: its own breaks are its own.
     bool updating = false;
+    // The check follows an update window: the window's read-back, taken before its erase,
+    // stands for the fresh read (the read after the update holds the write-back's fix-ups).
+    // With none, nothing tells that the ECU updated is the one read before.
+    bool afterUpdate = false;
+    std::optional<EarlierRead> readBack;
 
     // The question to ask, once, after the tick that found the difference.
     bool asking = false;
@@ -132,8 +137,14 @@ struct BreakCheck {
 // to be read again, and the ECU to be identified again.
 void HearBreak(EcuModel& model, const QByteArray& testRecord);
 
-// After the update window: the ECU is read whole again, with no comparison.
-void ReadAllWithoutComparison(EcuModel& model);
+// The update window opens: the read the pending edits were made on is kept (the blocks as
+// they stand, or the earlier read of a check under way), and the window's breaks are its own.
+void BeginUpdateWindow(EcuModel& model, const QByteArray& testRecord);
+// The window's read-back of the ECU it updates, before the erase, as the images hold it
+// (the compensation tables only where compRead: else they came from the default file).
+void NoteUpdateReadBack(EcuImages& images, const QByteArray& testRecord, bool compRead);
+// After the window: every block is read again and its read-back compared with the kept read.
+void ReadAllAfterUpdate(EcuModel& model);
 
 // Writes of edits, models, tables and files wait: the ECU is not identified, or a break
 // is unsettled.

@@ -341,6 +341,10 @@ support::Task<bool> LoadFirmwareInfoTask(comm::ClsComm& comm) {
     co_return LoadFirmwareFileInfo(comm) && ecuKnown;
 }
 
+bool ReadEcuIdentityNow(comm::ClsComm& comm) {
+    return RunExchanges(ReadEcuIdentity(comm));
+}
+
 QString ShownIdentity(const QString& version, const QString& date, const QString& project) {
     return version + QStringLiteral(" - ") + date + QStringLiteral(" - ") + project;
 }

@@ -69,6 +69,9 @@ std::optional<QStringList> LoadFirmwareImage(comm::ClsComm& comm);
 // stopped, the ECU's too.
 bool LoadFirmwareInfo(comm::ClsComm& comm);
 support::Task<bool> LoadFirmwareInfoTask(comm::ClsComm& comm);
+// The ECU's identity alone into FirmwareEcu, as LoadFirmwareInfo asks for it, waiting for
+// it; the image is not read again. False (FirmwareEcu as it was) when no whole identity came.
+bool ReadEcuIdentityNow(comm::ClsComm& comm);
 
 // The identity as the record keeps it, from FirmwareEcu or FirmwareFle.
 QString ShownIdentity(const QString& version, const QString& date, const QString& project);

@@ -66,6 +66,16 @@ const support::OwnSection UpdateOwn{
         QStringLiteral("Erasing the flash: %1 s waited, at most %2 s."),
         QStringLiteral("%1 could not be updated: %2. It still lists %3, whose installation is back "
                        "in its ECU."),
+        QStringLiteral(
+            "The ECU answering after the link broke off is not the one this update began on: "
+            "it is another vehicle. Nothing was sent to it, and the update stops. Connect the"
+            " vehicle the update began on and start the program again."),
+        QStringLiteral(
+            "The link broke off during the update. The ECU answering now runs the image's "
+            "firmware %1: it may be the ECU this update is for, or another vehicle already "
+            "updated. The update's record %2 keeps the installation of the ECU it is for in "
+            "%3. Is this that ECU? Yes goes on and writes that installation into it; No stops"
+            " the update and sends it nothing."),
     }};
 const QString& UpdateSection = UpdateOwn.Marker();
 const QStringList& UpdateTexts = UpdateOwn.English();

@@ -87,6 +87,8 @@ enum class UpdateText {
     ImageDamaged,      // %1: the image, %2: the flash map
     EraseWaiting,      // %1: seconds waited, %2: the longest wait in seconds
     RecordNotCleared,  // %1: the record file, %2: why, %3: the backup back in its ECU
+    OtherEcu,          // the update stops: another vehicle answers
+    ImageEcuAsk,       // %1: the image's identity, %2: the record file, %3: the backup
 };
 QString UpdateTextOf(const support::ClsLingue& lingue, UpdateText text);
 

@@ -148,9 +148,12 @@ bool WaitForLinkBack(comm::ClsComm& link, const BlockLoopView& view) {
 // cannot help while the link is down, so a block that failed with the link down is
 // written again once the link is back, and one the live ECU did not take stays unwritten.
 BlockEnd WriteBlock(comm::ClsComm& link, const BlockLoopView& view, qint32 address, bool& asked) {
-    const auto write = [&] { return WriteMemoryToTab(link, address) == Ok; };
+    const auto write = [&] { return view.sameEcu() && WriteMemoryToTab(link, address) == Ok; };
     for (TryOutcome outcome = TryExchange(link, write); outcome != TryOutcome::Done;
          outcome = TryExchange(link, write)) {
+        if (view.givenUp()) {
+            return BlockEnd::Abandoned;
+        }
         if (!std::exchange(asked, true) && !GoOnAsked()) {
             return BlockEnd::Abandoned;
         }

@@ -69,15 +69,17 @@ struct BlockLoopView {
     std::function<void(qint64)> progress = [](qint64) {}; // the offset of each block done
     // The link is down and the loop waits for it (True), or the wait has ended (False).
     std::function<void(bool)> linkDown = [](bool) {};
-    // The installer leaves instead of waiting for the link.
+    // The installer leaves instead of waiting for the link, or the loop is to end.
     std::function<bool()> givenUp = [] { return false; };
+    // Before each try: whether the block may go to the ECU answering (False: not this try).
+    std::function<bool()> sameEcu = [] { return true; };
 };
 
 // Every block from the flash base to LargFlash, three tries each. A block that fails
-// asks once in the loop whether to go on; No abandons. With the link alive the block is
-// left unwritten; with the link down the loop waits for it, however long, and then
-// writes that block again. The loop ends early when the ECU is not known to take blocks
-// (after a block left unwritten the link has restarted, so it never is).
+// asks once in the loop whether to go on; No abandons, as does the view's givenUp. With the link
+// alive the block is left unwritten; with the link down the loop waits for it, however long, and
+// then writes that block again. The loop ends early when the ECU is not known to take blocks (after
+// a block left unwritten the link has restarted, so it never is).
 BlockLoopResult WriteFlashBlocks(comm::ClsComm& link, const BlockLoopView& view);
 
 // Ends the write (the link holds 10 s while the ECU restarts) and waits 4 s more; False

@@ -2,6 +2,8 @@
 
 #include "app/CaptionTranslation.h"
 #include "app/ProgramContext.h"
+#include "ecudata/BreakCheck.h"
+#include "ecudata/EcuModel.h"
 #include "firmware/FlashProgramming.h"
 #include "firmware/FrmUpdateDesign.h"
 #include "support/Clock.h"
@@ -41,8 +43,8 @@ FrmUpdate::FrmUpdate(app::ProgramContext& context, std::function<void()> ending,
     timer1_.OnTimeout([this] { Timer1_Timer(); });
     connect(cmdUpdate_, &QPushButton::clicked, this, [this] { CmdUpdate_Click(); });
     connect(cmdEsc_, &QPushButton::clicked, this, [this] { CmdEsc_Click(); });
-    ecudata::EndBreakCheck(ctx_.Images.Break);
-    ctx_.Images.Break.updating = true;
+    ecudata::EcuModel model = ctx_.Model();
+    ecudata::BeginUpdateWindow(model, link_.MemoDataCollaudo());
     Form_Load();
 }
 

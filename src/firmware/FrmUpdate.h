@@ -24,6 +24,13 @@
 // sends every block of it, keeping the ECU's service hours. An erased ECU is programmed
 // without a question only with an image of the taken record's project, not older than
 // its firmware.
+//
+// The update is for one ECU. After any break in the replies inside the window nothing is
+// sent before the ECU answering is identified again: before the erase it must show the
+// firmware and test record read at the first press; after it, it must be erased, or run
+// the image's firmware and be taken on the installer's Yes. Any other ECU is another
+// vehicle: the window stops and sends it nothing. The writes into the ECU are never sent
+// again after a try left unanswered (a flash block goes only to an ECU in programming mode).
 
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/FirmwareImage.h"
@@ -55,8 +62,8 @@ public:
     // that nothing more is taken from the installer that the end would drop.
     explicit FrmUpdate(app::ProgramContext& context, std::function<void()> ending = {},
                        QWidget* parent = nullptr);
-    // While the window holds the link its breaks are its own: the program compares no
-    // read after it with one before (it reads the ECU whole again once the window closes).
+    // While the window holds the link its breaks are its own; once it closes the ECU is
+    // read whole again, and the window's read-back compared with the read before it.
     ~FrmUpdate() override;
 
     void Form_Load();
@@ -118,6 +125,18 @@ private:
     bool SaveFlash();
     void Finish(bool saved);
     void Failed(Resume resume);
+    // The ECU answering after a break (FrmUpdateProcedure.cpp).
+    enum class EcuVerdict { Same, Other, Unknown };
+    bool TakeFirstIdentity();
+    bool ReadTestRecord();
+    bool BreakSince() const;
+    bool SameEcu();
+    EcuVerdict IdentifyAgain();
+    EcuVerdict Judge();
+    bool TakenOnYes();
+    bool Guarded(const std::function<bool()>& write);
+    void StopForOtherEcu();
+    void ShowOtherEcu();
 
     app::ProgramContext& ctx_;
     std::function<void()> ending_;
@@ -153,6 +172,12 @@ private:
     QString backupDate_;
     bool recorded_ = false;
     bool eraseSent_ = false;
+    // The ECU as read at the first press, the link's breaks counted when the ECU answering
+    // was last identified, and whether another ECU was found answering.
+    QString firstEcu_;
+    QByteArray firstTestRecord_;
+    quint64 breaksKnown_ = 0;
+    bool otherEcu_ = false;
 
     // The controls the procedures use, bound once when the window is built.
     QLabel* lblRelEcu_;

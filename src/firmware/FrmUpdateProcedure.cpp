@@ -3,6 +3,7 @@
 #include "app/LinkLogRestart.h"
 #include "app/LinkStepGate.h"
 #include "app/ProgramContext.h"
+#include "ecudata/BreakCheck.h"
 #include "ecudata/CompTables.h"
 #include "ecudata/CorrectionTable.h"
 #include "ecudata/FirmwareImage.h"
@@ -13,6 +14,7 @@
 #include "firmware/FlashProgramming.h"
 #include "firmware/FrmUpdate.h"
 #include "firmware/UpdateFixUps.h"
+#include "link/ClsComm.h"
 #include "link/Frames.h"
 #include "support/Clock.h"
 #include "support/Cursor.h"
@@ -46,6 +48,9 @@ constexpr qint16 FirstCompFirmware = 139;
 constexpr quint8 OptionFlagCleared = 0x01;
 const QString CrLf = QStringLiteral("\r\n");
 constexpr int EraseTickMs = 1000;
+// Identifications of the ECU answering after a break, each begun again when another break
+// comes while it runs.
+constexpr int IdentifyTries = 3;
 
 const QString PhaseInit = QStringLiteral("Inizialization ");
 const QString PhaseErase = QStringLiteral("Erase Flash ");
@@ -91,6 +96,16 @@ void FrmUpdate::CmdUpdate_Click() {
 void FrmUpdate::RunNext() {
     const BusyScope busy(busy_);
     cmdUpdate_->setEnabled(false);
+    // Past the first press, nothing goes to an ECU answering after a break before it is
+    // identified again.
+    const bool started = updateState_ != 0 || resume_ != Resume::None;
+    if (started && !SameEcu()) {
+        if (!otherEcu_) {
+            SetMessage(ctx_.Texts.MsgComError);
+            cmdUpdate_->setEnabled(true);
+        }
+        return;
+    }
     ReadLiveData();
     switch (resume_) {
     case Resume::FlashPhase:
@@ -130,6 +145,10 @@ void FrmUpdate::FirstPress() {
         return;
     }
     if (Ready()) {
+        if (!TakeFirstIdentity()) {
+            SetMessage(ctx_.Texts.MsgComError);
+            return;
+        }
         updateState_ = 1;
         SetMessage(ctx_.Texts.MsgUpdate[5]);
     } else {
@@ -182,6 +201,11 @@ void FrmUpdate::SecondPress() {
     if (!ReadBack()) {
         SetMessage(ctx_.Texts.MsgComError);
         ShowButtons(false, true);
+        return;
+    }
+    // A break during the read-back: it must be the first press's ECU's.
+    if (!SameEcu()) {
+        Failed(Resume::None);
         return;
     }
     ChooseEarlierBackup();
@@ -356,6 +380,9 @@ bool FrmUpdate::ReadBack() {
         return false;
     }
     savedDcol_ = link_.MemoDataCollaudo();
+    // What the pending edits are compared with after the window: this ECU before the erase.
+    ecudata::NoteUpdateReadBack(images, savedDcol_,
+                                link_.FirmwareEcuVersNum() >= FirstCompFirmware);
     return true;
 }
 
@@ -419,13 +446,13 @@ void FrmUpdate::StartStrip(const QString& caption) {
 void FrmUpdate::FlashPhase() {
     const support::CursorOverride hourglass(Qt::WaitCursor);
     StartStrip(PhaseInit);
-    if (!SetEcuPrg(link_)) {
+    if (!Guarded([this] { return SetEcuPrg(link_); })) {
         DropRecordIfNotErased();
         Failed(Resume::None);
         return;
     }
     SetPhase(PhaseErase);
-    if (!EraseShowingWait()) {
+    if (!Guarded([this] { return EraseShowingWait(); })) {
         Failed(Resume::None);
         return;
     }
@@ -438,8 +465,13 @@ void FrmUpdate::FlashPhase() {
         SetBarWidth(BlockProgressWidth(backBar, largFlash, offset));
     };
     view.linkDown = [this](bool down) { ShowLinkDown(down); };
-    view.givenUp = [this] { return leaveWhileWaiting_; };
+    view.givenUp = [this] { return leaveWhileWaiting_ || otherEcu_; };
+    view.sameEcu = [this] { return SameEcu(); };
     const BlockLoopResult blocks = WriteFlashBlocks(link_, view);
+    if (otherEcu_) {
+        ShowOtherEcu();
+        return;
+    }
     if (blocks.abandoned) {
         updateState_ = 4;
         ShowButtons(false, false);
@@ -455,6 +487,10 @@ void FrmUpdate::FlashPhase() {
         return;
     }
     SetPhase(PhaseWriteEnd);
+    if (!SameEcu()) {
+        Failed(Resume::FlashPhase);
+        return;
+    }
     WriteFlashEnd(link_);
     ToggleBar(FlashEndToggles);
     ecudata::LoadFirmwareInfo(link_);
@@ -543,12 +579,18 @@ void FrmUpdate::WriteBack() {
     }
     for (; writeBackStep_ < static_cast<int>(steps.size()); ++writeBackStep_) {
         ProgressRun();
-        if (!Retry(link_, steps[static_cast<size_t>(writeBackStep_)])) {
+        const std::function<bool()>& step = steps[static_cast<size_t>(writeBackStep_)];
+        if (!Retry(link_, [&] { return Guarded(step); })) {
             Failed(Resume::WriteBack);
             return;
         }
     }
-    Finish(SaveFlash());
+    const bool saved = SaveFlash();
+    if (otherEcu_) {
+        ShowOtherEcu();
+        return;
+    }
+    Finish(saved);
 }
 
 // The ECU has just been identified as running the image: the file goes to it whole, each
@@ -562,10 +604,12 @@ bool FrmUpdate::SendEarlierBackup() {
 bool FrmUpdate::SaveFlash() {
     SetPhase(PhaseSave);
     const bool saved = Retry(link_, [this] {
-        link_.AttesaGlobale_usec(SaveFlashWaitUsec);
-        const bool ok = ecudata::SendRequest(link_, comm::CMD_SAVE_FLASH, QByteArray(1, '\0'));
-        link_.AttesaGlobale_usec_Default();
-        return ok;
+        return Guarded([this] {
+            link_.AttesaGlobale_usec(SaveFlashWaitUsec);
+            const bool ok = ecudata::SendRequest(link_, comm::CMD_SAVE_FLASH, QByteArray(1, '\0'));
+            link_.AttesaGlobale_usec_Default();
+            return ok;
+        });
     });
     ProgressRun();
     return saved;
@@ -611,6 +655,10 @@ void FrmUpdate::Finish(bool saved) {
 }
 
 void FrmUpdate::Failed(Resume resume) {
+    if (otherEcu_) {
+        ShowOtherEcu();
+        return;
+    }
     resume_ = resume;
     // After the erase the installation lives in the backup alone until it is written back.
     SetMessage(resume == Resume::WriteBack ? ctx_.Texts.MsgComError + CrLf + CrLf + ParamsAreIn()
@@ -620,6 +668,124 @@ void FrmUpdate::Failed(Resume resume) {
     if (resume != Resume::None) {
         ctx_.Requests.FirmwareOk = false;
     }
+}
+
+// The ECU the update is for, as the first press reads it; the breaks counted from there.
+bool FrmUpdate::TakeFirstIdentity() {
+    const quint64 breaks = link_.TermsNow().breaks;
+    WaitForLink(link_);
+    const bool read = ecudata::ReadEcuIdentityNow(link_) && ReadTestRecord();
+    if (!read || link_.BreakPending()) {
+        return false;
+    }
+    firstEcu_ = link_.FirmwareEcu();
+    firstTestRecord_ = link_.MemoDataCollaudo();
+    breaksKnown_ = breaks;
+    otherEcu_ = false;
+    return true;
+}
+
+bool FrmUpdate::ReadTestRecord() {
+    return Retry(link_, [this] { return ecudata::SendRequest(link_, comm::CMD_READ_DCOL_FL); });
+}
+
+// A try left unanswered, or a restart of the link, since the ECU was last identified.
+bool FrmUpdate::BreakSince() const {
+    const comm::ClsComm::SendTerms terms = link_.TermsNow();
+    return terms.breakBefore || terms.breaks != breaksKnown_;
+}
+
+// Whether what follows may go to the ECU answering: after a break it is identified again
+// first. False as well while it cannot be (the step then fails as unanswered).
+bool FrmUpdate::SameEcu() {
+    if (otherEcu_) {
+        return false;
+    }
+    if (!BreakSince()) {
+        return true;
+    }
+    switch (IdentifyAgain()) {
+    case EcuVerdict::Same:
+        return true;
+    case EcuVerdict::Other:
+        StopForOtherEcu();
+        return false;
+    case EcuVerdict::Unknown:
+        break;
+    }
+    return false;
+}
+
+FrmUpdate::EcuVerdict FrmUpdate::IdentifyAgain() {
+    for (int attempt = 0; attempt < IdentifyTries; ++attempt) {
+        const quint64 breaks = link_.TermsNow().breaks;
+        WaitForLink(link_);
+        // After the erase the test record is the flash's default: the identity alone tells.
+        const bool read = ecudata::ReadEcuIdentityNow(link_) && (eraseSent_ || ReadTestRecord());
+        if (read && !link_.BreakPending() && link_.TermsNow().breaks == breaks) {
+            ShowIdentities();
+            breaksKnown_ = breaks;
+            return Judge();
+        }
+    }
+    return EcuVerdict::Unknown;
+}
+
+// Before the erase the ECU is the first press's, firmware and test record alike. After it,
+// an erased ECU is the one this update left so; one running the image's firmware may be it
+// (written to its end) or another vehicle already updated: the installer tells.
+FrmUpdate::EcuVerdict FrmUpdate::Judge() {
+    if (!eraseSent_) {
+        const bool same =
+            link_.FirmwareEcu() == firstEcu_ && link_.MemoDataCollaudo() == firstTestRecord_;
+        return same ? EcuVerdict::Same : EcuVerdict::Other;
+    }
+    if (ecudata::IsErasedIdentity(link_.FirmwareEcu())) {
+        return EcuVerdict::Same;
+    }
+    return ShownEcu(link_) == ShownImage(link_) && TakenOnYes() ? EcuVerdict::Same
+                                                                : EcuVerdict::Other;
+}
+
+bool FrmUpdate::TakenOnYes() {
+    const QString backup = restoreFrom_.isEmpty() ? ctx_.AppFolder + u'/' + backup_ : restoreFrom_;
+    const QString question =
+        ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::ImageEcuAsk)
+            .arg(ShownImage(link_), ShownPath(ecudata::UnfinishedUpdatePath(ctx_.AppFolder)),
+                 ShownPath(backup));
+    return YesTo(link_, question);
+}
+
+// A write into the ECU: only once it is known to be the one the update is for, and never
+// sent again after a try left unanswered (the next try identifies the ECU first).
+bool FrmUpdate::Guarded(const std::function<bool()>& write) {
+    if (!SameEcu()) {
+        return false;
+    }
+    const comm::NoResendScope noResend(link_);
+    return write();
+}
+
+// Another vehicle answers: nothing more goes to it. An update stopped before its erase left
+// nothing to put back; after it, the record names the backup of the ECU it was for.
+void FrmUpdate::StopForOtherEcu() {
+    otherEcu_ = true;
+    DropRecordIfNotErased();
+    ctx_.Images.Break.readBack.reset();
+    ShowOtherEcu();
+}
+
+void FrmUpdate::ShowOtherEcu() {
+    resume_ = Resume::None;
+    updateState_ = 5; // Esc leaves; the program ends
+    ctx_.Requests.FirmwareOk = false;
+    QString text = ecudata::UpdateTextOf(ctx_.ObjLingue, ecudata::UpdateText::OtherEcu);
+    if (eraseSent_) {
+        text += CrLf + CrLf + ParamsAreIn();
+    }
+    SetMessage(text);
+    ShowStrip(false);
+    ShowButtons(false, true);
 }
 
 } // namespace firmware

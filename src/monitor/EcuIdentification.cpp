@@ -75,7 +75,8 @@ void RejectForeignProject(Monitor& m) {
 
 // The update window completes the update (FirmwareOk) or the program ends.
 // The window holds the link and rewrites the ECU: its breaks are its own, and afterwards
-// the ECU is read whole again without being compared with what it held before.
+// the ECU is read whole again, and the window's read-back compared with the read the
+// pending edits were made on.
 support::Task<void> OpenUpdateWindow(Monitor& m) {
     co_await support::Yield(); // a window of its own, never inside the tick
     m.hooks.DefaultPointer();
@@ -84,7 +85,7 @@ support::Task<void> OpenUpdateWindow(Monitor& m) {
         m.hooks.ShowFrmUpdate();
     }
     ecudata::EcuModel model = m.ctx.Model();
-    ecudata::ReadAllWithoutComparison(model);
+    ecudata::ReadAllAfterUpdate(model);
     m.ctx.QuitRequest = !m.ctx.Requests.FirmwareOk;
 }
 

@@ -28,6 +28,9 @@ namespace {
 using namespace comm;
 
 constexpr int ImageBlocks = 33; // 4 KiB of code and the identity block
+// The tries of a write of the window's that goes unanswered: each is sent once, never again
+// (the next try identifies the ECU answering first).
+constexpr int WriteTries = 3;
 
 int Count(const QList<quint8>& commands, quint8 command) {
     return static_cast<int>(commands.count(command));
@@ -252,13 +255,14 @@ TEST(UpdateProcedure, FailedReadBackStopsBeforeProgramming) {
         UpdateRig t;
         t.Ready(true);
         t.Next();
+        const qsizetype armed = t.rig.ecu.CommandLog().size();
         t.Silence(command, sim::kForever);
         t.Next();
         EXPECT_EQ(t.Text("LblMsg"), "MsgComError");
         EXPECT_FALSE(t.Shown("CmdUpdate"));
         EXPECT_TRUE(t.Shown("CmdEsc"));
         EXPECT_EQ(Count(t.rig.Commands(), CMD_SET_ECU_PRG), 0);
-        EXPECT_EQ(Count(t.rig.Commands(), command), 3 * t.SendsPerTry());
+        EXPECT_EQ(Count(t.rig.Commands(armed), command), 3 * t.SendsPerTry());
         t.Esc();
         t.Esc();
         EXPECT_FALSE(t.rig.ctx.Requests.FirmwareOk);
@@ -496,9 +500,10 @@ TEST(UpdateProcedure, NoToTheQuestionEndsAtOnceWithTheEcuLeftInFlashMode) {
     EXPECT_EQ(t.window->UpdateState(), 4);
     EXPECT_EQ(t.window->result(), QDialog::Rejected);
     EXPECT_FALSE(t.rig.ctx.Requests.FirmwareOk);
-    EXPECT_EQ(t.CommandsFrom(CMD_WRT_FLASH_ZONE),
-              QList<quint8>(10 + 3 * t.SendsPerTry(), CMD_WRT_FLASH_ZONE))
-        << "nothing more is sent";
+    // Between the tries the ECU answering after the break is identified again.
+    const QList<quint8> sent = t.CommandsFrom(CMD_WRT_FLASH_ZONE);
+    EXPECT_EQ(Count(sent, CMD_WRT_FLASH_ZONE), 10 + 3 * t.SendsPerTry());
+    EXPECT_EQ(sent.last(), CMD_WRT_FLASH_ZONE) << "nothing more is sent";
     EXPECT_EQ(t.rig.ecu.Mode(), sim::EcuMode::FlashWrt);
 }
 
@@ -558,7 +563,7 @@ TEST(UpdateProcedure, FailedWriteBackIsRepeatedByNext) {
     UpdateRig t;
     t.Ready(true);
     t.Next();
-    t.Silence(CMD_WRIT_EMUS, 3 * t.SendsPerTry());
+    t.Silence(CMD_WRIT_EMUS, WriteTries);
     t.Next();
     EXPECT_EQ(t.Text("LblMsg"), ComErrorWithBackup(t));
     EXPECT_FALSE(t.rig.ctx.Requests.FirmwareOk);
@@ -580,7 +585,7 @@ TEST(UpdateProcedure, AnUpdateAfterAFailedWriteBackSendsTheKeptSet) {
     UpdateRig t;
     t.Ready(true);
     t.Next();
-    t.Silence(CMD_WRT_MEM2, 3 * t.SendsPerTry());
+    t.Silence(CMD_WRT_MEM2, WriteTries);
     t.Next();
     ASSERT_EQ(t.Text("LblMsg"), ComErrorWithBackup(t));
     const QByteArray first = t.rig.tree.Read("BIN/UpdateBackup.var");
@@ -608,12 +613,12 @@ TEST(UpdateProcedure, FailedSaveIsToldButTheUpdateStands) {
     UpdateRig t;
     t.Ready(true);
     t.Next();
-    t.Silence(CMD_SAVE_FLASH, 3 * t.SendsPerTry());
+    t.Silence(CMD_SAVE_FLASH, WriteTries);
     t.Next();
     EXPECT_EQ(t.Text("LblMsg"), ComErrorWithBackup(t));
     EXPECT_TRUE(t.rig.ctx.Requests.FirmwareOk);
     EXPECT_EQ(t.window->UpdateState(), 4);
-    EXPECT_EQ(Count(t.rig.Commands(), CMD_SAVE_FLASH), 3 * t.SendsPerTry());
+    EXPECT_EQ(Count(t.rig.Commands(), CMD_SAVE_FLASH), WriteTries);
 }
 
 // ECU firmware up to 01.38 has no compensation tables to read: the default set's are

@@ -500,6 +500,24 @@ SECTIONS = [
          "ECU.",
          "%1 non si \u00e8 potuto aggiornare: %2. Elenca ancora %3, la cui installazione "
          "\u00e8 di nuovo nella sua centralina."),
+        ("The ECU answering after the link broke off is not the one this update began on: it "
+         "is another vehicle. Nothing was sent to it, and the update stops. Connect the "
+         "vehicle the update began on and start the program again.",
+         "La centralina che risponde dopo l'interruzione del collegamento non \u00e8 quella su"
+         " cui \u00e8 iniziato l'aggiornamento: \u00e8 un altro veicolo. Non le \u00e8 stato "
+         "inviato nulla e l'aggiornamento si ferma. Collegare il veicolo su cui \u00e8 "
+         "iniziato l'aggiornamento e avviare di nuovo il programma."),
+        ("The link broke off during the update. The ECU answering now runs the image's "
+         "firmware %1: it may be the ECU this update is for, or another vehicle already "
+         "updated. The update's record %2 keeps the installation of the ECU it is for in %3. "
+         "Is this that ECU? Yes goes on and writes that installation into it; No stops the "
+         "update and sends it nothing.",
+         "Il collegamento si \u00e8 interrotto durante l'aggiornamento. La centralina che "
+         "risponde ha ora il firmware dell'immagine %1: pu\u00f2 essere la centralina di "
+         "questo aggiornamento o un altro veicolo gi\u00e0 aggiornato. Il record "
+         "dell'aggiornamento %2 conserva l'installazione della sua centralina in %3. \u00c8 "
+         "questa la centralina? S\u00ec prosegue e vi scrive quell'installazione; No ferma "
+         "l'aggiornamento e non le invia nulla."),
     ]),
     # F1 and ? > Help when the guide cannot be shown.
     ("[Help]", [
