@@ -10,6 +10,7 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 namespace app {
 class FrmLX735;
@@ -39,6 +40,10 @@ struct Monitor {
     // When the firmware image was last found on disk: off-line it is looked for at
     // most once a second, not at every tick.
     double FirmwareSeenUsec = -1e18;
+    // The tab shown when BlankLive last emptied the live displays, while the live record
+    // is stale (none once it is current again): a tick empties them again only for
+    // another tab, whose marker may still stand.
+    std::optional<int> BlankedTab;
 
     // The live displays of the main window, once InstallMonitor has made them.
     std::unique_ptr<LivePage> live;
