@@ -418,7 +418,8 @@ void PollSchedulerTick(Monitor& m) {
     m.hooks.ElaboraMsgCom();
     app::TickMark& mark = m.ctx.Ticks.PollProcedure;
     mark.Begin();
-    m.ctx.PollProcedure.Start(PollTick(m), [&mark] { mark.End(); });
+    m.ctx.PollProcedure.Start(
+        PollTick(m), [&mark] { mark.End(); }, support::Procedure::EndTold::AtOnceWhenNoWait);
 }
 
 } // namespace monitor
