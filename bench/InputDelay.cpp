@@ -6,7 +6,10 @@
 // seed. A tab change is fed at seeded random moments in three situations: while the ECU
 // answers, while it is silent (switched off, for a minute at a time, then back), and
 // while a parameter file's send is under way (File > Load of the default set, again and
-// again). Prints the median, the 99th percentile and the maximum of each.
+// again); and at moments of a silence that falls during a calibration (a tab change) and
+// during the signal viewer's recording (one of its zoom and time-base buttons), each
+// started again after the silence. Prints the median, the 99th percentile and the maximum
+// of each.
 // Run by hand; not a test.
 //
 //   lx735-bench-input [--lines N] [--seed S]
@@ -59,6 +62,10 @@ constexpr double SilenceUsec = 60e6;
 constexpr int LiveReadsBack = 2;
 constexpr int PauseBetweenMs = 3000; // at most, after a silence or a file's send
 const QString LoadedFile = QStringLiteral("$TREE/LNG/Default.Xar");
+const QStringList TabChanges = {"tab SstMain 0", "tab SstMain 1", "tab SstMain 2",
+                                "tab SstMain 3", "tab SstMain 4", "tab SstMain 5"};
+const QStringList ViewerButtons = {"click FrmView.CmdZoomIn", "click FrmView.CmdZoomOut",
+                                   "click FrmView.CmdSecDivP", "click FrmView.CmdSecDivM"};
 
 void Print(const QString& text) {
     std::fputs(qPrintable(text + "\n"), stdout);
@@ -100,14 +107,20 @@ std::optional<Options> Parse(const QStringList& args) {
 // then; the next moment is drawn once the line has been carried out.
 class Situation {
 public:
-    Situation(QString name, std::uint64_t seed, int lines)
-        : name_(std::move(name)), chance_(seed), lines_(lines) {}
+    // choices: the acting lines fed, one drawn at each moment; developerView: the program
+    // started with it on (the viewer's button is shown only then).
+    Situation(QString name, std::uint64_t seed, int lines, QStringList choices, bool developerView)
+        : name_(std::move(name)), chance_(seed), lines_(lines), choices_(std::move(choices)),
+          developerView_(developerView) {}
 
     bool Start();
     std::uint64_t Count() const { return delays_.Count(); }
     bool Done() const { return Count() >= std::uint64_t(lines_); }
     ProgramDriver& Driver() { return *driver_; }
 
+    // Called first at every pump, also inside a modal window's loop (the viewer's), where
+    // what follows the window's opening must be done.
+    void OnPump(std::function<void()> step) { onPump_ = std::move(step); }
     // The next moment, a gap of up to gapMs from now.
     void Arm(int gapMs);
     void Disarm() { feedAt_.reset(); }
@@ -135,6 +148,8 @@ private:
     QString name_;
     Prng chance_;
     int lines_;
+    QStringList choices_;
+    bool developerView_;
     InputDelays delays_;
     int boxes_ = 0;  // lines during whose wait the program raised a box
     int inWait_ = 0; // lines fed while one of the program's waits was under way
@@ -144,6 +159,7 @@ private:
     bool sendsOnly_ = false;
     bool sending_ = false;
     int sendsEnded_ = 0;
+    std::function<void()> onPump_;
     QString fed_; // fed, not yet carried out
     std::size_t fedAfter_ = 0;
     // Last: it goes first, and its hooks may still tell a send's end as it goes.
@@ -153,7 +169,7 @@ private:
 bool Situation::Start() {
     driver_ = std::make_unique<ProgramDriver>(true, Stalled, StallWallSec);
     driver_->setCom = ShippedSetCom;
-    if (!driver_->Start(StartBoundUsec, false)) {
+    if (!driver_->Start(StartBoundUsec, developerView_)) {
         Print(name_ + ": the program did not read the ECU within the bound");
         return false;
     }
@@ -187,6 +203,9 @@ bool Situation::Open() const {
 }
 
 void Situation::Pump(int depth) {
+    if (onPump_) {
+        onPump_();
+    }
     if (!fed_.isEmpty()) {
         TakeWait();
         return;
@@ -198,7 +217,7 @@ void Situation::Pump(int depth) {
     if (!Open()) {
         return;
     }
-    fed_ = QStringLiteral("tab SstMain %1").arg(chance_.Range(0, 5));
+    fed_ = choices_[chance_.Range(0, int(choices_.size()) - 1)];
     fedAfter_ = driver_->InputDelays().size();
     inWait_ += depth > 1 ? 1 : 0;
     driver_->Feed({fed_});
@@ -240,23 +259,55 @@ bool WhileAnswering(Situation& s) {
     return true;
 }
 
+// The link has read the live record since the log held from commands.
+bool ReadAgain(sim::Ecu& ecu, qsizetype from) {
+    const QList<quint8>& log = ecu.CommandLog();
+    return std::count(log.begin() + from, log.end(), quint8(sim::CMD_READ_MEM1)) >= LiveReadsBack;
+}
+
 // The ECU answers again: the link has read the live record since it was switched on.
 bool BackOn(Situation& s) {
     sim::Ecu& ecu = s.Driver().Ecu();
     const qsizetype from = ecu.CommandLog().size();
     ecu.SwitchOn();
-    return s.RunUntil(
-        [&ecu, from] {
-            const QList<quint8>& log = ecu.CommandLog();
-            return std::count(log.begin() + from, log.end(), quint8(sim::CMD_READ_MEM1)) >=
-                   LiveReadsBack;
-        },
-        StartBoundUsec, "the link did not read the ECU again once it answered");
+    return s.RunUntil([&ecu, from] { return ReadAgain(ecu, from); }, StartBoundUsec,
+                      "the link did not read the ECU again once it answered");
 }
 
-bool WhileSilent(Situation& s) {
+// What is under way as the ECU falls silent: started by its lines (none: the poll alone),
+// under way while its test holds, ended after the silence by its end lines.
+struct UnderWay {
+    QString what;
+    QStringList start;
+    std::function<bool(ProgramDriver&)> holds;
+    QStringList end;
+};
+
+// Feeds lines and lets the program take them: False, told, when they are not all carried
+// out within the bound or the condition does not hold then.
+bool Run(Situation& s, const QStringList& lines, const std::function<bool()>& then,
+         const QString& what) {
+    ProgramDriver& d = s.Driver();
+    d.Feed(lines);
+    return s.RunUntil([&d, &then] { return d.ScriptIdle() && (!then || then()); }, StartBoundUsec,
+                      what);
+}
+
+// The ECU falls silent for a minute at a random moment of what is under way, again and
+// again; lines are fed only in the silence.
+bool SilentUnder(Situation& s, const UnderWay& u) {
     ProgramDriver& d = s.Driver();
     while (!s.Done()) {
+        if (!u.start.isEmpty()) {
+            if (!Run(
+                    s, u.start, [&] { return u.holds(d); }, u.what + " did not start")) {
+                return false;
+            }
+            d.RunFor(s.GapUsec(PauseBetweenMs));
+            if (!u.holds(d)) {
+                continue; // over before the silence: started again
+            }
+        }
         d.Ecu().SwitchOff();
         const double end = d.NowUsec() + SilenceUsec;
         s.CloseAt(end);
@@ -266,6 +317,94 @@ bool WhileSilent(Situation& s) {
             SilenceUsec + LineBoundUsec, "a line fed in the silence was not carried out");
         s.Disarm();
         if (!over || !BackOn(s)) {
+            return false;
+        }
+        if (!u.end.isEmpty() &&
+            !Run(
+                s, u.end, [&] { return !u.holds(d); }, u.what + " did not end")) {
+            return false;
+        }
+        d.RunFor(s.GapUsec(PauseBetweenMs));
+    }
+    return true;
+}
+
+bool WhileSilent(Situation& s) {
+    return SilentUnder(s, {});
+}
+
+// A calibration from the Calibration page's Start; a lost link ends it, two Cancels
+// otherwise (a pause, then the abort).
+bool CalibrationSilent(Situation& s) {
+    return SilentUnder(s,
+                       {"a calibration",
+                        {"tab SstMain 2", "until CmdCalStart enabled 1 60000", "click CmdCalStart"},
+                        [](ProgramDriver& d) { return d.Context().TaraState != 0; },
+                        {"tab SstMain 2", "click CmdCalCancel", "click CmdCalCancel"}});
+}
+
+bool ViewerShown() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) {
+        return w->objectName() == QLatin1String("FrmView") && w->isVisible();
+    });
+}
+
+// The viewer from the General page's button, recording; the ECU falls silent for a minute
+// at a random moment of it; closed once the ECU answers again, its recording not kept. The
+// viewer is modal: from its opening to its close the round is stepped from the pumps inside
+// its loop.
+bool RecordingSilent(Situation& s) {
+    ProgramDriver& d = s.Driver();
+    enum class Step { Opening, Recording, Silent, Back, Closing, Over };
+    while (!s.Done()) {
+        Step step = Step::Opening;
+        double at = 0;
+        qsizetype from = 0;
+        s.OnPump([&] {
+            switch (step) {
+            case Step::Opening:
+                if (d.ScriptIdle() && ViewerShown()) {
+                    at = d.NowUsec() + s.GapUsec(PauseBetweenMs);
+                    step = Step::Recording;
+                }
+                break;
+            case Step::Recording:
+                if (d.NowUsec() >= at) {
+                    d.Ecu().SwitchOff();
+                    at = d.NowUsec() + SilenceUsec;
+                    s.CloseAt(at);
+                    s.Arm(SilentGapMs);
+                    step = Step::Silent;
+                }
+                break;
+            case Step::Silent:
+                if ((s.Done() || d.NowUsec() >= at) && s.Settled()) {
+                    s.Disarm();
+                    from = d.Ecu().CommandLog().size();
+                    d.Ecu().SwitchOn();
+                    step = Step::Back;
+                }
+                break;
+            case Step::Back:
+                if (ReadAgain(d.Ecu(), from)) {
+                    d.Feed({"answer No", "close FrmView", "until FrmView exists 0 60000"});
+                    step = Step::Closing;
+                }
+                break;
+            case Step::Closing:
+                step = d.ScriptIdle() && !ViewerShown() ? Step::Over : step;
+                break;
+            case Step::Over:
+                break;
+            }
+        });
+        d.Feed({"tab SstMain 0", "click CmdView", "until FrmView visible 1 60000"});
+        const bool over = s.RunUntil([&step] { return step == Step::Over; },
+                                     StartBoundUsec + SilenceUsec + LineBoundUsec,
+                                     "a recording's round did not end");
+        s.OnPump(nullptr);
+        if (!over) {
             return false;
         }
         d.RunFor(s.GapUsec(PauseBetweenMs));
@@ -320,8 +459,9 @@ int main(int argc, char** argv) {
         Print("usage: lx735-bench-input [--lines N] [--seed S]");
         return 2;
     }
-    Print(QStringLiteral("The wait from an acting script line (a tab change) to its being carried "
-                         "out, in simulated time;\nthe shipped link timings (reply wait 4 s, 10 "
+    Print(QStringLiteral("The wait from an acting script line (a tab change; in the viewer one of "
+                         "its zoom and time-base buttons) to its being carried out, in simulated "
+                         "time;\nthe shipped link timings (reply wait 4 s, 10 "
                          "resends, Idle_usec 100 ms), the ECU at the wire pace, seed %1.\n"
                          "in a wait: lines fed while a wait of the program's was under way (a "
                          "tick's, a button's);\nboxes: lines during whose wait the program raised "
@@ -340,14 +480,19 @@ int main(int argc, char** argv) {
     struct Kind {
         const char* name;
         bool (*run)(Situation&);
+        const QStringList& lines;
+        bool developerView;
     };
-    const Kind kinds[] = {{"the ECU answers", WhileAnswering},
-                          {"the ECU is silent", WhileSilent},
-                          {"a file's send", DuringFileSend}};
+    const Kind kinds[] = {{"the ECU answers", WhileAnswering, TabChanges, false},
+                          {"the ECU is silent", WhileSilent, TabChanges, false},
+                          {"a file's send", DuringFileSend, TabChanges, false},
+                          {"calibration, silent", CalibrationSilent, TabChanges, false},
+                          {"recording, silent", RecordingSilent, ViewerButtons, true}};
     bool measured = true;
     double worstUsec = 0;
     for (std::size_t k = 0; k < std::size(kinds); ++k) {
-        Situation s(kinds[k].name, options->seed * 3 + k, options->lines);
+        Situation s(kinds[k].name, options->seed * 3 + k, options->lines, kinds[k].lines,
+                    kinds[k].developerView);
         QElapsedTimer wall;
         wall.start();
         const bool started = s.Start();

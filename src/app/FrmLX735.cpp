@@ -52,7 +52,7 @@ constexpr int Injectors = 8;
 const QString DictionaryError = QStringLiteral("Dictionary error: ");
 
 void PumpEvents() {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
 }
 
 QAction* AddItem(QMenu& menu, const QString& name, const QString& caption, bool checkable = false) {
@@ -590,11 +590,8 @@ void FrmLX735::Timer2_Timer() {
     }
     WatchQuitLink();
     Timer2Busy.End();
-    // After the tick, and never inside another one's wait: a box it opens leaves every
-    // tick running.
-    if (!support::InputHeld()) {
-        StepQuit();
-    }
+    // After the tick: a box it opens leaves every tick running.
+    StepQuit();
     if (ctx_.QuitRequest) {
         Unload();
     }

@@ -224,7 +224,7 @@ void FrmLX735::CheckTab() {
 }
 
 void FrmLX735::MnuViewTab_Click(int index) {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
     settingTab_ = true;
     sstMain_->setCurrentIndex(index);
     settingTab_ = false;

@@ -100,7 +100,7 @@ void FrmLX735::MnuFileLoadConf_Click() {
 }
 
 void FrmLX735::MnuFileSaveConf_Click() {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
     if (RefuseSaveDuringReread(ctx_)) {
         return;
     }
@@ -139,7 +139,7 @@ void FrmLX735::MnuFileSaveConf_Click() {
 }
 
 void FrmLX735::MnuInfoHelp_Click() {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
     const QString help = ctx_.AppFolder + "/LNG/help.pdf";
     // Told on every press: the installer may have installed a viewer since the last one.
     const auto tell = [this, help](HelpText text) {
@@ -158,7 +158,7 @@ void FrmLX735::MnuInfoHelp_Click() {
 }
 
 void FrmLX735::MnuInfoAbout_Click() {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
     support::WinVerInfo os;
     support::GetWindowsVersion(os);
     ClsComm& comm = ctx_.Comm();

@@ -33,7 +33,7 @@ void FrmLX735::CheckPortItem(int index) {
 }
 
 void FrmLX735::MnuDevCom_Click(int index) {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
     ClsComm& comm = ctx_.Comm();
     comm.FlagRicercaCom(comm::NoSearch);
     mnuOffLine_->setChecked(false);

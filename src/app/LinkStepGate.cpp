@@ -32,9 +32,8 @@ bool TickMark::BusyInThisLoop() const {
 bool LinkStepGate::Open() const {
     const ClsComm& link = ctx_.Comm();
     return !ctx_.Ticks.Timer1.BusyInThisLoop() && !ctx_.Ticks.Timer2.BusyInThisLoop() &&
-           !support::InputHeld() && !link.Stepping() && link.ComState() != COM_SENDING &&
-           !ctx_.ParamFileSave.Sent() && !ctx_.Ticks.PollProcedure.BusyInThisLoop() &&
-           !ctx_.Ticks.Calibration.BusyInThisLoop();
+           !link.Stepping() && link.ComState() != COM_SENDING && !ctx_.ParamFileSave.Sent() &&
+           !ctx_.Ticks.PollProcedure.BusyInThisLoop() && !ctx_.Ticks.Calibration.BusyInThisLoop();
 }
 
 void LinkStepGate::RunWhenOpen(QObject& owner, std::function<void()> work,

@@ -53,12 +53,10 @@ public:
     // the context may make a new one.
     explicit LinkStepGate(ProgramContext& context) : ctx_(context) {}
 
-    // Neither main tick of this loop, nor the poll's or the calibration's procedure, nor
-    // anything that holds the installer's input back (support::InputHeld), nor a link step,
-    // nor a frame being sent, nor a file's flash save whose end is still to be taken is
-    // under way. A link step or a
-    // send on an outer frame (one showing a box) holds the gate shut: nothing could use the link
-    // before it has ended anyway.
+    // Neither main tick of this loop, nor the poll's or the calibration's procedure, nor a
+    // link step, nor a frame being sent, nor a file's flash save whose end is still to be
+    // taken is under way. A link step or a send on an outer frame (one showing a box) holds
+    // the gate shut: nothing could use the link before it has ended anyway.
     bool Open() const;
 
     // Runs work once the gate is open and also() holds (a caller's own extra condition):

@@ -188,7 +188,7 @@ void CalibrationPage::AnimateTaraProgress() {
     SetBar(barWidth_, true);
     const int full = window_.CalBarFullWidth;
     while (barWidth_ + 30 <= full) {
-        QCoreApplication::processEvents(support::PassFlags());
+        QCoreApplication::processEvents();
         SetBar(barWidth_ + 60, true);
     }
 }

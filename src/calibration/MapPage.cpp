@@ -252,7 +252,7 @@ void MapPage::CmdMapOpen_Click() {
 }
 
 void MapPage::CmdMapSave_Click() {
-    QCoreApplication::processEvents(support::PassFlags());
+    QCoreApplication::processEvents();
     const QString path =
         ui::ShowFileDialog(&window_, {ui::FileDialogAction::Save, QString(), MapFilter, 1});
     // The dialog may have stood open longer than the reply deadline.

@@ -10,6 +10,7 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 namespace app {
 class FrmLX735;
@@ -43,6 +44,10 @@ struct Monitor {
     // only there does the About window open by itself. A reply lost and answered on its
     // resend identifies the ECU again, but is no connection.
     bool Connecting = true;
+    // The tab shown when BlankLive last emptied the live displays, while the live record
+    // is stale (none once it is current again): a tick empties them again only for
+    // another tab, whose marker may still stand.
+    std::optional<int> BlankedTab;
 
     // The live displays of the main window, once InstallMonitor has made them.
     std::unique_ptr<LivePage> live;

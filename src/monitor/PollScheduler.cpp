@@ -291,6 +291,7 @@ support::Task<void> Every504thTick(Monitor& m) {
 } // namespace
 
 void BlankLive(Monitor& m) {
+    m.BlankedTab = m.hooks.CurrentTab();
     m.displays.BlankLive();
     m.hooks.BlankTaraReading();
     switch (m.hooks.CurrentTab()) {
@@ -398,24 +399,35 @@ support::Task<void> PollTick(Monitor& m) {
     }
 }
 
+// The live displays are emptied as the record goes stale (ClsComm::OnLiveLost) and stay
+// so, as every display asks LiveStale before it shows; a tick empties them only where that
+// has not been done (the record stale from the start, under the search splash too) or
+// another tab is shown since.
+void BlankOnceWhileStale(Monitor& m) {
+    if (!m.ctx.Comm().LiveStale()) {
+        m.BlankedTab.reset();
+    } else if (m.BlankedTab != m.hooks.CurrentTab()) {
+        BlankLive(m);
+    }
+}
+
 } // namespace
 
 // A tick never waits for the wire: it starts the tick's procedure, which sends and returns,
 // and goes on when its exchange has ended. While one is under way the ticks count, show
 // and serve nothing.
 void PollSchedulerTick(Monitor& m) {
+    BlankOnceWhileStale(m); // also while a procedure awaits a silent ECU
     // An end decided by a procedure (a box that closes the program) is carried out after
     // this tick: nothing more is asked of the ECU, no box raised again.
     if (m.ctx.PollProcedure.UnderWay() || m.ctx.QuitRequest) {
         return;
     }
     m.hooks.ElaboraMsgCom();
-    if (m.ctx.Comm().LiveStale()) {
-        BlankLive(m); // also under the search splash, with no ECU identified
-    }
     app::TickMark& mark = m.ctx.Ticks.PollProcedure;
     mark.Begin();
-    m.ctx.PollProcedure.Start(PollTick(m), [&mark] { mark.End(); });
+    m.ctx.PollProcedure.Start(
+        PollTick(m), [&mark] { mark.End(); }, support::Procedure::EndTold::AtOnceWhenNoWait);
 }
 
 } // namespace monitor

@@ -121,10 +121,6 @@ struct TestScript::Runner {
     support::ScopedMsgBoxHandler boxes;
     ui::ScopedInputBoxHandler inputs;
     ui::ScopedFileDialogHandler files;
-    // An acting line held back by a tick runs once the tick has ended; last, so that a
-    // call posted for it goes with it.
-    bool awaitingRelease = false;
-    QObject releaseOwner;
 };
 
 } // namespace script

@@ -103,20 +103,6 @@ void TestScript::Runner::Schedule(bool fresh) {
 }
 
 void TestScript::Runner::Step() {
-    const QString next = pending ? pending->line : queue.value(0);
-    if (support::InputHeld() && ActsAsInput(next)) {
-        // The line waits for the tick to end, as a key or a click does, and runs right
-        // after it, before the timers due then start another tick.
-        stepTimer.stop();
-        if (!std::exchange(awaitingRelease, true)) {
-            support::AfterInputHold(releaseOwner, [this] {
-                awaitingRelease = false;
-                Schedule(false);
-                Step();
-            });
-        }
-        return;
-    }
     if (!deliveries.isEmpty() && Nesting() <= deliveries.back()) {
         return; // the line before is still in its handler at this level
     }

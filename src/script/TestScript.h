@@ -11,15 +11,13 @@
 // elsewhere and renames it into place). Without the variable nothing of this exists.
 //
 // Order. The queue carries out one line per turn of the event loop, also inside nested
-// loops (a modal dialog's, a handler's wait); a line that acts as the keys and the mouse
-// do waits, as the installer's input does, while a tick of the program's timers is
-// under way (support::InputHeld), and readings do not. It never re-enters itself: the
-// next line
-// starts once the previous line's handler has returned, or has entered a modal loop or
-// a wait (support::WaitUsec), as a user's next action would. A handler that only pumps
-// events (processEvents) does not let the next line in. A line that opens a modal
-// dialog or starts a handler's wait thus returns at once and the lines after it run
-// while that dialog or wait is under way.
+// loops (a modal dialog's, a handler's wait); no tick of the program's timers waits, so
+// a line that acts as the keys and the mouse do is carried out as the installer's input
+// is, between ticks. It never re-enters itself: the next line starts once the previous line's
+// handler has returned, or has entered a modal loop or a wait (support::WaitUsec), as a user's next
+// action would. A handler that only pumps events (processEvents) does not let the next line in. A
+// line that opens a modal dialog or starts a handler's wait thus returns at once and the lines
+// after it run while that dialog or wait is under way.
 //
 // Records (LX735_TEST_EVENTS): every line as "command: <line>" when it is carried out, or
 // "command refused: <line> (<why>)". The lines that take time (press, hold, wheel,

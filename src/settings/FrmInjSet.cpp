@@ -234,9 +234,9 @@ void FrmInjSet::HScrTime_Change(int index) {
     offsetBusy_[row] = true;
     do {
         offsetMovedAgain_[row] = false;
-        QCoreApplication::processEvents(support::PassFlags());
+        QCoreApplication::processEvents();
         StoreOffset(index);
-        QCoreApplication::processEvents(support::PassFlags());
+        QCoreApplication::processEvents();
     } while (offsetMovedAgain_[row]);
     offsetBusy_[row] = false;
 }

@@ -5,11 +5,9 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace support {
 
@@ -23,7 +21,7 @@ public:
     double NowUsec() override { return platform::SteadyNowUsec(); }
     void PumpEvents() override {
         if (QCoreApplication::instance()) {
-            QCoreApplication::processEvents(PassFlags());
+            QCoreApplication::processEvents();
         }
     }
     // Sleeps until the next event (a due timer, input, a socket) or the time's end,
@@ -40,7 +38,7 @@ public:
             wake_->setTimerType(Qt::PreciseTimer);
         }
         wake_->start(static_cast<int>(std::min(maxUsec / TimerResolutionUsec, 1e9)));
-        QCoreApplication::processEvents(PassFlags() | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     void IdleUntilEvent(double maxUsec) override { Idle(maxUsec); }
     void Sleep(double usec) override { platform::SleepUsec(usec); }
@@ -48,20 +46,6 @@ public:
 private:
     QPointer<QTimer> wake_;
 };
-
-int LoopLevel() {
-    return QThread::currentThread()->loopLevel();
-}
-
-// The event-loop level each tick under way began in, innermost last.
-std::vector<int> holds;
-
-// Work waiting for the input a tick holds back to be free again.
-struct AfterHold {
-    QPointer<QObject> owner;
-    std::function<void()> work;
-};
-std::vector<AfterHold> afterHolds;
 
 RealTimeSource realSource;
 TimeSource* current = &realSource;
@@ -129,38 +113,6 @@ ScopedTimeSource::ScopedTimeSource(TimeSource& source) : previous_(current) {
 
 ScopedTimeSource::~ScopedTimeSource() {
     current = previous_;
-}
-
-InputHold::InputHold() {
-    holds.push_back(LoopLevel());
-}
-
-InputHold::~InputHold() {
-    holds.pop_back();
-    if (InputHeld()) {
-        return;
-    }
-    for (AfterHold& after : std::exchange(afterHolds, {})) {
-        if (after.owner) {
-            RunLater(*after.owner, 0, std::move(after.work));
-        }
-    }
-}
-
-void AfterInputHold(QObject& owner, std::function<void()> work) {
-    if (!InputHeld()) {
-        RunLater(owner, 0, std::move(work));
-        return;
-    }
-    afterHolds.push_back({&owner, std::move(work)});
-}
-
-bool InputHeld() {
-    return !holds.empty() && holds.back() >= LoopLevel();
-}
-
-QEventLoop::ProcessEventsFlags PassFlags() {
-    return InputHeld() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
 }
 
 int WaitDepth() {

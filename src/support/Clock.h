@@ -69,29 +69,6 @@ void SleepUsec(double us);
 // How many waits are under way, nested in one another (0 outside every wait).
 int WaitDepth();
 
-// A tick of the program's timers (the link, the polls, the calibration) under way holds
-// the installer's input back for its length: the waits inside it run timers and posted
-// work, while a key or a click waits in the queue until the tick has ended. A modal box
-// the tick opens runs an event loop of its own, which takes input again.
-class InputHold {
-public:
-    InputHold();
-    ~InputHold();
-    InputHold(const InputHold&) = delete;
-    InputHold& operator=(const InputHold&) = delete;
-};
-
-// A tick began in the event loop running now, or in a deeper one, and has not ended.
-bool InputHeld();
-
-// Posts work for the event loop once the input held back now is free again (at the end of
-// the tick that holds it, or at once when none does): what the window system does with a
-// key or a click that came inside a tick. Dropped when owner goes first.
-void AfterInputHold(QObject& owner, std::function<void()> work);
-
-// The flags of one pass over the pending events now: input left queued while held.
-QEventLoop::ProcessEventsFlags PassFlags();
-
 // Returns once the given number of seconds has passed; 0 or less returns at once
 // without processing events.
 void WaitSec(const double& seconds);

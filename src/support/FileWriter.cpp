@@ -69,22 +69,6 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why) 
     return false;
 }
 
-namespace {
-
-// A posted call alone would run inside a tick's waits: the box waits until no tick is
-// under way, so that the ticks go on beneath it.
-void TellOutsideTicks(QObject& owner, const QString& text, const QString& title) {
-    RunLater(owner, InputHeld() ? 1 : 0, [&owner, text, title] {
-        if (InputHeld()) {
-            TellOutsideTicks(owner, text, title);
-            return;
-        }
-        MsgBox(text, vbExclamation, title);
-    });
-}
-
-} // namespace
-
 void TellLogStopped(const QString& path, const QString& why, const QString& title) {
     const QString text = support::Text(support::ProgramText::LogStopped).arg(path, why);
     QCoreApplication* app = QCoreApplication::instance();
@@ -92,7 +76,8 @@ void TellLogStopped(const QString& path, const QString& why, const QString& titl
         MsgBox(text, vbExclamation, title);
         return;
     }
-    TellOutsideTicks(*app, text, title);
+    // Posted: no tick waits, so the call runs between ticks, which go on beneath the box.
+    RunLater(*app, 0, [text, title] { MsgBox(text, vbExclamation, title); });
 }
 
 } // namespace support

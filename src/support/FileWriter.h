@@ -19,7 +19,7 @@ namespace support {
 // "No space left on device").
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
-// Tells the installer once, from the event loop once no tick is under way, that an
+// Tells the installer once, from the event loop between ticks, that an
 // appending log stopped on a write error: its path and the reason. The code that appends
 // never waits on the box (the link may be in the middle of an exchange).
 void TellLogStopped(const QString& path, const QString& why, const QString& title);

@@ -10,6 +10,9 @@ namespace support {
 
 Task<void> Procedure::Drive(Task<void> task, Procedure* self, quint64 run) {
     co_await std::move(task);
+    if (self->starting_) {
+        co_return; // Start tells it, once the task has returned
+    }
     // The procedure outlives its task (it destroys it), and the post dies with it.
     PostWhileAlive(self->alive_, 0, [self, run] {
         if (self->run_ == run && self->ended_) {
@@ -18,13 +21,18 @@ Task<void> Procedure::Drive(Task<void> task, Procedure* self, quint64 run) {
     });
 }
 
-bool Procedure::Start(Task<void> task, std::function<void()> ended) {
+bool Procedure::Start(Task<void> task, std::function<void()> ended, EndTold told) {
     if (UnderWay()) {
         return false;
     }
     ended_ = std::move(ended);
     task_ = Drive(std::move(task), this, ++run_);
+    starting_ = told == EndTold::AtOnceWhenNoWait;
     task_.Resume();
+    const bool atOnce = std::exchange(starting_, false);
+    if (atOnce && task_.Done() && ended_) {
+        std::exchange(ended_, {})();
+    }
     return true;
 }
 

@@ -130,7 +130,8 @@ void PostWhileAlive(const std::shared_ptr<int>& alive, int ms, std::function<voi
 
 // Runs one outermost task: starts it at once (it runs up to its first wait inside the
 // caller) and tells its end through ended, posted, never inside the resumption that
-// finished it. Destroying the procedure destroys a task still suspended.
+// finished it; or, asked so, at the end of Start when the task never waited. Destroying
+// the procedure destroys a task still suspended.
 class Procedure {
 public:
     Procedure() = default;
@@ -138,8 +139,11 @@ public:
     Procedure(const Procedure&) = delete;
     Procedure& operator=(const Procedure&) = delete;
 
+    // AtOnceWhenNoWait: a task that never waited is told ended at the end of Start, with no
+    // pass of the event loop more (the poll's, started at every tick, mostly never waits).
+    enum class EndTold { Posted, AtOnceWhenNoWait };
     // False (and nothing started) while another task is still under way.
-    bool Start(Task<void> task, std::function<void()> ended = {});
+    bool Start(Task<void> task, std::function<void()> ended = {}, EndTold told = EndTold::Posted);
     bool UnderWay() const { return task_.Valid() && !task_.Done(); }
     // Destroys a task still suspended; ended is not told.
     void Stop();
@@ -150,6 +154,7 @@ private:
     Task<void> task_;
     std::function<void()> ended_;
     quint64 run_ = 0;
+    bool starting_ = false; // Start runs a task told at once up to its first wait
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // posted ends die with it
 };
 

@@ -54,10 +54,9 @@ TEST_F(LinkStepGateTest, WaitsThroughATickOrALinkExchangeThenRunsOnce) {
         std::function<void(app::ProgramContext&)> begin;
         std::function<void(app::ProgramContext&)> end;
     };
-    std::optional<support::InputHold> calibrationTick;
     const Hold holds[] = {
-        {"the calibration tick", [&](app::ProgramContext&) { calibrationTick.emplace(); },
-         [&](app::ProgramContext&) { calibrationTick.reset(); }},
+        {"the calibration's procedure", [](app::ProgramContext& c) { c.Ticks.Calibration.Begin(); },
+         [](app::ProgramContext& c) { c.Ticks.Calibration.End(); }},
         {"the link tick", [](app::ProgramContext& c) { c.Ticks.Timer1.Begin(); },
          [](app::ProgramContext& c) { c.Ticks.Timer1.End(); }},
         {"the poll tick", [](app::ProgramContext& c) { c.Ticks.Timer2.Begin(); },

@@ -239,11 +239,10 @@ TEST_F(StatusBarTest, EditsLeftOffLineAreToldOnceTheEcuIsReadAgain) {
         r.FirmwareOk = s.identified;
         r.FirstReadPending = s.firstReadPending;
         const std::size_t before = boxes.boxes.size();
-        {
-            const support::InputHold linkTick; // the status is followed inside it
-            Tick();
-            testing_support::RunFor(std::chrono::milliseconds(5)); // the tick's own waits
-        }
+        context->Ticks.Timer1.Begin(); // the status is followed inside the link tick
+        Tick();
+        testing_support::RunFor(std::chrono::milliseconds(5)); // what it posts
+        context->Ticks.Timer1.End();
         EXPECT_EQ(boxes.boxes.size(), before) << "not inside the tick";
         testing_support::RunFor(std::chrono::milliseconds(5));
         ASSERT_EQ(boxes.boxes.size(), s.boxes);

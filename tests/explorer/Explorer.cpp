@@ -341,7 +341,6 @@ private:
     std::size_t next_ = 0;
     double leftAtUsec_ = -LeaveAgainUsec; // when a modal window was last left
     qsizetype records_ = 0;
-    qsizetype actsInTick_ = 0;
     std::size_t inputDelays_ = 0;
     bool inputDelayTold_ = false;
     bool waitInTickTold_ = false;
@@ -1219,10 +1218,6 @@ void Run::Observe(bool inBox) {
     for (; records_ < records.size(); ++records_) {
         Trace(records[records_]);
         TakeAct(records[records_]);
-    }
-    // The installer's keys and clicks wait for a tick to end, as the program holds them.
-    for (; actsInTick_ < driver_.ActsInTick().size(); ++actsInTick_) {
-        Violation("input-in-tick", driver_.ActsInTick()[actsInTick_]);
     }
     TakeInputDelays();
     const ecudata::BreakCheck& check = driver_.Context().Images.Break;

@@ -83,11 +83,6 @@ bool ProgramDriver::Start(double boundUsec, bool developerView) {
     WatchLoads();
     app::FrmLX735& window = rig_->Window();
     script_ = std::make_unique<script::TestScript>(window, [this](const QString& text) {
-        static const QString ran = QStringLiteral("command: ");
-        if (text.startsWith(ran) && support::InputHeld() &&
-            script::ActsAsInput(text.mid(ran.size()))) {
-            actsInTick_ << text;
-        }
         records_ << text;
         TakeRecord(text);
         if (onRecord) {

@@ -103,9 +103,6 @@ public:
     // What the script recorded: lines run or refused, answers given; and the engine lines
     // taken (as fed, or with " refused (why)").
     const QStringList& Records() const { return records_; }
-    // The lines acting as the installer's input that ran inside a tick of the program's
-    // timers: none may.
-    const QStringList& ActsInTick() const { return actsInTick_; }
     // Every acting line carried out so far, with its wait.
     const std::vector<InputDelay>& InputDelays() const { return inputDelays_; }
     // The first event-loop wait begun inside a link or poll tick, and in which; none may.
@@ -136,7 +133,6 @@ private:
     std::unique_ptr<support::ScopedMsgBoxHandler> boxWatch_; // ahead of the script's answers
     QStringList records_;
     std::vector<int> answers_;
-    QStringList actsInTick_;
     std::deque<Fed> fed_;
     std::deque<QString> held_; // behind an engine line still to be taken
     std::vector<InputDelay> inputDelays_;

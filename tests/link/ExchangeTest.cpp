@@ -516,6 +516,33 @@ TEST(Procedure, RunsToItsFirstWaitInsideStartAndTellsItsEndPostedOnce) {
     }
 }
 
+// A task that never waits, told at once, has ended inside Start: its end is told there,
+// once, after the task (the procedure no longer under way), with nothing posted; told
+// posted, at the next pass.
+TEST(Procedure, ATaskThatNeverWaitsIsToldEndedAtTheEndOfStart) {
+    testing_support::FakeTime time;
+    support::Procedure procedure;
+    int reached = 0;
+    int ended = 0;
+    bool underWayWhenTold = true;
+    const auto count = [&] {
+        ++ended;
+        underWayWhenTold = procedure.UnderWay();
+    };
+    ASSERT_TRUE(
+        procedure.Start(Finished(reached), count, support::Procedure::EndTold::AtOnceWhenNoWait));
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(underWayWhenTold);
+    RunFor(10ms);
+    EXPECT_EQ(ended, 1);
+
+    ASSERT_TRUE(procedure.Start(Finished(reached), count));
+    EXPECT_EQ(ended, 1) << "told inside Start";
+    time.PumpEvents();
+    EXPECT_EQ(ended, 2);
+}
+
 // A procedure stopped or gone, with its task paused or with the end of its task posted:
 // the task never goes on and the end is never told.
 TEST(Procedure, StoppedOrGoneItNeitherGoesOnNorTellsItsEnd) {

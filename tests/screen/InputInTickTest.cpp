@@ -102,7 +102,7 @@ protected:
                 QThread::usleep(static_cast<unsigned long>(ahead));
             }
             rigPump();
-            QCoreApplication::processEvents(support::PassFlags());
+            QCoreApplication::processEvents();
             // The poll's procedure awaits its exchange on the wire.
             if (send_ && moment_ == Moment::ExchangeWait && context->PollProcedure.UnderWay() &&
                 context->Comm().ComState() == comm::COM_WAIT_REPLY) {

@@ -88,56 +88,6 @@ TEST(WaitUsec, AsksToSleepThroughTheWholeWaitInOneSlice) {
     EXPECT_LE(source.pumps, 3) << "one sleep to the end, and the step past it";
 }
 
-// A tick holds input back in the loop it runs in, nested ticks too, but a modal loop
-// opened inside it (a box it raises) takes input again.
-TEST(InputHold, HoldsTheLoopItBeganInButNotAModalLoopInside) {
-    EXPECT_FALSE(InputHeld());
-    EXPECT_FALSE(PassFlags() & QEventLoop::ExcludeUserInputEvents);
-    {
-        const InputHold tick;
-        EXPECT_TRUE(PassFlags() & QEventLoop::ExcludeUserInputEvents);
-        bool heldInModal = true;
-        bool heldInTickInModal = false;
-        QEventLoop modal;
-        QTimer::singleShot(0, &modal, [&] {
-            heldInModal = InputHeld();
-            {
-                const InputHold nested;
-                heldInTickInModal = InputHeld();
-            }
-            modal.quit();
-        });
-        modal.exec();
-        EXPECT_FALSE(heldInModal);
-        EXPECT_TRUE(heldInTickInModal);
-        EXPECT_TRUE(InputHeld()) << "back in the tick's loop";
-    }
-    EXPECT_FALSE(InputHeld());
-}
-
-// What a tick holds back runs once it has ended, from the event loop, and never for an
-// owner gone meanwhile.
-TEST(InputHold, WorkAfterTheHoldRunsOnceItEnds) {
-    int runs = 0;
-    QObject kept;
-    {
-        const InputHold tick;
-        {
-            QObject gone;
-            AfterInputHold(gone, [&runs] { runs += 100; });
-        }
-        AfterInputHold(kept, [&runs] { ++runs; });
-        QCoreApplication::processEvents();
-        EXPECT_EQ(runs, 0) << "ran inside the tick";
-        { const InputHold nested; }
-        QCoreApplication::processEvents();
-        EXPECT_EQ(runs, 0) << "ran when a nested tick ended";
-    }
-    EXPECT_EQ(runs, 0) << "ran inside the hold's end";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(runs, 1);
-}
-
 // Every kind of event-loop wait begun inside a tick is told once, by name; none outside a
 // tick, none once the outermost of nested ticks has ended, and nothing without a hook.
 TEST(TickScope, TellsEachWaitBegunInsideATick) {

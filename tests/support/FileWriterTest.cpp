@@ -125,18 +125,3 @@ TEST(TellLogStopped, OneBoxLaterNamingTheLogAndTheReason) {
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.boxes.size(), 1u);
 }
-
-// Stopped inside a tick: the box waits for the tick to end, its waits run posted work.
-TEST(TellLogStopped, TheBoxWaitsForTheTickToEnd) {
-    MsgBoxCapture boxes;
-    {
-        const support::InputHold tick;
-        support::TellLogStopped("/x/BIN/RxTx.TXT", SystemText(ENOSPC), "Title");
-        testing_support::RunFor(std::chrono::milliseconds(20));
-        EXPECT_TRUE(boxes.boxes.empty()) << "shown inside the tick";
-    }
-    EXPECT_TRUE(
-        testing_support::WaitFor([&] { return !boxes.boxes.empty(); }, std::chrono::seconds(60)));
-    testing_support::RunFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(boxes.boxes.size(), 1u);
-}

@@ -593,7 +593,6 @@ TEST_F(ViewerWindow, ARecordingTickSendsAndReturnsAndTheRecordIsTakenWhenItComes
     v.Timer1_Timer();
     ASSERT_TRUE(v.RecordAwaited());
     EXPECT_EQ(v.LastSample, last);
-    EXPECT_FALSE(support::InputHeld());
     v.Timer1_Timer();
     ASSERT_TRUE(WaitFor([&v] { return !v.RecordAwaited(); }, 60s));
     EXPECT_EQ(v.LastSample, last + 1);
