@@ -43,9 +43,21 @@ QByteArray CompBytes(CompTbl table, int id) {
     return CompTblToBytes(table, CompTables[std::size_t(id - 1)].form);
 }
 
+// Zone 2's byte 0, the fuel asked of the ECU: it is held in RAM only, and an ECU comes
+// back from a restart asking its own fuel, whatever the program (a calibration's petrol,
+// the installer's choice) asked before. It tells nothing of which ECU answers.
+constexpr qsizetype Mem2FuelAskedByte = 0;
+
+bool Compared(int block, qsizetype byte) {
+    return block != int(Block(EditBlock::Mem2)) || byte != Mem2FuelAskedByte;
+}
+
 // Each byte of fresh holds the same setting as the earlier read's or one of the others'.
 bool SameBlock(int block, const QByteArray& fresh, const std::vector<QByteArray>& known) {
     for (qsizetype i = 0; i < fresh.size(); ++i) {
+        if (!Compared(block, i)) {
+            continue;
+        }
         const bool same = std::any_of(known.begin(), known.end(), [&](const QByteArray& k) {
             return k.size() == fresh.size() &&
                    SameSetting(block, int(i), quint8(fresh[i]), quint8(k[i]));

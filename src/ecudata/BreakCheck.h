@@ -8,7 +8,8 @@
 // byte counts as the same when it equals the earlier read, or what a write of this
 // program may have carried since (the pending edits merged onto the earlier read, what
 // its writes sent, the blocks a file's send carried), or is one the ECU
-// changes by itself (ChangedByEcu).
+// changes by itself (ChangedByEcu); zone 2's fuel asked, which an ECU forgets on a restart,
+// is not compared.
 //
 // Where something differs and edits or a file wait, the installer is asked whether to
 // write them into this ECU; where nothing waits, the pages show this ECU's values.

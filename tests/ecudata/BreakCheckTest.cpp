@@ -1,5 +1,6 @@
-// The comparison after a break, on the correction table: a fresh read counts as the same
-// ECU's only where it equals the earlier read or the table a write may have carried.
+// The comparison after a break: a fresh read counts as the same ECU's only where it equals
+// the earlier read or what a write may have carried, apart from what the ECU holds as its
+// own state.
 
 #include "ecudata/BreakCheck.h"
 #include "ecudata/ConfigScale.h"
@@ -17,6 +18,7 @@ using namespace ecudata;
 namespace {
 
 constexpr auto Cor = std::size_t(EditBlock::Correction);
+constexpr auto Zone2 = std::size_t(EditBlock::Mem2);
 
 // A table the wire carries: small cells, the model's offset and slope, its cells.
 TblCor Table() {
@@ -43,6 +45,11 @@ struct Rig {
         images.TblCorRead = table;
         images.Blocks.SetRead(EditBlock::Correction);
         images.Break.Fresh(EditBlock::Correction);
+    }
+    void Read(const Mem2Rec& zone2) {
+        images.Mem2Data = zone2;
+        images.Blocks.SetRead(EditBlock::Mem2);
+        images.Break.Fresh(EditBlock::Mem2);
     }
 };
 
@@ -76,6 +83,29 @@ TEST(BreakCheck, TheCorrectionTableIsComparedWithWhatTheFirstEcuHeldOrWasSent) {
         // the fresh read, which is no table of the first ECU's.
         DropEdits(r.model, EditBlock::Correction);
         EXPECT_EQ(CompareAfterBreak(r.model, {}, {}).differs[Cor], c.differs) << c.name;
+    }
+}
+
+// The fuel asked lives in the ECU's RAM: one restarted comes back asking its own (gas) where
+// a calibration had asked petrol, and is still the same ECU. A setting it keeps tells.
+TEST(BreakCheck, ZoneTwoIsComparedOnTheSettingsTheEcuKeepsNotOnTheFuelAsked) {
+    Mem2Rec first;
+    first.ModeReq = 0; // petrol, as a calibration asks
+    first.EcuRunState = 1;
+    first.Flags = 0x10;
+    first.SwitchRpmPeriod = 2000;
+    Mem2Rec restarted = first;
+    restarted.ModeReq = 3;
+    restarted.EcuRunState = 0;
+    Mem2Rec other = restarted;
+    other.Flags = 0x12;
+    const std::pair<const Mem2Rec*, bool> cases[] = {{&restarted, false}, {&other, true}};
+    for (const auto& [fresh, differs] : cases) {
+        Rig r;
+        r.Read(first);
+        HearBreak(r.model, {});
+        r.Read(*fresh);
+        EXPECT_EQ(CompareAfterBreak(r.model, {}, {}).differs[Zone2], differs) << int(fresh->Flags);
     }
 }
 
