@@ -135,6 +135,8 @@ private:
     // After a break in the replies: the recording goes on with the same ECU, and ends at the
     // break when another one answers or its test record cannot be read.
     support::Task<void> CheckEcuAfterBreak();
+    // The test record of the ECU about to be recorded; empty when it cannot be read.
+    QByteArray TestRecordAtStart();
     void EndAtBreak(const QString& why);
     bool RewriteRecordingLog();
     // Why the recording's link log lacks samples the store holds; "" when it is whole.

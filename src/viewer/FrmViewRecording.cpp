@@ -43,8 +43,8 @@ void FrmView::OptRun_Click(int index) {
         cmdSaveLogOsc_->setEnabled(false);
         ShowSecDiv();
         WriteOsciConfig();
+        testRecord_ = TestRecordAtStart();
         breaks_ = ctx_.Images.Break.serial;
-        testRecord_ = ctx_.Comm().MemoDataCollaudo();
         endedWhy_.clear();
         StartRecording();
         logWhy_.clear();
@@ -57,6 +57,20 @@ void FrmView::OptRun_Click(int index) {
         StopRequest = true;
     }
     ShowLoading(false, LoadingCaption);
+}
+
+QByteArray FrmView::TestRecordAtStart() {
+    // The poll's record, unless none was read yet (the viewer opened before the poll came
+    // to it: it stands still now) or it predates a break.
+    comm::ClsComm& link = ctx_.Comm();
+    if (!link.MemoDataCollaudo().isEmpty() && !ctx_.Images.Break.testRecordStale) {
+        return link.MemoDataCollaudo();
+    }
+    // Unread, any break ends the recording: the ECU answering after it cannot be told.
+    if (!ecudata::SendRequest(link, comm::CMD_READ_DCOL_FL)) {
+        return {};
+    }
+    return link.MemoDataCollaudo();
 }
 
 bool FrmView::RewriteRecordingLog() {

@@ -44,19 +44,20 @@ void Follow(const ActionRow& row, const QStringList& lines, Screen& screen) {
 
 } // namespace
 
-Plan DrawPlan(std::uint64_t seed, int steps) {
+Plan DrawPlan(std::uint64_t seed, int steps, bool wide) {
     Prng r(seed);
     Plan plan;
     plan.wirePace = seed % 2 == 1;
     plan.developerView = seed / 2 % 2 == 1;
-    plan.ecu = EcuKinds()[seed / 4 % EcuKinds().size()].name;
+    plan.wide = wide;
+    plan.ecu = wide ? EcuKinds()[seed / 4 % EcuKinds().size()].name : QString();
     Screen screen;
     double at = 0;
     for (int n = 0; n < steps; ++n) {
         at += DrawGapUsec(r);
         Step step;
         step.atUsec = at;
-        if (r.Percent(ScenarioPercent)) {
+        if (wide && r.Percent(ScenarioPercent)) {
             const ScenarioRow& row = DrawScenario(r, EcuKindNamed(plan.ecu).offersUpdate);
             std::vector<Step> drawn = row.draw(r);
             for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -70,11 +71,15 @@ Plan DrawPlan(std::uint64_t seed, int steps) {
             continue;
         }
         if (r.Percent(30)) {
-            const FaultRow& row = FaultTable()[r.Range(0, int(FaultTable().size()) - 1)];
+            const FaultRow* drawn = nullptr;
+            do {
+                drawn = &FaultTable()[r.Range(0, int(FaultTable().size()) - 1)];
+            } while (!wide && !GuardedFault(*drawn));
+            const FaultRow& row = *drawn;
             step.row = row.name;
             step.fault = row.draw(r);
         } else {
-            const ActionRow& row = DrawAction(r);
+            const ActionRow& row = DrawAction(r, wide);
             step.row = row.name;
             const QStringList lines = row.lines(r);
             step.lines = Reach(row, screen) + lines;

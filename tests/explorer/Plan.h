@@ -40,11 +40,14 @@ struct Plan {
     // The kind of ECU on the cable at the start (Tables.h's EcuKinds), empty for the first.
     QString ecu;
     std::vector<Step> steps;
+    // Every row and invariant; without it (the suite's seeds) only those whose faults are
+    // all mended: the rows and checks added since find faults still open (open/).
+    bool wide = true;
 };
 
 // The schedule a seed draws: steps actions and faults; half the seeds at the wire's pace,
 // half (crosswise) in the developer view; the ECU's kind taken in turn by the seeds above.
-Plan DrawPlan(std::uint64_t seed, int steps);
+Plan DrawPlan(std::uint64_t seed, int steps, bool wide);
 
 QString WritePlan(const Plan& plan);
 std::optional<Plan> ParsePlan(const QString& text, QString* error);

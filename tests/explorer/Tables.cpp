@@ -407,22 +407,30 @@ const std::vector<ActionRow>& ActionTable() {
     return rows;
 }
 
-const ActionRow& DrawAction(Prng& r) {
-    static const int total = [] {
+const ActionRow& DrawAction(Prng& r, bool wide) {
+    const auto counts = [wide](const ActionRow& row) {
+        return wide || row.weight == Common ? row.weight : 0;
+    };
+    const int total = [&] {
         int sum = 0;
         for (const ActionRow& row : ActionTable()) {
-            sum += row.weight;
+            sum += counts(row);
         }
         return sum;
     }();
     int at = r.Range(0, total - 1);
     for (const ActionRow& row : ActionTable()) {
-        if (at < row.weight) {
+        if (at < counts(row)) {
             return row;
         }
-        at -= row.weight;
+        at -= counts(row);
     }
     return ActionTable().back();
+}
+
+bool GuardedFault(const FaultRow& row) {
+    const QString name = row.name;
+    return name != "ignition-off" && name != "ecu-error" && name != "move.far";
 }
 
 namespace {

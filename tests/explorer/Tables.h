@@ -43,7 +43,8 @@ struct ActionRow {
 };
 
 // A row of the action table drawn by the rows' weights.
-const ActionRow& DrawAction(Prng& r);
+// Without wide, only the common rows.
+const ActionRow& DrawAction(Prng& r, bool wide);
 
 struct FaultRow {
     const char* name;
@@ -69,6 +70,8 @@ struct EcuKind {
 
 const std::vector<ActionRow>& ActionTable();
 const std::vector<FaultRow>& FaultTable();
+// The fault rows the suite's seeds draw without wide.
+bool GuardedFault(const FaultRow& row);
 const std::vector<ScenarioRow>& ScenarioTable();
 const std::vector<EcuKind>& EcuKinds();
 // The kind named, the first (the seeds' ECU before kinds were drawn) for an unknown name.

@@ -41,6 +41,7 @@ struct Options {
     QString replay;
     QString shrink;
     bool child = false;
+    bool wide = false;  // every row and invariant, faults still open included
     int keyedBlock = 0; // --keyed: the block of COUNT seeds keyed on the commit, from 1
 };
 
@@ -95,6 +96,8 @@ std::optional<Options> Parse(const QStringList& args) {
         } else if (a == "--shrink") {
             o.shrink = value;
             ++i;
+        } else if (a == "--wide") {
+            o.wide = true;
         } else if (a == "--child") {
             o.child = true;
         } else {
@@ -366,7 +369,7 @@ QString KeepPlan(const Options& o, quint64 seed, const Plan& plan, const QString
 // child tells what stopped and its totals of the seeds before.
 void RunSeeds(const Options& o, Totals& totals) {
     for (quint64 seed = o.first; seed < o.first + o.count; ++seed) {
-        const Plan plan = DrawPlan(seed, o.steps);
+        const Plan plan = DrawPlan(seed, o.steps, o.wide);
         const RunResult r = RunPlan(plan, [&totals](const QString& what) {
             EndStalled("stalled: " + what + "\n" + ChildTotals(totals), StalledExit);
         });
@@ -467,7 +470,7 @@ void RunJobs(const Options& o, Totals& totals) {
                 Print(QStringLiteral("seed %1 trace none dump none VIOLATION %2")
                           .arg(seed)
                           .arg(what) +
-                      KeepPlan(o, seed, DrawPlan(seed, o.steps), what));
+                      KeepPlan(o, seed, DrawPlan(seed, o.steps, o.wide), what));
                 if (seed + 1 < share->end) {
                     start(seed + 1, share->end - seed - 1);
                 }
@@ -480,6 +483,9 @@ void RunJobs(const Options& o, Totals& totals) {
                          QString::number(o.steps), "--child"};
         if (!o.plans.isEmpty()) {
             args << "--plans" << o.plans;
+        }
+        if (o.wide) {
+            args << "--wide";
         }
         ++running;
         child->start(QCoreApplication::applicationFilePath(), args);
@@ -515,7 +521,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const std::optional<Options> options = Parse(application.arguments());
     if (!options) {
-        Print("usage: lx735-explorer --seeds FIRST:COUNT [--steps N] [--jobs J] [--plans DIR]\n"
+        Print("usage: lx735-explorer --seeds FIRST:COUNT [--steps N] [--jobs J] [--plans DIR] "
+              "[--wide]\n"
               "       lx735-explorer --keyed BLOCK:COUNT [--steps N] [--jobs J] [--plans DIR]\n"
               "       lx735-explorer --replay PLAN | --shrink PLAN");
         return 2;

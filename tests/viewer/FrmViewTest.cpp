@@ -495,6 +495,7 @@ TEST_F(ViewerWindow, AGapIsNeitherDrawnNorReadOut) {
 
 TEST_F(ViewerWindow, RecordingSweepsWrapsWhenTheStoreIsFullAndReloadsAtStop) {
     ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    ReadTestRecord();
     const qsizetype before = rig.ecu.CommandLog().size();
     FrmView& v = Open();
     EXPECT_TRUE(Control<QRadioButton>("OptRun(0)").isChecked());
@@ -579,6 +580,35 @@ TEST_F(ViewerWindow, SavingARecordingKeepsACleanedCopyAndCloseWaitsForTheTick) {
         EXPECT_NE(tag(lines[i]), tag(lines[i + 1])) << lines[i].constData();
     }
     EXPECT_EQ(v.windowTitle(), "View 1.1 - [" + Path("SAMPLES/rec.vfl") + "]");
+}
+
+// Opened before the poll came to the test record (it stands still while the viewer
+// records): the recording reads it once itself, and records on after a silence of the same
+// ECU instead of ending there.
+TEST_F(ViewerWindow, ARecordingBegunBeforeTheTestRecordWasReadGoesOnAfterASilence) {
+    ASSERT_TRUE(WaitFor([this] { return rig.ctx.Comm().ComState() == comm::COM_READY; }, 60s));
+    ASSERT_TRUE(rig.ctx.Comm().MemoDataCollaudo().isEmpty());
+    const int read = rig.Received(comm::CMD_READ_DCOL_FL);
+    FrmView& v = Open();
+    v.Timer1().stop();
+    EXPECT_EQ(rig.Received(comm::CMD_READ_DCOL_FL), read + 1);
+    for (int i = 0; i < 10; ++i) {
+        Tick(v);
+    }
+    rig.FailNext(comm::CMD_READ_MEM1, 3); // the request and its two resends
+    Tick(v);
+    ASSERT_TRUE(WaitFor([this] { return !rig.ctx.Comm().WDogPresente(); }, 60s));
+    Boxes boxes;
+    const int last = v.LastSample;
+    for (int i = 0; i < 20; ++i) {
+        Tick(v);
+    }
+    EXPECT_TRUE(v.Recording());
+    EXPECT_GT(v.LastSample, last + 10);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    Boxes no(support::vbNo);
+    Click("OptRun(1)");
+    Tick(v);
 }
 
 // A recording's tick sends its record's request and returns, the installer's input free:
