@@ -74,7 +74,7 @@ Plan DrawPlan(std::uint64_t seed, int steps, bool wide) {
             const FaultRow* drawn = nullptr;
             do {
                 drawn = &FaultTable()[r.Range(0, int(FaultTable().size()) - 1)];
-            } while (!wide && !GuardedFault(*drawn));
+            } while (!wide && drawn->wide);
             const FaultRow& row = *drawn;
             step.row = row.name;
             step.fault = row.draw(r);

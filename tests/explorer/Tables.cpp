@@ -428,11 +428,6 @@ const ActionRow& DrawAction(Prng& r, bool wide) {
     return ActionTable().back();
 }
 
-bool GuardedFault(const FaultRow& row) {
-    const QString name = row.name;
-    return name != "ignition-off" && name != "ecu-error" && name != "move.far";
-}
-
 namespace {
 
 // The commands the ECU answers while the program runs: polls, reads and writes.
@@ -514,16 +509,18 @@ const std::vector<FaultRow>& FaultTable() {
         // The ignition switched off for a while: a silence of seconds, the link restarted
         // and searching, then RAM reloaded from flash.
         {"ignition-off",
-         [](Prng& r) { return QStringLiteral("power off=%1").arg(r.Range(4000, 40000) * 1000); }},
+         [](Prng& r) { return QStringLiteral("power off=%1").arg(r.Range(4000, 40000) * 1000); },
+         true},
         // The ECU raises an error of its own (an error byte of either set).
         {"ecu-error",
          [](Prng& r) {
              return QStringLiteral("error %1 %2").arg(r.Range(0, 63)).arg(r.Range(1, 3));
-         }},
+         },
+         true},
         // The cable moved where the second vehicle differs from the first in its
         // installation, its errors, its map samples and maybe its firmware (the second
         // vehicle is built at the seed's first move).
-        {"move.far", [](Prng& r) { return FarMoveText(r); }},
+        {"move.far", [](Prng& r) { return FarMoveText(r); }, true},
     };
     return rows;
 }

@@ -49,6 +49,7 @@ const ActionRow& DrawAction(Prng& r, bool wide);
 struct FaultRow {
     const char* name;
     std::function<QString(Prng&)> draw; // the simulator's text form, or "power"
+    bool wide = false;                  // it still meets faults left open: drawn only with --wide
 };
 
 // Acts of the installer around a fault, as installers meet them: a few steps at set
@@ -70,8 +71,6 @@ struct EcuKind {
 
 const std::vector<ActionRow>& ActionTable();
 const std::vector<FaultRow>& FaultTable();
-// The fault rows the suite's seeds draw without wide.
-bool GuardedFault(const FaultRow& row);
 const std::vector<ScenarioRow>& ScenarioTable();
 const std::vector<EcuKind>& EcuKinds();
 // The kind named, the first (the seeds' ECU before kinds were drawn) for an unknown name.
