@@ -28,7 +28,9 @@ support::Task<void> SwitchFuelModeTask(comm::ClsComm& link, EcuModel& model);
 // Advances the per-cylinder states of zone 3 one step towards InjSetState through
 // Mem3Write, arming the zone-3 write (Mem3WriteCountdown 1.0) and finishing the step
 // (InjSetMode 0, InjSetState -1) as the states reached call for. A cylinder index or
-// count beyond the eight cylinders finishes the step without a change.
+// count beyond the eight cylinders finishes the step without a change. No cylinder is
+// switched on at or beyond the count the ECU holds once the pending write is made: a step
+// of several cylinders stops at it, one of a cylinder beyond it finishes unmade.
 void StepInjSet(EcuImages& images, EcuRequests& requests);
 
 } // namespace ecudata
