@@ -1,5 +1,6 @@
 #include "ecudata/FuelMode.h"
 
+#include "ecudata/BreakCheck.h"
 #include "ecudata/EcuImages.h"
 #include "ecudata/EcuModel.h"
 #include "ecudata/EcuRequests.h"
@@ -273,6 +274,25 @@ support::Task<bool> Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
 }
 
 } // namespace
+
+void AskFuelSwitch(EcuModel& model) {
+    EcuRequests& r = model.requests;
+    r.ReqSwitchFuelMode = 1;
+    r.SwitchFuelBasis = model.images.Break.ActBasis();
+}
+
+bool FuelSwitchDue(EcuModel& model) {
+    EcuRequests& r = model.requests;
+    if (r.ReqSwitchFuelMode == 0 || WritesHeld(model)) {
+        return false;
+    }
+    if (model.images.Break.OtherSince(r.SwitchFuelBasis)) {
+        r.ReqSwitchFuelMode = 0;
+        r.ActsDropped |= ActSwitchFuel;
+        return false;
+    }
+    return true;
+}
 
 support::Task<void> SwitchFuelModeTask(comm::ClsComm& link, EcuModel& model) {
     bool slaved = false;
