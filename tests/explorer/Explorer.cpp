@@ -97,7 +97,9 @@ enum class Excuse {
     // the program asks before writing a pending change into one that holds other settings.
     Moved,
     // Pending when the program asked whether to write it into an ECU that holds other
-    // settings than the one read before, and answered No.
+    // settings than the one read before, and answered No; or chosen before a firmware update
+    // whose question after a break (is the ECU answering the one it is for?) was answered No:
+    // the installation stays in the update's backup.
     Declined,
     // A box the program raised stood when the line was fed or came before it was carried
     // out: the installer answers the box first.
@@ -157,6 +159,9 @@ constexpr ExcusingBox ExcusingBoxes[] = {
      true,
      Excuse::OffLine},
     {OtherSettings, true, Excuse::Declined, true},
+    // No to the update's question after a break: the installation its read-back kept is not
+    // written into the ECU answering, and the window says where it is.
+    {UpdateGoesOnHere, true, Excuse::Declined, true},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -666,6 +671,14 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
         ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
+    // A near vehicle shares the flash: moved to while an update has it erased, it answers as
+    // the ECU that update erased, and nothing the program can read tells them apart. The
+    // update going on there is the installer's, as after a Yes to its question.
+    if (!vehicles_.Far() && ecu.IdentityBytes().count(char(0xFF)) == sim::kIdentitySize) {
+        updateFor_ = moves_ % 2;
+        askedSinceMove_ = true;
+        Trace("the near vehicle answers erased: the update's");
+    }
     fuelSwitchedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
     calibrationStartedSinceMove_ = false;
