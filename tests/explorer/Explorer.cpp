@@ -301,6 +301,7 @@ private:
     void TakeArmedMove();
     void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
+    bool CompResetByErase(int block, int byte, const Blocks& ram);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
@@ -421,6 +422,8 @@ private:
     // The installer switched the fuel (the General page's logo) on the ECU answering since
     // the last move: the fuel asked of it in zone 2 is the installer's.
     bool fuelSwitchedSinceMove_ = false;
+    // The ECU's flash erased (a firmware update) since the last move.
+    bool erasedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
@@ -667,6 +670,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     }
     askedSinceMove_ = false;
     fuelSwitchedSinceMove_ = false;
+    erasedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
     calibrationStartedSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
@@ -678,6 +682,20 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     } else if (ctx.OffLineMode || ctx.OffLineRequest) {
         fileAnyEcu_ = true;
     }
+}
+
+// An update into firmware before 01.39 writes no compensation table back (that firmware has
+// none to the program); the simulated ECU keeps them anyway, and its erase puts them back to
+// the factory's. That is the erase's doing, not a carry.
+bool Run::CompResetByErase(int block, int byte, const Blocks& ram) {
+    constexpr int FirstComp = 3, LastComp = 6;
+    constexpr qint16 FirstCompFirmware = 139;
+    if (!erasedSinceMove_ || block < FirstComp || block > LastComp ||
+        driver_.Context().Comm().FirmwareEcuVersNum() >= FirstCompFirmware) {
+        return false;
+    }
+    const Blocks factory = MemoryBlocks(sim::Memory::Factory());
+    return byte < factory[block].size() && ram[block][byte] == factory[block][byte];
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
@@ -697,6 +715,9 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
+                continue;
+            }
+            if (CompResetByErase(b, i, ram)) {
                 continue;
             }
             if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
@@ -1554,6 +1575,7 @@ void Run::TakeFlashed() {
     if (commands.mid(std::min(commandsSeen_, commands.size()))
             .contains(quint8(comm::CMD_ERASE_FLASH))) {
         ecuChanged_ = true;
+        erasedSinceMove_ = true;
     }
     commandsSeen_ = commands.size();
 }
