@@ -7,6 +7,7 @@
 #include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
@@ -301,7 +302,7 @@ private:
     void TakeArmedMove();
     void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
-    bool CompResetByErase(int block, int byte, const Blocks& ram);
+    bool ResetByErase(int block, int byte, const Blocks& ram);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
@@ -684,14 +685,22 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     }
 }
 
-// An update into firmware before 01.39 writes no compensation table back (that firmware has
-// none to the program); the simulated ECU keeps them anyway, and its erase puts them back to
-// the factory's. That is the erase's doing, not a carry.
-bool Run::CompResetByErase(int block, int byte, const Blocks& ram) {
+// The vehicle's own update erased its flash since the move, and the ECU holds the factory's
+// value: the erase's doing, not a carry, where the write-back is still owed (its record stands,
+// told at the next start) or never comes (an update into firmware before 01.39 writes no
+// compensation table back, that firmware having none to the program; the simulated ECU keeps
+// them anyway).
+bool Run::ResetByErase(int block, int byte, const Blocks& ram) {
     constexpr int FirstComp = 3, LastComp = 6;
     constexpr qint16 FirstCompFirmware = 139;
-    if (!erasedSinceMove_ || block < FirstComp || block > LastComp ||
-        driver_.Context().Comm().FirmwareEcuVersNum() >= FirstCompFirmware) {
+    if (!erasedSinceMove_ || updateFor_ != moves_ % 2) {
+        return false;
+    }
+    app::ProgramContext& ctx = driver_.Context();
+    const bool owed = !ecudata::ReadUnfinishedUpdates(ctx.AppFolder).standing.isEmpty();
+    const bool noComp = block >= FirstComp && block <= LastComp &&
+                        ctx.Comm().FirmwareEcuVersNum() < FirstCompFirmware;
+    if (!owed && !noComp) {
         return false;
     }
     const Blocks factory = MemoryBlocks(sim::Memory::Factory());
@@ -717,7 +726,7 @@ void Run::CheckNotCarried(const QString& when) {
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
                 continue;
             }
-            if (CompResetByErase(b, i, ram)) {
+            if (ResetByErase(b, i, ram)) {
                 continue;
             }
             if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
