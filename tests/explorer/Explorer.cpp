@@ -7,6 +7,7 @@
 #include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
@@ -301,6 +302,7 @@ private:
     void TakeArmedMove();
     void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
+    bool ResetByErase(int block, int byte, const Blocks& ram);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
@@ -423,6 +425,8 @@ private:
     // The installer switched the fuel (the General page's logo) on the ECU answering since
     // the last move: the fuel asked of it in zone 2 is the installer's.
     bool fuelSwitchedSinceMove_ = false;
+    // The ECU's flash erased (a firmware update) since the last move.
+    bool erasedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
@@ -670,6 +674,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     }
     askedSinceMove_ = false;
     fuelSwitchedSinceMove_ = false;
+    erasedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
     calibrationStartedSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
@@ -681,6 +686,28 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     } else if (ctx.OffLineMode || ctx.OffLineRequest) {
         fileAnyEcu_ = true;
     }
+}
+
+// The vehicle's own update erased its flash since the move, and the ECU holds the factory's
+// value: the erase's doing, not a carry, where the write-back is still owed (its record stands,
+// told at the next start) or never comes (an update into firmware before 01.39 writes no
+// compensation table back, that firmware having none to the program; the simulated ECU keeps
+// them anyway).
+bool Run::ResetByErase(int block, int byte, const Blocks& ram) {
+    constexpr int FirstComp = 3, LastComp = 6;
+    constexpr qint16 FirstCompFirmware = 139;
+    if (!erasedSinceMove_ || updateFor_ != moves_ % 2) {
+        return false;
+    }
+    app::ProgramContext& ctx = driver_.Context();
+    const bool owed = !ecudata::ReadUnfinishedUpdates(ctx.AppFolder).standing.isEmpty();
+    const bool noComp = block >= FirstComp && block <= LastComp &&
+                        ctx.Comm().FirmwareEcuVersNum() < FirstCompFirmware;
+    if (!owed && !noComp) {
+        return false;
+    }
+    const Blocks factory = MemoryBlocks(sim::Memory::Factory());
+    return byte < factory[block].size() && ram[block][byte] == factory[block][byte];
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
@@ -700,6 +727,9 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
+                continue;
+            }
+            if (ResetByErase(b, i, ram)) {
                 continue;
             }
             if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
@@ -1569,6 +1599,7 @@ void Run::TakeFlashed() {
     if (commands.mid(std::min(commandsSeen_, commands.size()))
             .contains(quint8(comm::CMD_ERASE_FLASH))) {
         ecuChanged_ = true;
+        erasedSinceMove_ = true;
     }
     commandsSeen_ = commands.size();
 }
