@@ -318,7 +318,7 @@ private:
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     bool DefaultSetQueued(const QString& record) const;
-    void FileChosen();
+    void FileChosen(std::optional<std::size_t> onlyBlock = std::nullopt);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
@@ -372,8 +372,9 @@ private:
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false; // the last line run was File > Load (or the Modeling page's Open)
-    bool lastFuelType_ = false; // the last line run was a click on the fuel type's option
+    bool lastFileLoad_ = false;   // the last line run was File > Load (or the Modeling page's Open)
+    bool lastFuelType_ = false;   // the last line run was a click on the fuel type's option
+    bool lastModelReset_ = false; // ... on the Modeling page's reset to the default set
     // Files the installer wrote over from a dialog for another kind of file (a recording
     // saved under a parameter file's name): the caption may still name them.
     QSet<QString> writtenOver_;
@@ -394,6 +395,7 @@ private:
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
+    quint64 breaksAtMove_ = 0;            // the breaks the program had heard at the last move
     std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
     Vehicles vehicles_;
     // A move waiting for the ECU to hear a request: the command, how many more, and how
@@ -459,7 +461,7 @@ private:
         QByteArray before;
         Blocks shown;
     };
-    bool saveCommand_ = false; // the last command run was File > Save
+    bool saveCommand_ = false; // the last command run was File > Save (or the Modeling page's)
     std::optional<Save> save_;
     // Each vehicle's errors and map samples (petrol, gas), kept while the cable is on the
     // other; the other vehicle's own set once the first move made it.
@@ -657,6 +659,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
         SwapErrorsAndSamples(moves_ % 2);
     }
     ++moves_;
+    breaksAtMove_ = driver_.Context().Images.Break.serial;
     ecuChanged_ = true;
     moveBase_ = MemoryBlocks(ecu.Ram());
     moveSaved_ = MemoryBlocks(ecu.Saved());
@@ -1048,7 +1051,9 @@ void Run::TakeRecordNow(const QString& record) {
     static const QString file = QStringLiteral("file dialog answered: \"");
     if (record.startsWith(command)) {
         const QString line = record.mid(command.size());
-        saveCommand_ = line == QLatin1String("click MnuFileSaveConf");
+        // The Modeling page's save is File > Save: the same dialog, file and caption.
+        saveCommand_ = line == QLatin1String("click MnuFileSaveConf") ||
+                       line == QLatin1String("click CmdModSave");
         boxFreed_ = boxFreed_ || !line.startsWith(QLatin1String("answer"));
         if (line == QLatin1String("click FrmErrEcu.CmdErrInjCanc")) {
             errorClearFor_ = errorListVehicle_;
@@ -1160,6 +1165,11 @@ void Run::CheckHours() {
     if (!service || !service->isVisible() || ctx.OffLineMode || ctx.OffLineRequest ||
         !ecudata::CanEdit(ctx.Images, ecudata::EditBlock::Mem2) || edit.HoursGas != 0 ||
         edit.HoursBenz != 0) {
+        return;
+    }
+    // The ECU moved to has given no reply yet, so no break is heard: the program cannot
+    // tell it from the one before, whose hours as last read the window shows.
+    if (moves_ > 0 && ctx.Images.Break.serial == breaksAtMove_) {
         return;
     }
     const QByteArray& zone2 = driver_.Ecu().Ram().zone2;
@@ -1394,11 +1404,16 @@ void Run::TakeAct(const QString& record) {
     }
     if (DefaultSetQueued(record)) {
         FileChosen();
+    } else if (lastModelReset_ && record == QLatin1String("box answered: Yes")) {
+        // The Modeling page's reset queues the default set for its correction table alone,
+        // whose send ends by clearing the ECU's errors as any default set's does.
+        FileChosen(std::size_t(ecudata::EditBlock::Correction));
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
                         record.contains(QLatin1String("click CmdModOpen"));
         lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
+        lastModelReset_ = record == QLatin1String("command: click CmdReset");
         // A fuel switch asked while a load is under way goes to the ECU after or beside it.
         if (record.contains(QLatin1String("click ImgLogo"))) {
             fuelSwitchedSinceMove_ = true;
@@ -1429,9 +1444,9 @@ bool Run::DefaultSetQueued(const QString& record) const {
            (lastFuelType_ && record == QLatin1String("box answered: Yes"));
 }
 
-// A parameter file queued replaces every choice made before it.
-void Run::FileChosen() {
-    Forget([](int, int, const Chosen&) { return true; });
+// A parameter file queued replaces every choice made before it (of the one block it sends).
+void Run::FileChosen(std::optional<std::size_t> onlyBlock) {
+    Forget([&](int b, int, const Chosen&) { return !onlyBlock || std::size_t(b) == *onlyBlock; });
     // The installer sends a file to this vehicle; with none read (off-line, or no
     // earlier read to compare with), to the ECU answering once the link is up.
     const app::ProgramContext& ctx = driver_.Context();
