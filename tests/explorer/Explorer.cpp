@@ -7,6 +7,7 @@
 #include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
@@ -97,7 +98,9 @@ enum class Excuse {
     // the program asks before writing a pending change into one that holds other settings.
     Moved,
     // Pending when the program asked whether to write it into an ECU that holds other
-    // settings than the one read before, and answered No.
+    // settings than the one read before, and answered No; or chosen before a firmware update
+    // whose question after a break (is the ECU answering the one it is for?) was answered No:
+    // the installation stays in the update's backup.
     Declined,
     // A box the program raised stood when the line was fed or came before it was carried
     // out: the installer answers the box first.
@@ -157,6 +160,9 @@ constexpr ExcusingBox ExcusingBoxes[] = {
      true,
      Excuse::OffLine},
     {OtherSettings, true, Excuse::Declined, true},
+    // No to the update's question after a break: the installation its read-back kept is not
+    // written into the ECU answering, and the window says where it is.
+    {UpdateGoesOnHere, true, Excuse::Declined, true},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -302,6 +308,7 @@ private:
     void TakeArmedMove();
     void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
+    bool ResetByErase(int block, int byte, const Blocks& ram);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
@@ -422,6 +429,8 @@ private:
     // The installer switched the fuel (the General page's logo) on the ECU answering since
     // the last move: the fuel asked of it in zone 2 is the installer's.
     bool fuelSwitchedSinceMove_ = false;
+    // The ECU's flash erased (a firmware update) since the last move.
+    bool erasedSinceMove_ = false;
     // A calibration started since the last move works on the ECU answering: the correction
     // table it works out from that ECU's model is its own.
     bool calibrationStartedSinceMove_ = false;
@@ -667,7 +676,16 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
         ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
+    // A near vehicle shares the flash: moved to while an update has it erased, it answers as
+    // the ECU that update erased, and nothing the program can read tells them apart. The
+    // update going on there is the installer's, as after a Yes to its question.
+    if (!vehicles_.Far() && ecu.IdentityBytes().count(char(0xFF)) == sim::kIdentitySize) {
+        updateFor_ = moves_ % 2;
+        askedSinceMove_ = true;
+        Trace("the near vehicle answers erased: the update's");
+    }
     fuelSwitchedSinceMove_ = false;
+    erasedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
     calibrationStartedSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
@@ -679,6 +697,28 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     } else if (ctx.OffLineMode || ctx.OffLineRequest) {
         fileAnyEcu_ = true;
     }
+}
+
+// The vehicle's own update erased its flash since the move, and the ECU holds the factory's
+// value: the erase's doing, not a carry, where the write-back is still owed (its record stands,
+// told at the next start) or never comes (an update into firmware before 01.39 writes no
+// compensation table back, that firmware having none to the program; the simulated ECU keeps
+// them anyway).
+bool Run::ResetByErase(int block, int byte, const Blocks& ram) {
+    constexpr int FirstComp = 3, LastComp = 6;
+    constexpr qint16 FirstCompFirmware = 139;
+    if (!erasedSinceMove_ || updateFor_ != moves_ % 2) {
+        return false;
+    }
+    app::ProgramContext& ctx = driver_.Context();
+    const bool owed = !ecudata::ReadUnfinishedUpdates(ctx.AppFolder).standing.isEmpty();
+    const bool noComp = block >= FirstComp && block <= LastComp &&
+                        ctx.Comm().FirmwareEcuVersNum() < FirstCompFirmware;
+    if (!owed && !noComp) {
+        return false;
+    }
+    const Blocks factory = MemoryBlocks(sim::Memory::Factory());
+    return byte < factory[block].size() && ram[block][byte] == factory[block][byte];
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
@@ -698,6 +738,9 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
+                continue;
+            }
+            if (ResetByErase(b, i, ram)) {
                 continue;
             }
             if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
@@ -1555,6 +1598,7 @@ void Run::TakeFlashed() {
     if (commands.mid(std::min(commandsSeen_, commands.size()))
             .contains(quint8(comm::CMD_ERASE_FLASH))) {
         ecuChanged_ = true;
+        erasedSinceMove_ = true;
     }
     commandsSeen_ = commands.size();
 }
