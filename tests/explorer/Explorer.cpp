@@ -288,6 +288,7 @@ private:
     void LoadStarted(const QString& path);
     void LoadEnded(const QString& path, bool done);
     void AwaitFaultedExchange();
+    void AwaitInstallerLines();
     bool ToldLoaded(const Load& load);
     void CheckLoadHeld(const Load& load);
     void CheckCaption(const QString& when);
@@ -1821,6 +1822,20 @@ void Run::AwaitFaultedExchange() {
     }
 }
 
+// The installer's lines still queued as the schedule ends are acts, not faults: a row whose
+// window did not open (the update not offered off line, or to an ECU of other words) waits
+// out each of its waits, and a row fed behind it (OFFLINE, say) comes after. The port is
+// chosen again and the pending bound counts only once they have all been carried out.
+void Run::AwaitInstallerLines() {
+    if (driver_.ScriptIdle()) {
+        return;
+    }
+    if (driver_.RunUntil([this] { return driver_.ScriptIdle() || Closing(); },
+                         driver_.LinesLeftUsec())) {
+        Trace("end: the installer's lines have run out");
+    }
+}
+
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
     if (switchOnAt_) {
@@ -1846,6 +1861,7 @@ void Run::EndPhase() {
     Trace("end: faults cleared");
     app::ProgramContext& ctx = driver_.Context();
     AwaitFaultedExchange();
+    AwaitInstallerLines();
     if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
@@ -1883,8 +1899,11 @@ void Run::EndPhase() {
     }
     if (!driver_.RunUntil([this] { return Quiescent() || Closing(); },
                           std::max(0.0, boundUsec - driver_.NowUsec()))) {
-        Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
-                                       .arg(PendingBoundUsec / 1e6));
+        Violation("pending-bound",
+                  QStringLiteral("still pending %1 s after the faults and the installer's "
+                                 "lines ended (%2)")
+                      .arg(PendingBoundUsec / 1e6)
+                      .arg(NotQuiescent()));
         return;
     }
     if (!Closing()) {
