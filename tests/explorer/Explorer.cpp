@@ -433,9 +433,11 @@ private:
     bool fuelSwitchedSinceMove_ = false;
     // The ECU's flash erased (a firmware update) since the last move.
     bool erasedSinceMove_ = false;
-    // A calibration started since the last move works on the ECU answering: the correction
-    // table it works out from that ECU's model is its own.
-    bool calibrationStartedSinceMove_ = false;
+    // The calibration under way took its backup on the ECU answering since the last move:
+    // after the program heard that ECU answer and compared it, also where the Start click came
+    // before the move. From the backup on the run works on that ECU's read and engine alone,
+    // so the correction table it works out is that ECU's own.
+    bool calibrationBackupSinceMove_ = false;
     // The vehicle the calibration under way took its backup from (the one on the cable at
     // the Start click until the backup is seen), and its correction table then: the run's
     // put-back gives that vehicle its own table again, also after moves that brought the
@@ -690,7 +692,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     fuelSwitchedSinceMove_ = false;
     erasedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
-    calibrationStartedSinceMove_ = false;
+    calibrationBackupSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
     // answers where it was chosen with none read (off-line, or before the first read).
     const app::ProgramContext& ctx = driver_.Context();
@@ -746,7 +748,7 @@ void Run::CheckNotCarried(const QString& when) {
             if (ResetByErase(b, i, ram)) {
                 continue;
             }
-            if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
+            if (calibrationBackupSinceMove_ && b == 7 /* the correction table */) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 7 && calibrationVehicle_ == moves_ % 2 &&
@@ -1431,7 +1433,6 @@ void Run::TakeAct(const QString& record) {
             calibrationTable_ = driver_.Ecu().Ram().correction;
         }
         calibrating_ = calibrating_ || started;
-        calibrationStartedSinceMove_ = calibrationStartedSinceMove_ || (started && moves_ > 0);
         acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
@@ -1496,6 +1497,9 @@ void Run::TakeCalibrationBackup() {
         calibrationVehicle_ = breakVehicle_;
         if (breakVehicle_ == moves_ % 2) {
             calibrationTable_ = driver_.Ecu().Ram().correction;
+            // Taken after a break heard since the move: the ECU answering then is this one.
+            calibrationBackupSinceMove_ =
+                calibrationBackupSinceMove_ || (moves_ > 0 && run.TaraBackupBreak > breaksAtMove_);
         }
     }
 }
