@@ -340,6 +340,7 @@ private:
     // What the installer sees, and one vehicle's errors and map samples.
     void TakeRecordNow(const QString& record);
     void CheckLiveEmpty();
+    void FollowFlashSaveWait(std::optional<double> since);
     void CheckSaved(bool inBox);
     void CheckCylinders(const QString& when);
     void CheckErrorList(const QString& when);
@@ -458,6 +459,16 @@ private:
     // The live record's displays: told once a run; OFFLINE taken since then.
     bool liveTold_ = false;
     std::optional<double> offLineSince_;
+    // A flash save heard in the ECU's silence: the silence's start, where the save stands
+    // in the ECU's log, its exchange and its reply deadline, which stands for the rest of
+    // that silence (requests after it heard, or sent to an ECU switched off).
+    struct FlashSaveWait {
+        double since = 0;
+        qsizetype heardAt = 0;
+        quint64 exchange = 0;
+        double deadline = 0;
+    };
+    std::optional<FlashSaveWait> flashSaveWait_;
     // File > Save under way: the file as it was and the pages as the file is chosen.
     struct Save {
         QString path;
@@ -993,6 +1004,23 @@ QWidget* FindControl(QWidget& window, const QString& path) {
     return owner->findChild<QWidget*>(path.mid(dot + 1));
 }
 
+// The deadline of a flash save the ECU heard in its silence, taken while the save's own
+// exchange is under way (its send ends after the ECU heard it).
+void Run::FollowFlashSaveWait(std::optional<double> since) {
+    const comm::ClsComm& link = driver_.Context().Comm();
+    const QList<quint8>& heard = driver_.Ecu().CommandLog();
+    if (!since) {
+        flashSaveWait_.reset();
+    } else if (!heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
+        if (!flashSaveWait_ || flashSaveWait_->heardAt != heard.size()) {
+            flashSaveWait_ = FlashSaveWait{*since, heard.size(), link.ExchangeId(), 0};
+        }
+        if (link.ExchangeId() == flashSaveWait_->exchange) {
+            flashSaveWait_->deadline = link.ReplyDeadline();
+        }
+    }
+}
+
 // The live record's displays are empty while the ECU has left a request unanswered past
 // one reply wait, and once the program is off-line. Looked at every 50 ms of simulated
 // time while that holds; told once a run.
@@ -1005,14 +1033,15 @@ void Run::CheckLiveEmpty() {
         offLineSince_ = now;
     }
     // One reply wait: a flash save's reply is awaited for minutes (the ECU is busy, not
-    // silent, until its deadline); the slow wait of the exchange under way otherwise.
+    // silent, until its deadline, also once the requests after it are heard); the slow
+    // wait of the exchange under way otherwise.
     const comm::ClsComm& link = ctx.Comm();
-    const QList<quint8>& heard = driver_.Ecu().CommandLog();
     const std::optional<double> since = driver_.Ecu().UnansweredSince(now);
     const double silentUsec = since ? now - *since : 0;
     double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
-    if (since && !heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
-        replyWait = std::max(replyWait, link.ReplyDeadline() - *since);
+    FollowFlashSaveWait(since);
+    if (flashSaveWait_ && since && flashSaveWait_->since == *since) {
+        replyWait = std::max(replyWait, flashSaveWait_->deadline - *since);
     }
     const bool silent = silentUsec > replyWait + LiveEmptyMarginUsec;
     const bool offLine = offLineSince_ && now - *offLineSince_ > LiveEmptyMarginUsec;
