@@ -116,7 +116,10 @@ void StepOffGas(InjStep& s, const EcuRequests& r, int idx) {
         s.Finish();
         return;
     }
+    // Mode 4 is asked only on gas (the injector dialog refuses it otherwise): the ECU gone
+    // back to petrol before it was carried out, it is dropped, not left pending for ever.
     if (r.InjSetState != 3) {
+        s.Finish();
         return;
     }
     if (r.InjSetMode == 1) {

@@ -75,6 +75,7 @@ const StepCase Cases[] = {
      true},
     {"petrol, on one", 0, 1, 3, 1, 0, {0, 1, 1, 1}, {1, U, U, U, U, U, U, U}, true, true},
     {"petrol, on all", 0, 1, 3, 2, 3, {0, 1, 0, 0}, {1, U, 1, U, U, U, U, U}, true, true},
+    {"petrol, 4: dropped", 0, 1, 4, 1, 3, {1, 1, 1, 3}, {U, U, U, U, U, U, U, U}, false, true},
     {"petrol, no cylinders", 0, 1, 3, 2, 0, {0, 0, 0, 0}, {U, U, U, U, U, U, U, U}, false, false},
     {"switching, key on: nothing",
      1,

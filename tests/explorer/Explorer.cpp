@@ -7,6 +7,7 @@
 #include "ecudata/Edits.h"
 #include "ecudata/EmulaBlock.h"
 #include "ecudata/ParamRecords.h"
+#include "ecudata/UnfinishedUpdate.h"
 #include "explorer/Blocks.h"
 #include "explorer/Prng.h"
 #include "explorer/ProgramDriver.h"
@@ -97,7 +98,9 @@ enum class Excuse {
     // the program asks before writing a pending change into one that holds other settings.
     Moved,
     // Pending when the program asked whether to write it into an ECU that holds other
-    // settings than the one read before, and answered No.
+    // settings than the one read before, and answered No; or chosen before a firmware update
+    // whose question after a break (is the ECU answering the one it is for?) was answered No:
+    // the installation stays in the update's backup.
     Declined,
     // A box the program raised stood when the line was fed or came before it was carried
     // out: the installer answers the box first.
@@ -157,6 +160,9 @@ constexpr ExcusingBox ExcusingBoxes[] = {
      true,
      Excuse::OffLine},
     {OtherSettings, true, Excuse::Declined, true},
+    // No to the update's question after a break: the installation its read-back kept is not
+    // written into the ECU answering, and the window says where it is.
+    {UpdateGoesOnHere, true, Excuse::Declined, true},
 };
 QString NameOf(Excuse excuse) {
     return QLatin1String(ExcuseNames[static_cast<int>(excuse)]);
@@ -282,6 +288,7 @@ private:
     void LoadStarted(const QString& path);
     void LoadEnded(const QString& path, bool done);
     void AwaitFaultedExchange();
+    void AwaitInstallerLines();
     bool ToldLoaded(const Load& load);
     void CheckLoadHeld(const Load& load);
     void CheckCaption(const QString& when);
@@ -301,6 +308,7 @@ private:
     void TakeArmedMove();
     void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
+    bool ResetByErase(int block, int byte, const Blocks& ram);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
@@ -311,7 +319,7 @@ private:
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     bool DefaultSetQueued(const QString& record) const;
-    void FileChosen();
+    void FileChosen(std::optional<std::size_t> onlyBlock = std::nullopt);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
@@ -332,6 +340,7 @@ private:
     // What the installer sees, and one vehicle's errors and map samples.
     void TakeRecordNow(const QString& record);
     void CheckLiveEmpty();
+    void FollowFlashSaveWait(std::optional<double> since);
     void CheckSaved(bool inBox);
     void CheckCylinders(const QString& when);
     void CheckErrorList(const QString& when);
@@ -365,8 +374,9 @@ private:
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false; // the last line run was File > Load (or the Modeling page's Open)
-    bool lastFuelType_ = false; // the last line run was a click on the fuel type's option
+    bool lastFileLoad_ = false;   // the last line run was File > Load (or the Modeling page's Open)
+    bool lastFuelType_ = false;   // the last line run was a click on the fuel type's option
+    bool lastModelReset_ = false; // ... on the Modeling page's reset to the default set
     // Files the installer wrote over from a dialog for another kind of file (a recording
     // saved under a parameter file's name): the caption may still name them.
     QSet<QString> writtenOver_;
@@ -387,6 +397,7 @@ private:
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
+    quint64 breaksAtMove_ = 0;            // the breaks the program had heard at the last move
     std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
     Vehicles vehicles_;
     // A move waiting for the ECU to hear a request: the command, how many more, and how
@@ -421,9 +432,13 @@ private:
     // The installer switched the fuel (the General page's logo) on the ECU answering since
     // the last move: the fuel asked of it in zone 2 is the installer's.
     bool fuelSwitchedSinceMove_ = false;
-    // A calibration started since the last move works on the ECU answering: the correction
-    // table it works out from that ECU's model is its own.
-    bool calibrationStartedSinceMove_ = false;
+    // The ECU's flash erased (a firmware update) since the last move.
+    bool erasedSinceMove_ = false;
+    // The calibration under way took its backup on the ECU answering since the last move:
+    // after the program heard that ECU answer and compared it, also where the Start click came
+    // before the move. From the backup on the run works on that ECU's read and engine alone,
+    // so the correction table it works out is that ECU's own.
+    bool calibrationBackupSinceMove_ = false;
     // The vehicle the calibration under way took its backup from (the one on the cable at
     // the Start click until the backup is seen), and its correction table then: the run's
     // put-back gives that vehicle its own table again, also after moves that brought the
@@ -444,13 +459,23 @@ private:
     // The live record's displays: told once a run; OFFLINE taken since then.
     bool liveTold_ = false;
     std::optional<double> offLineSince_;
+    // A flash save heard in the ECU's silence: the silence's start, where the save stands
+    // in the ECU's log, its exchange and its reply deadline, which stands for the rest of
+    // that silence (requests after it heard, or sent to an ECU switched off).
+    struct FlashSaveWait {
+        double since = 0;
+        qsizetype heardAt = 0;
+        quint64 exchange = 0;
+        double deadline = 0;
+    };
+    std::optional<FlashSaveWait> flashSaveWait_;
     // File > Save under way: the file as it was and the pages as the file is chosen.
     struct Save {
         QString path;
         QByteArray before;
         Blocks shown;
     };
-    bool saveCommand_ = false; // the last command run was File > Save
+    bool saveCommand_ = false; // the last command run was File > Save (or the Modeling page's)
     std::optional<Save> save_;
     // Each vehicle's errors and map samples (petrol, gas), kept while the cable is on the
     // other; the other vehicle's own set once the first move made it.
@@ -648,6 +673,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
         SwapErrorsAndSamples(moves_ % 2);
     }
     ++moves_;
+    breaksAtMove_ = driver_.Context().Images.Break.serial;
     ecuChanged_ = true;
     moveBase_ = MemoryBlocks(ecu.Ram());
     moveSaved_ = MemoryBlocks(ecu.Saved());
@@ -666,9 +692,18 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
         ExcuseBlock(b, Excuse::Moved);
     }
     askedSinceMove_ = false;
+    // A near vehicle shares the flash: moved to while an update has it erased, it answers as
+    // the ECU that update erased, and nothing the program can read tells them apart. The
+    // update going on there is the installer's, as after a Yes to its question.
+    if (!vehicles_.Far() && ecu.IdentityBytes().count(char(0xFF)) == sim::kIdentitySize) {
+        updateFor_ = moves_ % 2;
+        askedSinceMove_ = true;
+        Trace("the near vehicle answers erased: the update's");
+    }
     fuelSwitchedSinceMove_ = false;
+    erasedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
-    calibrationStartedSinceMove_ = false;
+    calibrationBackupSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
     // answers where it was chosen with none read (off-line, or before the first read).
     const app::ProgramContext& ctx = driver_.Context();
@@ -678,6 +713,28 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     } else if (ctx.OffLineMode || ctx.OffLineRequest) {
         fileAnyEcu_ = true;
     }
+}
+
+// The vehicle's own update erased its flash since the move, and the ECU holds the factory's
+// value: the erase's doing, not a carry, where the write-back is still owed (its record stands,
+// told at the next start) or never comes (an update into firmware before 01.39 writes no
+// compensation table back, that firmware having none to the program; the simulated ECU keeps
+// them anyway).
+bool Run::ResetByErase(int block, int byte, const Blocks& ram) {
+    constexpr int FirstComp = 3, LastComp = 6;
+    constexpr qint16 FirstCompFirmware = 139;
+    if (!erasedSinceMove_ || updateFor_ != moves_ % 2) {
+        return false;
+    }
+    app::ProgramContext& ctx = driver_.Context();
+    const bool owed = !ecudata::ReadUnfinishedUpdates(ctx.AppFolder).standing.isEmpty();
+    const bool noComp = block >= FirstComp && block <= LastComp &&
+                        ctx.Comm().FirmwareEcuVersNum() < FirstCompFirmware;
+    if (!owed && !noComp) {
+        return false;
+    }
+    const Blocks factory = MemoryBlocks(sim::Memory::Factory());
+    return byte < factory[block].size() && ram[block][byte] == factory[block][byte];
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
@@ -699,7 +756,10 @@ void Run::CheckNotCarried(const QString& when) {
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
                 continue;
             }
-            if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
+            if (ResetByErase(b, i, ram)) {
+                continue;
+            }
+            if (calibrationBackupSinceMove_ && b == 7 /* the correction table */) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 7 && calibrationVehicle_ == moves_ % 2 &&
@@ -944,6 +1004,23 @@ QWidget* FindControl(QWidget& window, const QString& path) {
     return owner->findChild<QWidget*>(path.mid(dot + 1));
 }
 
+// The deadline of a flash save the ECU heard in its silence, taken while the save's own
+// exchange is under way (its send ends after the ECU heard it).
+void Run::FollowFlashSaveWait(std::optional<double> since) {
+    const comm::ClsComm& link = driver_.Context().Comm();
+    const QList<quint8>& heard = driver_.Ecu().CommandLog();
+    if (!since) {
+        flashSaveWait_.reset();
+    } else if (!heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
+        if (!flashSaveWait_ || flashSaveWait_->heardAt != heard.size()) {
+            flashSaveWait_ = FlashSaveWait{*since, heard.size(), link.ExchangeId(), 0};
+        }
+        if (link.ExchangeId() == flashSaveWait_->exchange) {
+            flashSaveWait_->deadline = link.ReplyDeadline();
+        }
+    }
+}
+
 // The live record's displays are empty while the ECU has left a request unanswered past
 // one reply wait, and once the program is off-line. Looked at every 50 ms of simulated
 // time while that holds; told once a run.
@@ -956,14 +1033,15 @@ void Run::CheckLiveEmpty() {
         offLineSince_ = now;
     }
     // One reply wait: a flash save's reply is awaited for minutes (the ECU is busy, not
-    // silent, until its deadline); the slow wait of the exchange under way otherwise.
+    // silent, until its deadline, also once the requests after it are heard); the slow
+    // wait of the exchange under way otherwise.
     const comm::ClsComm& link = ctx.Comm();
-    const QList<quint8>& heard = driver_.Ecu().CommandLog();
     const std::optional<double> since = driver_.Ecu().UnansweredSince(now);
     const double silentUsec = since ? now - *since : 0;
     double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
-    if (since && !heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
-        replyWait = std::max(replyWait, link.ReplyDeadline() - *since);
+    FollowFlashSaveWait(since);
+    if (flashSaveWait_ && since && flashSaveWait_->since == *since) {
+        replyWait = std::max(replyWait, flashSaveWait_->deadline - *since);
     }
     const bool silent = silentUsec > replyWait + LiveEmptyMarginUsec;
     const bool offLine = offLineSince_ && now - *offLineSince_ > LiveEmptyMarginUsec;
@@ -1005,7 +1083,9 @@ void Run::TakeRecordNow(const QString& record) {
     static const QString file = QStringLiteral("file dialog answered: \"");
     if (record.startsWith(command)) {
         const QString line = record.mid(command.size());
-        saveCommand_ = line == QLatin1String("click MnuFileSaveConf");
+        // The Modeling page's save is File > Save: the same dialog, file and caption.
+        saveCommand_ = line == QLatin1String("click MnuFileSaveConf") ||
+                       line == QLatin1String("click CmdModSave");
         boxFreed_ = boxFreed_ || !line.startsWith(QLatin1String("answer"));
         if (line == QLatin1String("click FrmErrEcu.CmdErrInjCanc")) {
             errorClearFor_ = errorListVehicle_;
@@ -1117,6 +1197,11 @@ void Run::CheckHours() {
     if (!service || !service->isVisible() || ctx.OffLineMode || ctx.OffLineRequest ||
         !ecudata::CanEdit(ctx.Images, ecudata::EditBlock::Mem2) || edit.HoursGas != 0 ||
         edit.HoursBenz != 0) {
+        return;
+    }
+    // The ECU moved to has given no reply yet, so no break is heard: the program cannot
+    // tell it from the one before, whose hours as last read the window shows.
+    if (moves_ > 0 && ctx.Images.Break.serial == breaksAtMove_) {
         return;
     }
     const QByteArray& zone2 = driver_.Ecu().Ram().zone2;
@@ -1351,11 +1436,16 @@ void Run::TakeAct(const QString& record) {
     }
     if (DefaultSetQueued(record)) {
         FileChosen();
+    } else if (lastModelReset_ && record == QLatin1String("box answered: Yes")) {
+        // The Modeling page's reset queues the default set for its correction table alone,
+        // whose send ends by clearing the ECU's errors as any default set's does.
+        FileChosen(std::size_t(ecudata::EditBlock::Correction));
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
                         record.contains(QLatin1String("click CmdModOpen"));
         lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
+        lastModelReset_ = record == QLatin1String("command: click CmdReset");
         // A fuel switch asked while a load is under way goes to the ECU after or beside it.
         if (record.contains(QLatin1String("click ImgLogo"))) {
             fuelSwitchedSinceMove_ = true;
@@ -1372,7 +1462,6 @@ void Run::TakeAct(const QString& record) {
             calibrationTable_ = driver_.Ecu().Ram().correction;
         }
         calibrating_ = calibrating_ || started;
-        calibrationStartedSinceMove_ = calibrationStartedSinceMove_ || (started && moves_ > 0);
         acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
@@ -1386,9 +1475,9 @@ bool Run::DefaultSetQueued(const QString& record) const {
            (lastFuelType_ && record == QLatin1String("box answered: Yes"));
 }
 
-// A parameter file queued replaces every choice made before it.
-void Run::FileChosen() {
-    Forget([](int, int, const Chosen&) { return true; });
+// A parameter file queued replaces every choice made before it (of the one block it sends).
+void Run::FileChosen(std::optional<std::size_t> onlyBlock) {
+    Forget([&](int b, int, const Chosen&) { return !onlyBlock || std::size_t(b) == *onlyBlock; });
     // The installer sends a file to this vehicle; with none read (off-line, or no
     // earlier read to compare with), to the ECU answering once the link is up.
     const app::ProgramContext& ctx = driver_.Context();
@@ -1437,6 +1526,9 @@ void Run::TakeCalibrationBackup() {
         calibrationVehicle_ = breakVehicle_;
         if (breakVehicle_ == moves_ % 2) {
             calibrationTable_ = driver_.Ecu().Ram().correction;
+            // Taken after a break heard since the move: the ECU answering then is this one.
+            calibrationBackupSinceMove_ =
+                calibrationBackupSinceMove_ || (moves_ > 0 && run.TaraBackupBreak > breaksAtMove_);
         }
     }
 }
@@ -1554,6 +1646,7 @@ void Run::TakeFlashed() {
     if (commands.mid(std::min(commandsSeen_, commands.size()))
             .contains(quint8(comm::CMD_ERASE_FLASH))) {
         ecuChanged_ = true;
+        erasedSinceMove_ = true;
     }
     commandsSeen_ = commands.size();
 }
@@ -1762,6 +1855,20 @@ void Run::AwaitFaultedExchange() {
     }
 }
 
+// The installer's lines still queued as the schedule ends are acts, not faults: a row whose
+// window did not open (the update not offered off line, or to an ECU of other words) waits
+// out each of its waits, and a row fed behind it (OFFLINE, say) comes after. The port is
+// chosen again and the pending bound counts only once they have all been carried out.
+void Run::AwaitInstallerLines() {
+    if (driver_.ScriptIdle()) {
+        return;
+    }
+    if (driver_.RunUntil([this] { return driver_.ScriptIdle() || Closing(); },
+                         driver_.LinesLeftUsec())) {
+        Trace("end: the installer's lines have run out");
+    }
+}
+
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
     if (switchOnAt_) {
@@ -1787,6 +1894,7 @@ void Run::EndPhase() {
     Trace("end: faults cleared");
     app::ProgramContext& ctx = driver_.Context();
     AwaitFaultedExchange();
+    AwaitInstallerLines();
     if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
@@ -1824,8 +1932,11 @@ void Run::EndPhase() {
     }
     if (!driver_.RunUntil([this] { return Quiescent() || Closing(); },
                           std::max(0.0, boundUsec - driver_.NowUsec()))) {
-        Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
-                                       .arg(PendingBoundUsec / 1e6));
+        Violation("pending-bound",
+                  QStringLiteral("still pending %1 s after the faults and the installer's "
+                                 "lines ended (%2)")
+                      .arg(PendingBoundUsec / 1e6)
+                      .arg(NotQuiescent()));
         return;
     }
     if (!Closing()) {
