@@ -432,6 +432,9 @@ private:
     // The installer switched the fuel (the General page's logo) on the ECU answering since
     // the last move: the fuel asked of it in zone 2 is the installer's.
     bool fuelSwitchedSinceMove_ = false;
+    // The vehicle shown when the fuel switch was last asked: the program holds the switch across
+    // breaks and makes it in that vehicle's ECU only, also after moves away and back.
+    std::optional<int> fuelSwitchFor_;
     // The ECU's flash erased (a firmware update) since the last move.
     bool erasedSinceMove_ = false;
     // The calibration under way took its backup on the ECU answering since the last move:
@@ -750,7 +753,8 @@ void Run::CheckNotCarried(const QString& when) {
                 continue;
             }
             // A calibration ends with the ECU on petrol and its lambda emulation as it found it.
-            if (fuelSwitchedSinceMove_ && b == 0 && i == sim::kZ2ModeReq) {
+            if ((fuelSwitchedSinceMove_ || fuelSwitchFor_ == moves_ % 2) && b == 0 &&
+                i == sim::kZ2ModeReq) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 0 && (i == sim::kZ2ModeReq || i == sim::kZ2Flags)) {
@@ -1449,6 +1453,7 @@ void Run::TakeAct(const QString& record) {
         // A fuel switch asked while a load is under way goes to the ECU after or beside it.
         if (record.contains(QLatin1String("click ImgLogo"))) {
             fuelSwitchedSinceMove_ = true;
+            fuelSwitchFor_ = shownVehicle_;
             for (Load& load : loads_) {
                 load.switchesFuel = true;
             }
