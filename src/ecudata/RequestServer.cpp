@@ -96,6 +96,7 @@ bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
 // new edit, to be written after the file.
 support::Task<bool> WriteMem3(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
+    OffBeyondCount(img.Mem3Write, img.Mem3Data);
     const Mem3Rec carried = img.Mem3Write;
     const quint64 drops = img.FileDrops;
     Mem3Rec sent = img.Mem3Data;

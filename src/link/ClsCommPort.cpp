@@ -373,8 +373,15 @@ bool ClsComm::CtrlEndRecive() const {
     return ReplyComplete(inBuffer_);
 }
 
+// Called after a box or dialog, and by the steps while a reply is held. The link steps
+// beneath boxes, so a wait still running is left as it is: lengthened, it would show a
+// silent ECU's record as live a whole wait longer. A wait that ran out unjudged (the link
+// held meanwhile) starts again.
 void ClsComm::LoadWDogSend() {
-    replyDeadline_ = support::GetTimeUsec() + attesaGlobaleUsec_ + idleUsec_;
+    const double now = support::GetTimeUsec();
+    if (now > replyDeadline_) {
+        replyDeadline_ = now + attesaGlobaleUsec_ + idleUsec_;
+    }
 }
 
 void ClsComm::UnloadWDogSend() {

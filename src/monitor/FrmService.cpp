@@ -2,6 +2,7 @@
 
 #include "app/CaptionTranslation.h"
 #include "app/ProgramContext.h"
+#include "ecudata/EcuImages.h"
 #include "ecudata/Edits.h"
 #include "ecudata/ParamRecords.h"
 #include "monitor/DialogDesigns.h"
@@ -19,7 +20,7 @@ namespace monitor {
 namespace {
 
 const QString SectionMarker = QStringLiteral("[FrmService]");
-constexpr int WatchMs = 500; // how often an open window looks for zone 2's first read
+constexpr int WatchMs = 500; // how often an open window looks for a new read of zone 2
 
 } // namespace
 
@@ -40,20 +41,32 @@ FrmService::FrmService(app::ProgramContext& context, QWidget& owner)
     lblHelp_->setWordWrap(true);
     cmdErase_ = &ui::Bind<QPushButton>(*this, "CmdErase");
     connect(cmdErase_, &QPushButton::clicked, this, [this] { CmdErase_Click(); });
-    // Opened before zone 2 was read, the window fills itself once it is.
+    // Left open, the window follows zone 2's reads: a break and another ECU read since.
     readWatch_.setInterval(WatchMs);
     readWatch_.OnTimeout([this] { WatchZoneRead(); });
 }
 
 void FrmService::WatchZoneRead() {
-    if (isHidden() || ZoneRead()) {
+    if (isHidden()) {
         readWatch_.stop();
+        return;
+    }
+    // Unchanged, the labels keep what they show (Erase's own "0" included).
+    if (ShownNow() != shown_) {
         ShowHours();
     }
 }
 
+// After a break zone 2 holds the ECU before it until read from the one answering.
 bool FrmService::ZoneRead() const {
-    return ecudata::CanEdit(ctx_.Images, ecudata::EditBlock::Mem2);
+    const ecudata::EcuImages& images = ctx_.Images;
+    return ecudata::CanEdit(images, ecudata::EditBlock::Mem2) &&
+           !images.Break.stale[std::size_t(ecudata::EditBlock::Mem2)];
+}
+
+FrmService::Shown FrmService::ShownNow() const {
+    const ecudata::Mem2Rec& zone2 = ctx_.Images.Mem2Data;
+    return {ZoneRead(), zone2.HoursGas, zone2.HoursBenz};
 }
 
 void FrmService::ShowModeless() {
@@ -82,14 +95,13 @@ void FrmService::Form_Load() {
     LoadServiceTexts();
     setWindowTitle(ctx_.Texts.AppTitle + " - " + app::ReleaseText);
     ShowHours();
-    if (!ZoneRead()) {
-        readWatch_.start();
-    }
+    readWatch_.start();
 }
 
 // The counters as shown (a reset asked for shows 0); no number before zone 2 is read.
 void FrmService::ShowHours() {
-    const bool read = ZoneRead();
+    shown_ = ShownNow();
+    const bool read = shown_.read;
     const ecudata::Mem2Rec zone2 = ecudata::ShownMem2(ctx_.Images);
     lblTimeGas_->setText(GasHoursText + (read ? " " + HoursText(zone2.HoursGas) : QString()));
     lblTimePetrol_->setText(PetrolHoursText +

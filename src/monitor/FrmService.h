@@ -2,8 +2,10 @@
 
 // The service-hours window: the hours the engine has run on gas and on petrol, as last
 // read from zone 2, and Erase, which asks the ECU to reset both counters. Modeless, owned
-// by the main window; the labels are filled when it opens and after Erase, and, for a
-// window opened before zone 2 was read, once it is (they show no number until then).
+// by the main window; the labels are filled when it opens and after Erase, and again while
+// it stands open whenever zone 2 is read anew. They show no number before zone 2 is read,
+// nor after a break until it is read from the ECU answering (the hours held may be another
+// vehicle's).
 
 #include "support/Timer.h"
 
@@ -33,8 +35,8 @@ public:
     void Form_Load();
     void LoadServiceTexts();
     void CmdErase_Click();
-    // The watch's tick while the window waits for zone 2's first read: the hours shown
-    // once it is read (or the window closed), and the watch stopped.
+    // The watch's tick while the window stands open: the hours shown again when zone 2's
+    // read changed (read, read anew, or stale after a break); stopped once the window closed.
     void WatchZoneRead();
     const support::Timer& ReadWatch() const { return readWatch_; }
 
@@ -43,10 +45,19 @@ public:
 
 private:
     bool ZoneRead() const;
+    // What the labels were filled from: whether zone 2 counted as read, and its hours.
+    struct Shown {
+        bool read = false;
+        double gas = 0;
+        double petrol = 0;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown ShownNow() const;
     void ShowHours();
 
     app::ProgramContext& ctx_;
     support::Timer readWatch_;
+    Shown shown_;
     QGroupBox* frmTempo_;
     QLabel* lblTimeGas_;
     QLabel* lblTimePetrol_;

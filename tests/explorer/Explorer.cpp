@@ -288,6 +288,7 @@ private:
     void LoadStarted(const QString& path);
     void LoadEnded(const QString& path, bool done);
     void AwaitFaultedExchange();
+    void AwaitInstallerLines();
     bool ToldLoaded(const Load& load);
     void CheckLoadHeld(const Load& load);
     void CheckCaption(const QString& when);
@@ -318,7 +319,7 @@ private:
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     bool DefaultSetQueued(const QString& record) const;
-    void FileChosen();
+    void FileChosen(std::optional<std::size_t> onlyBlock = std::nullopt);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
     void TakeBoxes();
@@ -339,6 +340,7 @@ private:
     // What the installer sees, and one vehicle's errors and map samples.
     void TakeRecordNow(const QString& record);
     void CheckLiveEmpty();
+    void FollowFlashSaveWait(std::optional<double> since);
     void CheckSaved(bool inBox);
     void CheckCylinders(const QString& when);
     void CheckErrorList(const QString& when);
@@ -372,8 +374,9 @@ private:
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false; // the last line run was File > Load (or the Modeling page's Open)
-    bool lastFuelType_ = false; // the last line run was a click on the fuel type's option
+    bool lastFileLoad_ = false;   // the last line run was File > Load (or the Modeling page's Open)
+    bool lastFuelType_ = false;   // the last line run was a click on the fuel type's option
+    bool lastModelReset_ = false; // ... on the Modeling page's reset to the default set
     // Files the installer wrote over from a dialog for another kind of file (a recording
     // saved under a parameter file's name): the caption may still name them.
     QSet<QString> writtenOver_;
@@ -394,6 +397,7 @@ private:
     // The cable moves: the ECU at the other end as it was at the last move, and whether
     // the program asked since (or a file was loaded since, which goes to this ECU).
     int moves_ = 0;
+    quint64 breaksAtMove_ = 0;            // the breaks the program had heard at the last move
     std::optional<sim::Fault> moveFault_; // the last move's silence or dead line
     Vehicles vehicles_;
     // A move waiting for the ECU to hear a request: the command, how many more, and how
@@ -430,9 +434,11 @@ private:
     bool fuelSwitchedSinceMove_ = false;
     // The ECU's flash erased (a firmware update) since the last move.
     bool erasedSinceMove_ = false;
-    // A calibration started since the last move works on the ECU answering: the correction
-    // table it works out from that ECU's model is its own.
-    bool calibrationStartedSinceMove_ = false;
+    // The calibration under way took its backup on the ECU answering since the last move:
+    // after the program heard that ECU answer and compared it, also where the Start click came
+    // before the move. From the backup on the run works on that ECU's read and engine alone,
+    // so the correction table it works out is that ECU's own.
+    bool calibrationBackupSinceMove_ = false;
     // The vehicle the calibration under way took its backup from (the one on the cable at
     // the Start click until the backup is seen), and its correction table then: the run's
     // put-back gives that vehicle its own table again, also after moves that brought the
@@ -453,13 +459,23 @@ private:
     // The live record's displays: told once a run; OFFLINE taken since then.
     bool liveTold_ = false;
     std::optional<double> offLineSince_;
+    // A flash save heard in the ECU's silence: the silence's start, where the save stands
+    // in the ECU's log, its exchange and its reply deadline, which stands for the rest of
+    // that silence (requests after it heard, or sent to an ECU switched off).
+    struct FlashSaveWait {
+        double since = 0;
+        qsizetype heardAt = 0;
+        quint64 exchange = 0;
+        double deadline = 0;
+    };
+    std::optional<FlashSaveWait> flashSaveWait_;
     // File > Save under way: the file as it was and the pages as the file is chosen.
     struct Save {
         QString path;
         QByteArray before;
         Blocks shown;
     };
-    bool saveCommand_ = false; // the last command run was File > Save
+    bool saveCommand_ = false; // the last command run was File > Save (or the Modeling page's)
     std::optional<Save> save_;
     // Each vehicle's errors and map samples (petrol, gas), kept while the cable is on the
     // other; the other vehicle's own set once the first move made it.
@@ -658,6 +674,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
         SwapErrorsAndSamples(moves_ % 2);
     }
     ++moves_;
+    breaksAtMove_ = driver_.Context().Images.Break.serial;
     ecuChanged_ = true;
     moveBase_ = MemoryBlocks(ecu.Ram());
     moveSaved_ = MemoryBlocks(ecu.Saved());
@@ -687,7 +704,7 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     fuelSwitchedSinceMove_ = false;
     erasedSinceMove_ = false;
     calibratedSinceMove_ = calibrating_;
-    calibrationStartedSinceMove_ = false;
+    calibrationBackupSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
     // answers where it was chosen with none read (off-line, or before the first read).
     const app::ProgramContext& ctx = driver_.Context();
@@ -743,7 +760,7 @@ void Run::CheckNotCarried(const QString& when) {
             if (ResetByErase(b, i, ram)) {
                 continue;
             }
-            if (calibrationStartedSinceMove_ && b == 7 /* the correction table */) {
+            if (calibrationBackupSinceMove_ && b == 7 /* the correction table */) {
                 continue;
             }
             if (calibratedSinceMove_ && b == 7 && calibrationVehicle_ == moves_ % 2 &&
@@ -993,6 +1010,23 @@ QWidget* FindControl(QWidget& window, const QString& path) {
     return owner->findChild<QWidget*>(path.mid(dot + 1));
 }
 
+// The deadline of a flash save the ECU heard in its silence, taken while the save's own
+// exchange is under way (its send ends after the ECU heard it).
+void Run::FollowFlashSaveWait(std::optional<double> since) {
+    const comm::ClsComm& link = driver_.Context().Comm();
+    const QList<quint8>& heard = driver_.Ecu().CommandLog();
+    if (!since) {
+        flashSaveWait_.reset();
+    } else if (!heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
+        if (!flashSaveWait_ || flashSaveWait_->heardAt != heard.size()) {
+            flashSaveWait_ = FlashSaveWait{*since, heard.size(), link.ExchangeId(), 0};
+        }
+        if (link.ExchangeId() == flashSaveWait_->exchange) {
+            flashSaveWait_->deadline = link.ReplyDeadline();
+        }
+    }
+}
+
 // The live record's displays are empty while the ECU has left a request unanswered past
 // one reply wait, and once the program is off-line. Looked at every 50 ms of simulated
 // time while that holds; told once a run.
@@ -1005,14 +1039,15 @@ void Run::CheckLiveEmpty() {
         offLineSince_ = now;
     }
     // One reply wait: a flash save's reply is awaited for minutes (the ECU is busy, not
-    // silent, until its deadline); the slow wait of the exchange under way otherwise.
+    // silent, until its deadline, also once the requests after it are heard); the slow
+    // wait of the exchange under way otherwise.
     const comm::ClsComm& link = ctx.Comm();
-    const QList<quint8>& heard = driver_.Ecu().CommandLog();
     const std::optional<double> since = driver_.Ecu().UnansweredSince(now);
     const double silentUsec = since ? now - *since : 0;
     double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
-    if (since && !heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
-        replyWait = std::max(replyWait, link.ReplyDeadline() - *since);
+    FollowFlashSaveWait(since);
+    if (flashSaveWait_ && since && flashSaveWait_->since == *since) {
+        replyWait = std::max(replyWait, flashSaveWait_->deadline - *since);
     }
     const bool silent = silentUsec > replyWait + LiveEmptyMarginUsec;
     const bool offLine = offLineSince_ && now - *offLineSince_ > LiveEmptyMarginUsec;
@@ -1054,7 +1089,9 @@ void Run::TakeRecordNow(const QString& record) {
     static const QString file = QStringLiteral("file dialog answered: \"");
     if (record.startsWith(command)) {
         const QString line = record.mid(command.size());
-        saveCommand_ = line == QLatin1String("click MnuFileSaveConf");
+        // The Modeling page's save is File > Save: the same dialog, file and caption.
+        saveCommand_ = line == QLatin1String("click MnuFileSaveConf") ||
+                       line == QLatin1String("click CmdModSave");
         boxFreed_ = boxFreed_ || !line.startsWith(QLatin1String("answer"));
         if (line == QLatin1String("click FrmErrEcu.CmdErrInjCanc")) {
             errorClearFor_ = errorListVehicle_;
@@ -1166,6 +1203,11 @@ void Run::CheckHours() {
     if (!service || !service->isVisible() || ctx.OffLineMode || ctx.OffLineRequest ||
         !ecudata::CanEdit(ctx.Images, ecudata::EditBlock::Mem2) || edit.HoursGas != 0 ||
         edit.HoursBenz != 0) {
+        return;
+    }
+    // The ECU moved to has given no reply yet, so no break is heard: the program cannot
+    // tell it from the one before, whose hours as last read the window shows.
+    if (moves_ > 0 && ctx.Images.Break.serial == breaksAtMove_) {
         return;
     }
     const QByteArray& zone2 = driver_.Ecu().Ram().zone2;
@@ -1404,11 +1446,16 @@ void Run::TakeAct(const QString& record) {
     }
     if (DefaultSetQueued(record)) {
         FileChosen();
+    } else if (lastModelReset_ && record == QLatin1String("box answered: Yes")) {
+        // The Modeling page's reset queues the default set for its correction table alone,
+        // whose send ends by clearing the ECU's errors as any default set's does.
+        FileChosen(std::size_t(ecudata::EditBlock::Correction));
     }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
                         record.contains(QLatin1String("click CmdModOpen"));
         lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
+        lastModelReset_ = record == QLatin1String("command: click CmdReset");
         // A fuel switch asked while a load is under way goes to the ECU after or beside it.
         if (record.contains(QLatin1String("click ImgLogo"))) {
             fuelSwitchedSinceMove_ = true;
@@ -1425,7 +1472,6 @@ void Run::TakeAct(const QString& record) {
             calibrationTable_ = driver_.Ecu().Ram().correction;
         }
         calibrating_ = calibrating_ || started;
-        calibrationStartedSinceMove_ = calibrationStartedSinceMove_ || (started && moves_ > 0);
         acted_ = acted_ || !calibrationButton;
         lineRan_ = true;
     }
@@ -1439,9 +1485,9 @@ bool Run::DefaultSetQueued(const QString& record) const {
            (lastFuelType_ && record == QLatin1String("box answered: Yes"));
 }
 
-// A parameter file queued replaces every choice made before it.
-void Run::FileChosen() {
-    Forget([](int, int, const Chosen&) { return true; });
+// A parameter file queued replaces every choice made before it (of the one block it sends).
+void Run::FileChosen(std::optional<std::size_t> onlyBlock) {
+    Forget([&](int b, int, const Chosen&) { return !onlyBlock || std::size_t(b) == *onlyBlock; });
     // The installer sends a file to this vehicle; with none read (off-line, or no
     // earlier read to compare with), to the ECU answering once the link is up.
     const app::ProgramContext& ctx = driver_.Context();
@@ -1490,6 +1536,9 @@ void Run::TakeCalibrationBackup() {
         calibrationVehicle_ = breakVehicle_;
         if (breakVehicle_ == moves_ % 2) {
             calibrationTable_ = driver_.Ecu().Ram().correction;
+            // Taken after a break heard since the move: the ECU answering then is this one.
+            calibrationBackupSinceMove_ =
+                calibrationBackupSinceMove_ || (moves_ > 0 && run.TaraBackupBreak > breaksAtMove_);
         }
     }
 }
@@ -1816,6 +1865,20 @@ void Run::AwaitFaultedExchange() {
     }
 }
 
+// The installer's lines still queued as the schedule ends are acts, not faults: a row whose
+// window did not open (the update not offered off line, or to an ECU of other words) waits
+// out each of its waits, and a row fed behind it (OFFLINE, say) comes after. The port is
+// chosen again and the pending bound counts only once they have all been carried out.
+void Run::AwaitInstallerLines() {
+    if (driver_.ScriptIdle()) {
+        return;
+    }
+    if (driver_.RunUntil([this] { return driver_.ScriptIdle() || Closing(); },
+                         driver_.LinesLeftUsec())) {
+        Trace("end: the installer's lines have run out");
+    }
+}
+
 void Run::EndPhase() {
     sim::Ecu& ecu = driver_.Ecu();
     if (switchOnAt_) {
@@ -1841,6 +1904,7 @@ void Run::EndPhase() {
     Trace("end: faults cleared");
     app::ProgramContext& ctx = driver_.Context();
     AwaitFaultedExchange();
+    AwaitInstallerLines();
     if (ctx.OffLineMode || ctx.OffLineRequest || !app::LinkUp(ctx)) {
         driver_.Feed({"click MnuDevCom(1)"});
         Trace("end: feed click MnuDevCom(1)");
@@ -1878,8 +1942,11 @@ void Run::EndPhase() {
     }
     if (!driver_.RunUntil([this] { return Quiescent() || Closing(); },
                           std::max(0.0, boundUsec - driver_.NowUsec()))) {
-        Violation("pending-bound", QStringLiteral("still pending %1 s after the faults ended")
-                                       .arg(PendingBoundUsec / 1e6));
+        Violation("pending-bound",
+                  QStringLiteral("still pending %1 s after the faults and the installer's "
+                                 "lines ended (%2)")
+                      .arg(PendingBoundUsec / 1e6)
+                      .arg(NotQuiescent()));
         return;
     }
     if (!Closing()) {

@@ -40,16 +40,24 @@ sim::EcuConfig EcuAt(bool wirePace, const QString& identity) {
     return config;
 }
 
-// What an acting line takes itself: a press or a hold lasts as long as it says.
+// What a line takes itself at most: a press, a hold or a wait lasts as long as it says, an
+// until as long as it may wait.
 double OwnLengthUsec(const QString& line) {
     const std::optional<script::Words> words = script::Split(line);
     if (!words || words->text.isEmpty()) {
         return 0;
     }
     const QString& verb = words->text[0];
-    const int at = verb == QLatin1String("press") ? 2 : verb == QLatin1String("hold") ? 3 : -1;
+    const int at = verb == QLatin1String("wait")    ? 1
+                   : verb == QLatin1String("press") ? 2
+                   : verb == QLatin1String("hold")  ? 3
+                   : verb == QLatin1String("until") ? 4
+                                                    : -1;
     return at > 0 ? script::Number(words->text.value(at)).value_or(0) * 1000.0 : 0;
 }
+
+// Beyond its own length, a line is carried out between two ticks.
+constexpr double LineAllowanceUsec = 1e6;
 
 } // namespace
 
@@ -237,6 +245,17 @@ bool ProgramDriver::RunUntil(const std::function<bool()>& condition, double boun
     }
     untilUsec_ = -1;
     return held;
+}
+
+double ProgramDriver::LinesLeftUsec() const {
+    double usec = 0;
+    for (const Fed& fed : fed_) {
+        usec += OwnLengthUsec(fed.line) + LineAllowanceUsec;
+    }
+    for (const QString& line : held_) {
+        usec += OwnLengthUsec(line) + LineAllowanceUsec;
+    }
+    return usec;
 }
 
 double ProgramDriver::NowUsec() const {

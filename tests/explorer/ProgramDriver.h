@@ -61,6 +61,9 @@ public:
     // line fed before it has been carried out, and the lines after it wait for it.
     void Feed(const QStringList& lines);
     bool ScriptIdle() const { return script_ && script_->Idle() && held_.empty(); }
+    // The longest the lines fed and not yet carried out may take: their own waits, and a
+    // moment each.
+    double LinesLeftUsec() const;
 
     // Called at every pump of simulated time, inside the program's waits too, with the
     // depth of waits under way (1: none of the program's).

@@ -2,6 +2,9 @@
 
 #include "LiveWindowRig.h"
 
+#include "ecudata/BreakCheck.h"
+#include "ecudata/EcuImages.h"
+#include "ecudata/EcuModel.h"
 #include "monitor/FrmService.h"
 
 #include <QGroupBox>
@@ -41,7 +44,7 @@ TEST_F(ServiceHoursTest, ShowsTheReadHoursOnlyAndEraseAsksForTheReset) {
     EXPECT_EQ(Text("LblTimeGas"), "Hours on gas:");
     context->Images.Blocks.SetRead(ecudata::EditBlock::Mem2);
     service.WatchZoneRead();
-    EXPECT_FALSE(service.ReadWatch().isActive());
+    EXPECT_TRUE(service.ReadWatch().isActive()) << "it follows zone 2's reads while open";
     EXPECT_TRUE(Widget("CmdErase").isEnabled());
     EXPECT_EQ(Text("LblTimeGas"), "Hours on gas:  123.5");
     EXPECT_EQ(Text("LblTimePetrol"), "Hours on petrol:  7");
@@ -51,6 +54,39 @@ TEST_F(ServiceHoursTest, ShowsTheReadHoursOnlyAndEraseAsksForTheReset) {
     EXPECT_EQ(context->Requests.Mem2WriteCountdown, 1.0);
     EXPECT_EQ(Text("LblTimeGas"), "Hours on gas: 0");
     EXPECT_EQ(Text("LblTimePetrol"), "Hours on petrol: 0");
+    service.WatchZoneRead();
+    EXPECT_EQ(Text("LblTimeGas"), "Hours on gas: 0") << "no read since: Erase's text stays";
+    service.close();
+    service.WatchZoneRead();
+    EXPECT_FALSE(service.ReadWatch().isActive());
+}
+
+// Left open across a break (the cable moved to another vehicle), the window shows no hours
+// until zone 2 is read from the ECU answering, then that ECU's.
+TEST_F(ServiceHoursTest, OpenAcrossABreakShowsTheHoursOfTheEcuReadAfterIt) {
+    ecudata::EcuImages& images = context->Images;
+    images.Mem2Data.HoursGas = 123.5;
+    images.Mem2Data.HoursBenz = 7;
+    images.Blocks.SetRead(ecudata::EditBlock::Mem2);
+    images.Break.Fresh(ecudata::EditBlock::Mem2);
+    Live().CmdService_Click();
+    monitor::FrmService& service = Live().Service();
+    EXPECT_EQ(Text("LblTimeGas"), "Hours on gas:  123.5");
+
+    ecudata::EcuModel model = context->Model();
+    ecudata::HearBreak(model, QByteArray());
+    service.WatchZoneRead();
+    EXPECT_EQ(Text("LblTimeGas"), "Hours on gas:") << "the hours held may be another ECU's";
+    EXPECT_EQ(Text("LblTimePetrol"), "Hours on petrol:");
+    EXPECT_FALSE(Widget("CmdErase").isEnabled());
+
+    images.Mem2Data.HoursGas = 1234;
+    images.Mem2Data.HoursBenz = 56;
+    images.Break.Fresh(ecudata::EditBlock::Mem2);
+    service.WatchZoneRead();
+    EXPECT_EQ(Text("LblTimeGas"), "Hours on gas:  1234");
+    EXPECT_EQ(Text("LblTimePetrol"), "Hours on petrol:  56");
+    EXPECT_TRUE(Widget("CmdErase").isEnabled());
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "link/ClsComm.h"
 #include "sim/Faults.h"
 #include "sim/Memory.h"
+#include "support/Clock.h"
 #include "ui/ControlLook.h"
 #include "ui/Controls.h"
 
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -159,16 +161,16 @@ const LiveDisplay Displays[] = {
      {"click CmdCalStart"}},
 };
 
-class StaleLive : public ::testing::TestWithParam<LiveDisplay> {
+class LiveRig {
 protected:
-    void SetUp() override {
+    void StartWith(const LiveDisplay& d) {
         rig.StageProgram();
         rig.tree.Write("BIN/SetCom.ini", PatientSetCom);
-        GetParam().prepare(rig.ecu);
+        d.prepare(rig.ecu);
         rig.Prepare();
         rig.BuildProgram();
         rig.Start();
-        Feed(GetParam().open);
+        Feed(d.open);
     }
 
     void Feed(const QStringList& lines) {
@@ -201,6 +203,11 @@ protected:
     std::string Trace() const { return rig.trace.join('\n').toStdString(); }
 
     SimProgram rig;
+};
+
+class StaleLive : public LiveRig, public ::testing::TestWithParam<LiveDisplay> {
+protected:
+    void SetUp() override { StartWith(GetParam()); }
 };
 
 TEST_P(StaleLive, EmptyWhileTheEcuIsSilentAndOffLineShownAgainWithTheNextRecord) {
@@ -240,5 +247,37 @@ TEST_P(StaleLive, EmptyWhileTheEcuIsSilentAndOffLineShownAgainWithTheNextRecord)
 
 INSTANTIATE_TEST_SUITE_P(EveryDisplay, StaleLive, ::testing::ValuesIn(Displays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A dialog closed while a try waits for the silent ECU's reply (File > Load, cancelled)
+// does not lengthen that wait: the link steps beneath dialogs, and the General page is
+// empty at the try's own deadline.
+class DialogInASilence : public LiveRig, public ::testing::Test {
+protected:
+    void SetUp() override { StartWith(Displays[0]); }
+};
+
+TEST_F(DialogInASilence, LeavesTheTrysWaitAsItWas) {
+    const LiveDisplay& general = Displays[0];
+    comm::ClsComm& link = rig.context->Comm();
+    ASSERT_TRUE(SeenAtAStep([&] { return rig.ScriptIdle() && general.shown(rig); })) << Trace();
+
+    sim::Fault silence;
+    silence.kind = sim::FaultKind::Silence;
+    silence.count = sim::kForever;
+    rig.ecu.AddFault(silence);
+    const double silentFrom = support::GetTimeUsec();
+    double deadline = 0;
+    ASSERT_TRUE(SeenAtAStep(
+        [&] {
+            return link.ComState() == comm::COM_WAIT_REPLY && link.RxNotBefore() > silentFrom &&
+                   support::GetTimeUsec() > link.ReplyDeadline() - link.AttesaGlobale_usec() / 2;
+        },
+        [&] {
+            deadline = link.ReplyDeadline();
+            rig.Window().findChild<QAction*>("MnuFileLoadConf")->trigger();
+        }));
+    ASSERT_TRUE(SeenAtAStep([&] { return general.empty(rig); }));
+    EXPECT_LE(support::GetTimeUsec(), deadline + 50e3) << "shown as live past the try's deadline";
+}
 
 } // namespace
