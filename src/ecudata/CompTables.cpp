@@ -256,6 +256,7 @@ support::Task<bool> WriteCompTblTask(comm::ClsComm& link, EcuImages& images, int
         }
         auto& edits = images.CompEdit[std::size_t(info.id - 1)];
         const auto carried = edits;
+        const quint64 drops = images.FileDrops;
         CompTbl shown = ShownCompTable(images, info.id);
         const QByteArray payload = CompTblToBytes(shown, info.form);
         images.Break.NoteSent(CompBlock(info.id), payload); // as the zones' writes
@@ -266,7 +267,9 @@ support::Task<bool> WriteCompTblTask(comm::ClsComm& link, EcuImages& images, int
             co_return false;
         }
         CompTblWritten(link, images, info.id, shown);
-        edits.ClearCarried(carried);
+        if (images.FileDrops == drops) {
+            edits.ClearCarried(carried); // as the zones' writes
+        }
     }
     co_return true;
 }

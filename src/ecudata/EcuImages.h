@@ -63,6 +63,9 @@ struct EcuImages {
     bool SmagUnsure = false;
     std::array<BlockEdits<qint32, 32>, 4> CompEdit; // by table id - 1
     quint32 CompTblReads = 0;                       // counts every time the tables as read changed
+    // Counts the files queued that dropped the edits before them: a write on the wire as one
+    // is queued carried edits the file replaces, and those made since it are written after it.
+    quint64 FileDrops = 0;
 
     TblCor TblCorEdit{}; // the table to send
     TblCor TblCorRead{}; // the table as last read back

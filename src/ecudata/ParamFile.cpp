@@ -563,6 +563,7 @@ void DropEditsForFile(const QString& path, EcuModel& model, quint8 ParamNoSend) 
     if (ParamNoSend != 0) {
         return;
     }
+    ++img.FileDrops;
     const Mem2Rec mem2 = img.Mem2Write;
     ResetMem2Write(img.Mem2Write);
     img.Mem2Write.HoursGas = mem2.HoursGas; // an hour reset is no setting a file holds

@@ -91,11 +91,14 @@ bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
 }
 
 // The record goes out as shown: its edits stay pending while the write is on the wire
-// (a close waits for it, a load can drop them) and its good reply clears those it carried.
+// (a close waits for it, a load can drop them) and its good reply clears those it carried,
+// unless a file queued meanwhile dropped them: the same value chosen again after it is a
+// new edit, to be written after the file.
 support::Task<bool> WriteMem3(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     OffBeyondCount(img.Mem3Write, img.Mem3Data);
     const Mem3Rec carried = img.Mem3Write;
+    const quint64 drops = img.FileDrops;
     Mem3Rec sent = img.Mem3Data;
     Mem3Rec edits = carried;
     const QByteArray payload = BuildMem3(sent, edits, model.scale, model.requests);
@@ -106,7 +109,9 @@ support::Task<bool> WriteMem3(comm::ClsComm& link, EcuModel& model) {
         co_return false;
     }
     img.Mem3Data = sent;
-    ClearCarriedMem3(img.Mem3Write, carried);
+    if (img.FileDrops == drops) {
+        ClearCarriedMem3(img.Mem3Write, carried);
+    }
     co_return true;
 }
 
@@ -114,6 +119,7 @@ support::Task<bool> WriteMem3(comm::ClsComm& link, EcuModel& model) {
 // it carried done.
 support::Task<bool> WriteEmula(comm::ClsComm& link, EcuImages& img) {
     const auto carried = img.EmulaEdit;
+    const quint64 drops = img.FileDrops;
     const EmulaBlk sent = ShownEmula(img);
     const QByteArray payload = ByteArrayToStr(sent);
     img.Break.NoteSent(EditBlock::Emula, payload); // as zone 2's below
@@ -122,7 +128,9 @@ support::Task<bool> WriteEmula(comm::ClsComm& link, EcuImages& img) {
         co_return false;
     }
     img.EmulaBlkData = sent;
-    img.EmulaEdit.ClearCarried(carried);
+    if (img.FileDrops == drops) {
+        img.EmulaEdit.ClearCarried(carried);
+    }
     co_return true;
 }
 
@@ -131,6 +139,7 @@ support::Task<bool> WriteEmula(comm::ClsComm& link, EcuImages& img) {
 support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
     const Mem2Rec carried = img.Mem2Write;
+    const quint64 drops = img.FileDrops;
     Mem2Rec sent = img.Mem2Data;
     Mem2Rec edits = carried;
     const QByteArray payload = BuildMem2(sent, edits);
@@ -142,7 +151,9 @@ support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model) {
         co_return false;
     }
     img.Mem2Data = sent;
-    ClearCarriedMem2(img.Mem2Write, carried);
+    if (img.FileDrops == drops) {
+        ClearCarriedMem2(img.Mem2Write, carried);
+    }
     co_return true;
 }
 

@@ -192,4 +192,41 @@ TEST(EditDoor, AnEditAFileReplacedIsNotPutBackByAFailedLoad) {
     EXPECT_FALSE(EditsPending(rig.images, rig.requests));
 }
 
+// A write on the wire as a file is queued carried edits the file replaces; the same value
+// chosen again after the file is a new edit, which the write's good reply leaves pending
+// to go after the file (it was taken for written, and the file then put its own value in).
+TEST(EditDoor, AChoiceAfterAFileQueuedDuringAWriteOfTheSameValueGoesAfterTheFile) {
+    const struct {
+        const char* name;
+        quint8 write;
+        std::function<bool(EcuModel&)> edit;
+        std::function<bool(const EcuImages&)> pending;
+    } cases[] = {
+        {"zone 3", CMD_WRT_MEM3,
+         [](EcuModel& m) { return EditMem3(m, &Mem3Rec::SwitchTemp, 45.0); },
+         [](const EcuImages& img) { return img.Mem3Write.SwitchTemp == 45.0; }},
+        {"zone 2", CMD_WRT_MEM2, [](EcuModel& m) { return EditMem2Flags(m, 0x02, true); },
+         [](const EcuImages& img) { return (img.Mem2Write.FlagsMask & 0x02) != 0; }},
+    };
+    for (const auto& c : cases) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        const QString path = ReadAllAndSaveFile(rig);
+        ASSERT_TRUE(c.edit(rig.model));
+        rig.FailNext(c.write, 1); // the first try is lost; the resend lands after the queue
+        DuringTheWrite(
+            rig,
+            [&] {
+                DropEditsForFile(path, rig.model, 0);
+                c.edit(rig.model); // chosen again, after the file
+            },
+            c.write);
+
+        EXPECT_TRUE(
+            SendWriteZone(rig.link, c.write == CMD_WRT_MEM3 ? ZoneMem3 : ZoneMem2, rig.model))
+            << c.name;
+        EXPECT_TRUE(c.pending(rig.images)) << c.name << ": the choice after the file waits";
+    }
+}
+
 } // namespace

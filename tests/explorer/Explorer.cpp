@@ -495,6 +495,7 @@ private:
     std::optional<int> errorClearFor_;
     std::array<std::optional<int>, 2> sampleCancelFor_;
     std::array<bool, 2> cancelAsked_{};
+    std::array<quint64, 2> cancelBasis_{};
     std::optional<int> updateFor_;
     // A box's text, and whether a break or an installer's line came since it.
     QString lastBox_;
@@ -942,12 +943,17 @@ void Run::CheckLoadHeld(const Load& load) {
         }
         return -1;
     };
-    const auto none = [](int) { return false; };
     for (int b = 0; b < 8; ++b) {
         // Where a move under the load left the other ECU's own value, nothing was carried.
         const auto keptAtMove = [&](int i) {
             return load.moved[b].contains(i) && i < ram[b].size() && i < moveBase_[b].size() &&
                    ram[b][i] == moveBase_[b][i];
+        };
+        // The save went to the ECU before the move: the one answering keeps its own RAM and
+        // flash there, an unsaved edit of its own included.
+        const auto keptWhole = [&](int i) {
+            return keptAtMove(i) && i < saved[b].size() && i < moveSaved_[b].size() &&
+                   saved[b][i] == moveSaved_[b][i];
         };
         if (const int i = differs(file[b], ram[b], b, keptAtMove); i >= 0) {
             Violation("load-in-ecu",
@@ -960,7 +966,7 @@ void Run::CheckLoadHeld(const Load& load) {
         if (file[b].isEmpty()) {
             continue;
         }
-        if (const int i = differs(ram[b], saved[b], b, none); i >= 0) {
+        if (const int i = differs(ram[b], saved[b], b, keptWhole); i >= 0) {
             Violation(
                 "flash-saved",
                 QStringLiteral("%1 told loaded, %2 byte %3: RAM %4, flash %5")
@@ -1287,6 +1293,7 @@ void Run::TakeErasures() {
     }
     lastErrors_ = errors;
     const bool asked[] = {ctx.Requests.ReqCancSmplBnz, ctx.Requests.ReqCancSmplGas};
+    const quint64 bases[] = {ctx.Requests.CancSmplBnzBasis, ctx.Requests.CancSmplGasBasis};
     const sim::Fuel fuels[] = {sim::Fuel::Petrol, sim::Fuel::Gas};
     for (std::size_t f = 0; f < 2; ++f) {
         const qsizetype count = ecu.Samples(fuels[f]).size();
@@ -1294,10 +1301,13 @@ void Run::TakeErasures() {
             judge(f == 0 ? "petrol map samples" : "gas map samples", sampleCancelFor_[f]);
         }
         lastSamples_[f] = count;
-        if (asked[f] && !cancelAsked_[f]) {
+        // A cancel asked again while one held for the other vehicle still waits is made
+        // anew, for the ECU shown now: its basis moves with it.
+        if (asked[f] && (!cancelAsked_[f] || bases[f] != cancelBasis_[f])) {
             sampleCancelFor_[f] = shownVehicle_;
         }
         cancelAsked_[f] = asked[f];
+        cancelBasis_[f] = bases[f];
     }
 }
 
