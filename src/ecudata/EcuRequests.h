@@ -37,6 +37,12 @@ struct EcuRequests {
     quint64 CancSmplGasBasis = 0;
     quint64 CancErrBasis = 0;
     quint64 SwitchFuelBasis = 0; // the fuel switch asked (ReqSwitchFuelMode 1)
+    // The break whose check was unsettled as the act was made (0: none): the error list and
+    // the Map page show what was read since from the ECU answering, not yet identified. A
+    // further break before that check settles leaves that ECU unknown: the act drops.
+    quint64 CancSmplBnzCheck = 0;
+    quint64 CancSmplGasCheck = 0;
+    quint64 CancErrCheck = 0;
     quint8 ActsDropped = 0;
     // The error flags changed (a clear taken, a break blanked them): the error button is
     // shown afresh.

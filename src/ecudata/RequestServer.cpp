@@ -65,19 +65,27 @@ struct ActFlags {
     HeldAct act;
     bool EcuRequests::*flag;
     quint64 EcuRequests::*basis;
+    quint64 EcuRequests::*check;
 };
 
 constexpr ActFlags Acts[] = {
-    {ActCancSmplBnz, &EcuRequests::ReqCancSmplBnz, &EcuRequests::CancSmplBnzBasis},
-    {ActCancSmplGas, &EcuRequests::ReqCancSmplGas, &EcuRequests::CancSmplGasBasis},
-    {ActCancErr, &EcuRequests::ReqCancErr, &EcuRequests::CancErrBasis},
+    {ActCancSmplBnz, &EcuRequests::ReqCancSmplBnz, &EcuRequests::CancSmplBnzBasis,
+     &EcuRequests::CancSmplBnzCheck},
+    {ActCancSmplGas, &EcuRequests::ReqCancSmplGas, &EcuRequests::CancSmplGasBasis,
+     &EcuRequests::CancSmplGasCheck},
+    {ActCancErr, &EcuRequests::ReqCancErr, &EcuRequests::CancErrBasis, &EcuRequests::CancErrCheck},
 };
 
-// Once the ECU answering is identified and compared: an act made for another drops.
+// Once the ECU answering is identified and compared: an act made for another drops, and so
+// does one made during a check that a further break overtook (what it was made on came from
+// an ECU never identified). One made during the check just settled is now for a known ECU.
 void DropActsForOtherEcu(EcuModel& model) {
     EcuRequests& r = model.requests;
+    const BreakCheck& check = model.images.Break;
     for (const ActFlags& a : Acts) {
-        if (r.*a.flag && model.images.Break.OtherSince(r.*a.basis)) {
+        const bool overtaken = r.*a.check != 0 && r.*a.check != check.serial;
+        r.*a.check = 0;
+        if (r.*a.flag && (check.OtherSince(r.*a.basis) || overtaken)) {
             r.*a.flag = false;
             r.ActsDropped |= a.act;
         }
@@ -250,7 +258,9 @@ void RaiseAct(EcuModel& model, HeldAct act) {
     for (const ActFlags& a : Acts) {
         if (a.act == act) {
             model.requests.*a.flag = true;
-            model.requests.*a.basis = model.images.Break.ActBasis();
+            const BreakCheck& check = model.images.Break;
+            model.requests.*a.basis = check.ActBasis();
+            model.requests.*a.check = check.checking ? check.serial : 0;
         }
     }
 }

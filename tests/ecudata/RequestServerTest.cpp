@@ -90,16 +90,23 @@ TEST(RequestServer, ServesOneFlagPerCallInItsFixedOrder) {
 
 // An act on the ECU (a clear of its errors or samples) made before or during a break check
 // waits for the check, then goes out when the ECU is the same and is dropped, marked for the
-// installer, when the check found another one.
+// installer, when the check found another one. One made during a check that a further break
+// overtook was made on what an ECU never identified showed (the error list read from the
+// ECU answering after the first break): it drops, though the ECU at the end is the same as
+// the one before both breaks.
 TEST(RequestServer, AnActMadeForAnotherEcuIsDroppedAndOneForTheSameIsServed) {
     const struct {
         const char* name;
         bool madeInCheck;
         bool otherEcu;
-    } cases[] = {{"before the break, same ECU", false, false},
-                 {"before the break, another ECU", false, true},
-                 {"during the check, same ECU", true, false},
-                 {"during the check, another ECU", true, true}};
+        quint64 furtherBreaks;
+        bool dropped;
+    } cases[] = {{"before the break, same ECU", false, false, 0, false},
+                 {"before the break, another ECU", false, true, 0, true},
+                 {"before two breaks, same ECU", false, false, 1, false},
+                 {"during the check, same ECU", true, false, 0, false},
+                 {"during the check, another ECU", true, true, 0, true},
+                 {"during the check, a further break, same ECU", true, false, 1, true}};
     for (const auto& c : cases) {
         EcuRig rig;
         ASSERT_TRUE(rig.Connect());
@@ -113,7 +120,7 @@ TEST(RequestServer, AnActMadeForAnotherEcuIsDroppedAndOneForTheSameIsServed) {
         EcuModel model = rig.model;
         RaiseAct(model, ActCancErr);
         // The break heard (if not yet) and the check under way: the act waits.
-        check.serial = 4;
+        check.serial = 4 + c.furtherBreaks;
         check.checking = true;
         const qsizetype start = rig.ecu.CommandLog().size();
         ServeEcuRequest(rig.link, rig.model);
@@ -121,11 +128,11 @@ TEST(RequestServer, AnActMadeForAnotherEcuIsDroppedAndOneForTheSameIsServed) {
         EXPECT_TRUE(rig.requests.ReqCancErr) << c.name;
 
         EndBreakCheck(check);
-        check.otherEcuSerial = c.otherEcu ? 4 : 2;
+        check.otherEcuSerial = c.otherEcu ? check.serial : 2;
         EXPECT_TRUE(rig.ServeAll()) << c.name;
-        EXPECT_EQ(rig.Commands(start).contains(CMD_CANC_ERR), !c.otherEcu) << c.name;
+        EXPECT_EQ(rig.Commands(start).contains(CMD_CANC_ERR), !c.dropped) << c.name;
         EXPECT_FALSE(rig.requests.ReqCancErr) << c.name;
-        EXPECT_EQ(rig.requests.ActsDropped, c.otherEcu ? ActCancErr : 0) << c.name;
+        EXPECT_EQ(rig.requests.ActsDropped, c.dropped ? ActCancErr : 0) << c.name;
     }
 }
 

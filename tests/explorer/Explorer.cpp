@@ -1455,6 +1455,12 @@ void Run::TakeAct(const QString& record) {
         // whose send ends by clearing the ECU's errors as any default set's does.
         FileChosen(std::size_t(ecudata::EditBlock::Correction));
     }
+    // Their question is the first box the click raises: a later Yes (the close question's,
+    // say) queues no default set.
+    if (record.startsWith(QLatin1String("box answered: "))) {
+        lastFuelType_ = false;
+        lastModelReset_ = false;
+    }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
                         record.contains(QLatin1String("click CmdModOpen"));
