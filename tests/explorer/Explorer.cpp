@@ -76,6 +76,13 @@ constexpr const char* LiveTexts[] = {"TxtRpm(0)",
                                      "FrmInjSet.TxtInjFuelGas(0)",
                                      "FrmInjSet.TxtInjFuelGas(3)"};
 
+// The commands the program awaits with the slow reply wait: the ECU is busy with them, not
+// silent, until that wait ends.
+bool SlowCommand(quint8 command) {
+    return command == comm::CMD_SAVE_FLASH || command == comm::CMD_ERASE_FLASH ||
+           command == comm::CMD_SET_ECU_PRG;
+}
+
 // The excuses, the only ones. A value chosen and not in the ECU, or a load told as done
 // whose blocks the ECU does not hold, is forgiven for one of these and for nothing else;
 // an acting line that waited past InputDelayBoundUsec, for BoxFirst alone:
@@ -340,7 +347,7 @@ private:
     // What the installer sees, and one vehicle's errors and map samples.
     void TakeRecordNow(const QString& record);
     void CheckLiveEmpty();
-    void FollowFlashSaveWait(std::optional<double> since);
+    void FollowSlowWait(std::optional<double> since);
     void CheckSaved(bool inBox);
     void CheckCylinders(const QString& when);
     void CheckErrorList(const QString& when);
@@ -462,16 +469,16 @@ private:
     // The live record's displays: told once a run; OFFLINE taken since then.
     bool liveTold_ = false;
     std::optional<double> offLineSince_;
-    // A flash save heard in the ECU's silence: the silence's start, where the save stands
-    // in the ECU's log, its exchange and its reply deadline, which stands for the rest of
-    // that silence (requests after it heard, or sent to an ECU switched off).
-    struct FlashSaveWait {
+    // A slow command heard in the ECU's silence: the silence's start, where the command
+    // stands in the ECU's log, its exchange and its reply deadline, which stands for the
+    // rest of that silence (requests after it heard, or sent to an ECU switched off).
+    struct SlowWait {
         double since = 0;
         qsizetype heardAt = 0;
         quint64 exchange = 0;
         double deadline = 0;
     };
-    std::optional<FlashSaveWait> flashSaveWait_;
+    std::optional<SlowWait> slowWait_;
     // File > Save under way: the file as it was and the pages as the file is chosen.
     struct Save {
         QString path;
@@ -1014,19 +1021,19 @@ QWidget* FindControl(QWidget& window, const QString& path) {
     return owner->findChild<QWidget*>(path.mid(dot + 1));
 }
 
-// The deadline of a flash save the ECU heard in its silence, taken while the save's own
-// exchange is under way (its send ends after the ECU heard it).
-void Run::FollowFlashSaveWait(std::optional<double> since) {
+// The deadline of a slow command the ECU heard in its silence, taken while the command's
+// own exchange is under way (its send ends after the ECU heard it).
+void Run::FollowSlowWait(std::optional<double> since) {
     const comm::ClsComm& link = driver_.Context().Comm();
     const QList<quint8>& heard = driver_.Ecu().CommandLog();
     if (!since) {
-        flashSaveWait_.reset();
-    } else if (!heard.isEmpty() && heard.last() == comm::CMD_SAVE_FLASH) {
-        if (!flashSaveWait_ || flashSaveWait_->heardAt != heard.size()) {
-            flashSaveWait_ = FlashSaveWait{*since, heard.size(), link.ExchangeId(), 0};
+        slowWait_.reset();
+    } else if (!heard.isEmpty() && SlowCommand(heard.last())) {
+        if (!slowWait_ || slowWait_->heardAt != heard.size()) {
+            slowWait_ = SlowWait{*since, heard.size(), link.ExchangeId(), 0};
         }
-        if (link.ExchangeId() == flashSaveWait_->exchange) {
-            flashSaveWait_->deadline = link.ReplyDeadline();
+        if (link.ExchangeId() == slowWait_->exchange) {
+            slowWait_->deadline = link.ReplyDeadline();
         }
     }
 }
@@ -1042,16 +1049,17 @@ void Run::CheckLiveEmpty() {
     } else if (!offLineSince_) {
         offLineSince_ = now;
     }
-    // One reply wait: a flash save's reply is awaited for minutes (the ECU is busy, not
-    // silent, until its deadline, also once the requests after it are heard); the slow
-    // wait of the exchange under way otherwise.
+    // One reply wait: a slow command's reply (a flash save's, an erase's) is awaited for
+    // minutes (the ECU is busy, not silent, until its deadline, also once the requests
+    // after it are heard or the command's own wait has ended); the wait of the exchange
+    // under way otherwise.
     const comm::ClsComm& link = ctx.Comm();
     const std::optional<double> since = driver_.Ecu().UnansweredSince(now);
     const double silentUsec = since ? now - *since : 0;
     double replyWait = std::max(link.AttesaGlobaleConf(), link.AttesaGlobale_usec());
-    FollowFlashSaveWait(since);
-    if (flashSaveWait_ && since && flashSaveWait_->since == *since) {
-        replyWait = std::max(replyWait, flashSaveWait_->deadline - *since);
+    FollowSlowWait(since);
+    if (slowWait_ && since && slowWait_->since == *since) {
+        replyWait = std::max(replyWait, slowWait_->deadline - *since);
     }
     const bool silent = silentUsec > replyWait + LiveEmptyMarginUsec;
     const bool offLine = offLineSince_ && now - *offLineSince_ > LiveEmptyMarginUsec;
