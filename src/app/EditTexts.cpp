@@ -59,8 +59,8 @@ const support::OwnSection EditOwn{
         QStringLiteral("Clear of the ECU's errors"),
         QStringLiteral("Clear of the petrol map samples"),
         QStringLiteral("Clear of the gas map samples"),
-        QStringLiteral("Check this ECU's errors and map samples, and clear them again if that is "
-                       "meant for it."),
+        QStringLiteral("Switch between petrol and gas"),
+        QStringLiteral("Check this ECU, and do again what is meant for it."),
         QStringLiteral("The ECU's replies broke off while the file dialog stood, and the ECU "
                        "answering since holds other settings than the one read before, or is "
                        "still being compared with it (another vehicle, or settings the ECU "
@@ -83,6 +83,7 @@ enum EditText {
     DroppedClearErrors,
     DroppedClearPetrol,
     DroppedClearGas,
+    DroppedSwitchFuel,
     DroppedCheck,
     SaveAcrossBreak,
 };
@@ -187,6 +188,7 @@ QString DroppedActsText(const ProgramContext& ctx, quint8 acts) {
         {ecudata::ActCancErr, DroppedClearErrors},
         {ecudata::ActCancSmplBnz, DroppedClearPetrol},
         {ecudata::ActCancSmplGas, DroppedClearGas},
+        {ecudata::ActSwitchFuel, DroppedSwitchFuel},
     };
     for (const auto& [act, text] : lines) {
         if (acts & act) {

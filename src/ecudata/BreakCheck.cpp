@@ -148,6 +148,14 @@ int PendingCount(const EcuModel& m, bool file) {
     return count + int(file);
 }
 
+// An injector set-up step under way was armed for the ECU read before (its count, its
+// cylinders' states): with nothing pending to ask about, it ends unmade in this one.
+void EndInjSetStep(EcuRequests& r) {
+    r.InjSetMode = 0;
+    r.InjSetIndex = 0;
+    r.InjSetState = -1;
+}
+
 void RaiseEveryRead(EcuRequests& r) {
     r.ReqReadMem2 = r.ReqReadMem3 = r.ReqReadEmus = true;
     r.ReqReadTblCor = r.ReqReadComp = r.ReqReadDcol = true;
@@ -358,6 +366,9 @@ bool SettleAfterBreak(EcuModel& m, const QByteArray& testRecord, const QString& 
         m.images.SmagUnsure = false;
     }
     if (!verdict.Any() || verdict.pending == 0) {
+        if (verdict.Any()) {
+            EndInjSetStep(m.requests);
+        }
         check.otherEcuShown = verdict.Any();
         EndBreakCheck(check);
         return verdict.Any();

@@ -157,9 +157,10 @@ BreakVerdict CompareAfterBreak(const EcuModel& model, const QByteArray& testReco
                                const QString& file);
 
 // Once every block is read again: the fresh read against the earlier one. The same, or
-// different with nothing pending (the pages show this ECU, otherEcuShown): settled. Different
-// with edits or a file pending: the question is set, to be asked after the tick. True when
-// the fresh read differs: another ECU answers.
+// different with nothing pending (the pages show this ECU, otherEcuShown, and an injector
+// set-up step under way ends): settled. Different with edits or a file pending: the
+// question is set, to be asked after the tick. True when the fresh read differs: another
+// ECU answers.
 bool SettleAfterBreak(EcuModel& model, const QByteArray& testRecord, const QString& file);
 
 // Settles the check: writes go on.

@@ -36,6 +36,7 @@ struct EcuRequests {
     quint64 CancSmplBnzBasis = 0;
     quint64 CancSmplGasBasis = 0;
     quint64 CancErrBasis = 0;
+    quint64 SwitchFuelBasis = 0; // the fuel switch asked (ReqSwitchFuelMode 1)
     quint8 ActsDropped = 0;
     // The error flags changed (a clear taken, a break blanked them): the error button is
     // shown afresh.

@@ -1,5 +1,6 @@
 #include "ecudata/FuelMode.h"
 
+#include "ecudata/BreakCheck.h"
 #include "ecudata/EcuImages.h"
 #include "ecudata/EcuModel.h"
 #include "ecudata/EcuRequests.h"
@@ -11,6 +12,7 @@
 #include "support/Clock.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -52,8 +54,7 @@ private:
     EcuRequests& req_;
 };
 
-void StepOnGas(InjStep& s, const EcuRequests& r) {
-    const int idx = r.InjSetIndex;
+void StepOnGas(InjStep& s, const EcuRequests& r, int idx) {
     quint8 from = 0;
     switch (r.InjSetState) {
     case 0:
@@ -106,8 +107,7 @@ void StepOnGas(InjStep& s, const EcuRequests& r) {
     }
 }
 
-void StepOffGas(InjStep& s, const EcuRequests& r) {
-    const int idx = r.InjSetIndex;
+void StepOffGas(InjStep& s, const EcuRequests& r, int idx) {
     quint8 from = 0;
     if (r.InjSetState == 0) {
         if (s.Move(idx, {{1, 0}}, from)) {
@@ -143,24 +143,43 @@ void StepOffGas(InjStep& s, const EcuRequests& r) {
 }
 
 // The step addresses one cylinder unless it is a multi-cylinder step of state 3.
+bool CountStep(const EcuRequests& r) {
+    return r.InjSetState == 3 && r.InjSetMode != 1;
+}
+
 bool InRange(const EcuRequests& r) {
-    const bool count = r.InjSetState == 3 && r.InjSetMode != 1;
-    return count ? r.InjSetIndex <= 8 : r.InjSetIndex <= 7;
+    return CountStep(r) ? r.InjSetIndex <= 8 : r.InjSetIndex <= 7;
+}
+
+// The count the ECU holds once the pending zone-3 write is made. The step switches no
+// cylinder on at or beyond it: the count it was armed for may be lost since (an ECU back
+// from its flash after a restart, another ECU answering after a break).
+int CountAfterWrite(const EcuImages& images) {
+    const qint16 chosen = images.Mem3Write.Cilindri;
+    return chosen > -1 ? chosen : images.Mem3Data.Cilindri;
+}
+
+// A step switching its one cylinder on beyond the count.
+bool BeyondCount(const EcuRequests& r, int count) {
+    return !CountStep(r) && r.InjSetState != 0 && r.InjSetIndex >= count;
 }
 
 } // namespace
 
 void StepInjSet(EcuImages& images, EcuRequests& requests) {
     InjStep step(images, requests);
-    if (!InRange(requests)) {
+    const int count = CountAfterWrite(images);
+    if (!InRange(requests) || BeyondCount(requests, count)) {
         step.Finish();
         return;
     }
+    const int idx = CountStep(requests) ? std::min<int>(requests.InjSetIndex, std::max(count, 0))
+                                        : requests.InjSetIndex;
     const quint8 fuel = images.Mem2Data.FuelState;
     if (fuel == OnGas) {
-        StepOnGas(step, requests);
+        StepOnGas(step, requests, idx);
     } else if (fuel == OnPetrol || images.Mem1Data.StatusKey == 0) {
-        StepOffGas(step, requests);
+        StepOffGas(step, requests, idx);
     }
     // The count chosen is stored without a countdown: while its edit is pending (-1 is no
     // edit) a write takes it, also a count the ECU already has.
@@ -258,6 +277,25 @@ support::Task<bool> Switch(comm::ClsComm& link, EcuModel& model, bool& slaved) {
 }
 
 } // namespace
+
+void AskFuelSwitch(EcuModel& model) {
+    EcuRequests& r = model.requests;
+    r.ReqSwitchFuelMode = 1;
+    r.SwitchFuelBasis = model.images.Break.ActBasis();
+}
+
+bool FuelSwitchDue(EcuModel& model) {
+    EcuRequests& r = model.requests;
+    if (r.ReqSwitchFuelMode == 0 || WritesHeld(model)) {
+        return false;
+    }
+    if (model.images.Break.OtherSince(r.SwitchFuelBasis)) {
+        r.ReqSwitchFuelMode = 0;
+        r.ActsDropped |= ActSwitchFuel;
+        return false;
+    }
+    return true;
+}
 
 support::Task<void> SwitchFuelModeTask(comm::ClsComm& link, EcuModel& model) {
     bool slaved = false;

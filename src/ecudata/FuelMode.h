@@ -25,10 +25,20 @@ struct EcuRequests;
 void SwitchFuelMode(comm::ClsComm& link, EcuModel& model);
 support::Task<void> SwitchFuelModeTask(comm::ClsComm& link, EcuModel& model);
 
+// The installer's switch between petrol and gas (the live page's logo), asked for the ECU
+// whose values are shown: ReqSwitchFuelMode 1 with its basis (BreakCheck::ActBasis).
+void AskFuelSwitch(EcuModel& model);
+// The switch asked is to run now. It is held like a write until the ECU answering after a
+// break is identified and compared; asked for another ECU than the one answering, it is
+// dropped unsent (ActSwitchFuel marked in ActsDropped).
+bool FuelSwitchDue(EcuModel& model);
+
 // Advances the per-cylinder states of zone 3 one step towards InjSetState through
 // Mem3Write, arming the zone-3 write (Mem3WriteCountdown 1.0) and finishing the step
 // (InjSetMode 0, InjSetState -1) as the states reached call for. A cylinder index or
-// count beyond the eight cylinders finishes the step without a change.
+// count beyond the eight cylinders finishes the step without a change. No cylinder is
+// switched on at or beyond the count the ECU holds once the pending write is made: a step
+// of several cylinders stops at it, one of a cylinder beyond it finishes unmade.
 void StepInjSet(EcuImages& images, EcuRequests& requests);
 
 } // namespace ecudata

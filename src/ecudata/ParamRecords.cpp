@@ -338,6 +338,16 @@ void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried) {
     }
 }
 
+void OffBeyondCount(Mem3Rec& copy, const Mem3Rec& record) {
+    const int count = copy.Cilindri > -1 ? copy.Cilindri : record.Cilindri;
+    for (std::size_t i = std::size_t(std::max(count, 0)); i < copy.CylState.size(); ++i) {
+        quint8& state = copy.CylState[i];
+        if (Pending(FieldSpec{1, Rule::Plain}, state) && state != 0) {
+            state = 0;
+        }
+    }
+}
+
 void ClearCarriedMem3(Mem3Rec& copy, const Mem3Rec& carried) {
     Mem3Rec from = carried;
     VisitMem3(

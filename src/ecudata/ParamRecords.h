@@ -143,6 +143,11 @@ QByteArray BuildMem3(Mem3Rec& record, Mem3Rec& copy, ConfigScale& scale, EcuRequ
 void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried);
 void ClearCarriedMem3(Mem3Rec& copy, const Mem3Rec& carried);
 
+// Turns each edit in copy that switches a cylinder on at or beyond the count (copy's pending
+// count, else record's) into an edit to off: an on made for a larger count that the ECU
+// has lost since (back from its flash after a restart) would run a cylinder it does not have.
+void OffBeyondCount(Mem3Rec& copy, const Mem3Rec& record);
+
 // The clock constant of the live rpm: 240000000 x coils / (16 x cylinders) in single
 // precision; 1.0 for counts above 8 or no cylinders.
 double CalcRpmConst(const Mem3Rec& record);

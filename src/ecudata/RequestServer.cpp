@@ -94,6 +94,7 @@ bool Ended(comm::ClsComm& link, EcuImages& images, EditBlock block, bool ok) {
 // (a close waits for it, a load can drop them) and its good reply clears those it carried.
 support::Task<bool> WriteMem3(comm::ClsComm& link, EcuModel& model) {
     EcuImages& img = model.images;
+    OffBeyondCount(img.Mem3Write, img.Mem3Data);
     const Mem3Rec carried = img.Mem3Write;
     Mem3Rec sent = img.Mem3Data;
     Mem3Rec edits = carried;

@@ -31,7 +31,12 @@ enum ZoneId : quint8 {
 };
 
 // The acts that change the ECU beyond its settings, as bits of EcuRequests::ActsDropped.
-enum HeldAct : quint8 { ActCancSmplBnz = 1, ActCancSmplGas = 2, ActCancErr = 4 };
+enum HeldAct : quint8 {
+    ActCancSmplBnz = 1,
+    ActCancSmplGas = 2,
+    ActCancErr = 4,
+    ActSwitchFuel = 8, // the fuel switch of the live page's logo (FuelMode.h)
+};
 
 // Raises the act's flag for the ECU whose values are shown. Served as a write: held after a
 // break until the ECU answering is identified and compared, never sent again after a try

@@ -220,8 +220,8 @@ support::Task<void> Every8thTick(Monitor& m, bool linkHeld) {
 }
 
 support::Task<void> Every18thTick(Monitor& m) {
-    if (m.ctx.Requests.ReqSwitchFuelMode > 0 && !ecudata::WritesHeld(m.ctx.Model())) {
-        ecudata::EcuModel model = m.ctx.Model();
+    ecudata::EcuModel model = m.ctx.Model();
+    if (ecudata::FuelSwitchDue(model)) {
         const comm::NoResendScope scope(m.ctx.Comm());
         co_await ecudata::SwitchFuelModeTask(m.ctx.Comm(), model);
     }

@@ -2,6 +2,7 @@
 
 #include "app/FrmLX735.h"
 #include "app/ProgramContext.h"
+#include "ecudata/FuelMode.h"
 #include "support/Colors.h"
 #include "ui/ControlBuilder.h"
 #include "ui/ControlLook.h"
@@ -112,7 +113,8 @@ void StatusIndicators::ImgLogo_MouseUp(QLabel& logo, QWidget& frame) {
     ui::SetBackColor(frame, 0);
     ecudata::EcuRequests& requests = ctx_.Requests;
     if (requests.ReqSwitchFuelMode == 0 && ctx_.Images.Mem1Data.StatusKey == 1) {
-        requests.ReqSwitchFuelMode = 1;
+        ecudata::EcuModel model = ctx_.Model();
+        ecudata::AskFuelSwitch(model);
     }
 }
 

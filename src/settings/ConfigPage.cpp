@@ -426,8 +426,14 @@ void ConfigPage::CmbSwtchCilindri_Click() {
     if (!ecudata::EditMem3(model, &Mem3Rec::Cilindri, qint16(count), arm)) {
         return;
     }
-    for (int k = std::max(count, 0); k < 8; ++k) {
-        ecudata::EditMem3(model, &Mem3Rec::CylState, size_t(k), quint8(0), arm);
+    // Every cylinder below the count is for the step to switch on: an off an earlier, smaller
+    // count left pending goes (the byte's no-edit marker).
+    constexpr quint8 NoEdit = 255;
+    for (int k = 0; k < 8; ++k) {
+        const bool on = k < count;
+        if (!on || ctx_.Images.Mem3Write.CylState[size_t(k)] == 0) {
+            ecudata::EditMem3(model, &Mem3Rec::CylState, size_t(k), on ? NoEdit : quint8(0), arm);
+        }
     }
     ecudata::EcuRequests& r = ctx_.Requests;
     r.InjSetState = 3;

@@ -410,6 +410,35 @@ TEST(RequestServer, LiveRecordReachesTheImagesAndThePointLog) {
     EXPECT_EQ(logged, 1);
 }
 
+// A cylinder switched on at or beyond the count the write carries (the set-up step's on for a
+// count the ECU has lost since) goes out off; one below it, and an off, go as edited.
+TEST(RequestServer, AZone3WriteSwitchesNoCylinderOnBeyondItsCount) {
+    struct Case {
+        qint16 count; // the count edited; -1: the ECU's four
+        std::array<quint8, 8> edits;
+        std::array<quint8, 8> ecu; // the states in the ECU's RAM after the write
+    };
+    constexpr quint8 U = 255;
+    const Case cases[] = {
+        {-1, {U, U, 0, U, 2, 1, U, U}, {1, 1, 0, 1, 0, 0, 0, 0}},
+        {6, {U, U, U, U, 2, 1, 1, U}, {1, 1, 1, 1, 2, 1, 0, 0}},
+        {3, {U, U, U, 2, U, U, U, U}, {1, 1, 1, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EcuRig rig;
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
+        rig.images.Mem3Write.Cilindri = c.count;
+        rig.images.Mem3Write.CylState = c.edits;
+        ASSERT_TRUE(SendWriteZone(rig.link, ZoneMem3, rig.model));
+        std::array<quint8, 8> states{};
+        for (std::size_t cyl = 0; cyl < 8; ++cyl) {
+            states[cyl] = quint8(rig.ecu.Ram().zone3[sim::kZ3CylState + 7 - int(cyl)]);
+        }
+        EXPECT_EQ(states, c.ecu) << "count " << c.count;
+    }
+}
+
 TEST(RequestServer, ZonesWithoutACommandSendNothing) {
     EcuRig rig;
     ASSERT_TRUE(rig.Connect());

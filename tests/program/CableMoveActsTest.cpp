@@ -173,6 +173,34 @@ TEST_P(ActsAcrossMove, ACalibrationCutByTheMoveLeavesTheOtherEcusFuelAndMode) {
     }
 }
 
+// The fuel switch asked on the General page as the cable moves: held as a write, then dropped
+// for B (on gas, it stays so) and told.
+TEST_P(ActsAcrossMove, AFuelSwitchAskedForTheFirstEcuIsNotMadeInTheOther) {
+    sim::EngineState& engine = rig.ecu.Engine();
+    engine.key = true;
+    engine.rpm = 800;
+    engine.reducerTempC = 50;
+    ASSERT_TRUE(WaitFor([&] { return rig.context->Images.Mem1Data.StatusKey == 1; }, 120s));
+    ArmMove([&](sim::Memory& m) {
+        OtherVehicleWithHistory()(m);
+        m.zone2[sim::kZ2ModeReq] = char(sim::kFuelGas);
+        m.zone2[sim::kZ2FuelState] = char(sim::kFuelGas);
+    });
+    Do({"tab SstMain 0", "click ImgLogo"});
+    ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
+    RunUntilSettled();
+    RunFor(10s); // the fuel switch's tick
+    ExpectBUntouched();
+    EXPECT_EQ(rig.ecu.Ram().zone2[sim::kZ2ModeReq], char(sim::kFuelGas)) << MoveName(GetParam());
+    EXPECT_EQ(rig.ecu.FuelState(), sim::kFuelGas);
+    const QList<quint8> since = rig.ecu.CommandLog().mid(movedAt);
+    EXPECT_FALSE(since.contains(sim::CMD_SET_ECU_SLAVE));
+    EXPECT_FALSE(std::any_of(since.begin(), since.end(), IsWrite));
+    const QStringList told = Told("Not sent to the ECU answering");
+    ASSERT_EQ(told.size(), 1) << rig.trace.join('\n').toStdString();
+    EXPECT_TRUE(told.front().contains("Switch between petrol and gas"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWays, ActsAcrossMove,
                          ::testing::Values(Move::PortVanishes, Move::SilenceOnce),
                          [](const auto& info) {

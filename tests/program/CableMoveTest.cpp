@@ -104,6 +104,30 @@ TEST_P(CableMove, TheSameEcuAfterABreakTakesThePendingEditWithoutAQuestion) {
     }
 }
 
+// A cylinder count written, then lost by the same ECU (back from its flash at the break) while
+// the set-up step armed for it is still switching the new cylinder on: no cylinder is left on
+// beyond the count the ECU holds, whatever the installer answers.
+TEST_P(CableMove, ACountTheEcuLostLeavesNoCylinderOnBeyondItsCount) {
+    sim::EngineState& engine = rig.ecu.Engine();
+    engine.key = true;
+    engine.rpm = 800;
+    engine.reducerTempC = 50;
+    rig.ecu.Ram().zone2[sim::kZ2ModeReq] = char(sim::kFuelGas);
+    rig.ecu.Saved().zone2[sim::kZ2ModeReq] = char(sim::kFuelGas);
+    ASSERT_TRUE(
+        WaitFor([&] { return rig.context->Images.Mem2Data.FuelState == sim::kFuelGas; }, 120s));
+    rig.Feed("answer Yes");
+    Do({"tab SstMain 1", "choose CmbSwtchCilindri \"5\""});
+    ASSERT_TRUE(WaitFor([&] { return rig.ecu.Ram().zone3[sim::kZ3Cilindri] == 5; }, 120s));
+    MoveCable([this](sim::Memory& m) { m = rig.ecu.Saved(); });
+    RunUntilSettled();
+    const QByteArray& zone3 = rig.ecu.Ram().zone3;
+    ASSERT_EQ(int(zone3[sim::kZ3Cilindri]), 4) << MoveName(GetParam());
+    for (int cyl = 4; cyl < 8; ++cyl) {
+        EXPECT_EQ(int(zone3[sim::kZ3CylState + 7 - cyl]), 0) << "cylinder " << cyl + 1 << " on";
+    }
+}
+
 // A Save right after the move, before B's blocks are read again (B refuses a table's
 // read for a while), saves nothing and names the block; once read, B's blocks are saved.
 TEST_P(CableMove, ASaveBeforeTheReadAgainIsRefusedAndAfterItHoldsTheOtherEcu) {

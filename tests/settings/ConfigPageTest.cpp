@@ -200,6 +200,16 @@ TEST_F(ConfigPageTest, CylinderCountClearsTheModesAboveAndStartsTheSetUp) {
     EXPECT_EQ(r.InjSetState, 3);
     EXPECT_EQ(r.Mem3WriteCountdown, 0) << "on-line the set-up step writes";
 
+    // A larger count takes back the offs the smaller one left below it: the step switches
+    // those on (an off still pending would go out with the new count).
+    Choose("CmbSwtchCilindri", "5");
+    EXPECT_EQ(w.Cilindri, 5);
+    EXPECT_EQ(w.CylState[2], 9) << "an edit other than off stays";
+    EXPECT_EQ(w.CylState[3], 255);
+    EXPECT_EQ(w.CylState[4], 255);
+    EXPECT_EQ(w.CylState[5], 0);
+    EXPECT_EQ(r.InjSetIndex, 5);
+
     // Off-line the count is merged at once with the cleared modes.
     DropZoneEdits();
     context->Comm().ComState(app::COM_STOP);

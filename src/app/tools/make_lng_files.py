@@ -412,9 +412,9 @@ SECTIONS = [
         ("Clear of the ECU's errors", "Cancellazione degli errori della centralina"),
         ("Clear of the petrol map samples", "Cancellazione dei campioni benzina della mappa"),
         ("Clear of the gas map samples", "Cancellazione dei campioni gas della mappa"),
-        ("Check this ECU's errors and map samples, and clear them again if that is meant for it.",
-         "Controllare errori e campioni della mappa di questa centralina e cancellarli di nuovo "
-         "se \u00e8 questo che si vuole."),
+        ("Switch between petrol and gas", "Commutazione tra benzina e gas"),
+        ("Check this ECU, and do again what is meant for it.",
+         "Controllare questa centralina e ripetere ci\u00f2 che le \u00e8 destinato."),
         ("The ECU's replies broke off while the file dialog stood, and the ECU answering since "
          "holds other settings than the one read before, or is still being compared with it "
          "(another vehicle, or settings the ECU lost?). Nothing was saved.",
