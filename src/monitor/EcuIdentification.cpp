@@ -171,6 +171,10 @@ support::Task<void> CompareEcuFirmware(Monitor& m) {
         RejectForeignProject(m);
         co_return;
     }
+    // An ECU of ours answers on this port: the search ends before any window opens on it.
+    // A search resends every unanswered try, also a write that must never go again (the
+    // update's, whose resend may reach another vehicle's ECU).
+    EndSearch(m);
     // An update asked for waits while edits are pending (a restart on the way) or a
     // calibration is under way: the ECU takes the edits first, and the calibration is undone.
     if ((ctx.UpdateRequest && AskedUpdateMayOpen(m)) || ErasedIdentity(link)) {
@@ -179,7 +183,6 @@ support::Task<void> CompareEcuFirmware(Monitor& m) {
     } else {
         co_await CompareVersions(m);
     }
-    EndSearch(m);
     m.Connecting = false;
 }
 

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -108,12 +109,14 @@ struct Step {
 
 class UpdateCableMove : public ::testing::Test {
 protected:
-    // A runs firmwareA, B the older one; each has an installation of its own.
-    void Start(const QString& firmwareA) {
+    // A runs firmwareA, B the older one; each has an installation of its own. search: the
+    // program starts with a port search, which A's identification ends.
+    void Start(const QString& firmwareA, bool search = false) {
         rig = std::make_unique<SimProgram>(SimRig::WithIdentity(firmwareA));
         Install(rig->ecu, "VEHICLE A 4711", 35, 7);
         Install(other, "VEHICLE B 0815", 40, -5);
         rig->StageProgram();
+        rig->tree.Write("BIN/SetCom.ini", SimRig::QuickSetCom(search));
         rig->Stage({"LNG/Default.Xar"});
         rig->Prepare();
         rig->BuildProgram();
@@ -278,18 +281,30 @@ TEST_F(UpdateCableMove, NextOnTheSameEcuAfterACutFlashCompletes) {
     EXPECT_EQ(rig->ecu.Ram().testRecord, QByteArray("VEHICLE A 4711").leftJustified(16, ' '));
 }
 
-// A flashed to its end, the cable moved as the write-back begins (its first write left
-// unanswered): B, running the old firmware, gets none of A's installation.
-TEST_F(UpdateCableMove, AMoveAfterTheFlashEndGivesTheOtherEcuNothing) {
-    Start(OlderFirmware);
+// A flashed to its end, the cable moved at a write-back step (that write left unanswered,
+// A holding it or not): B, running the old firmware, gets none of A's installation, also
+// where the window opened on the identification that ended a port search (a write left
+// unanswered is never sent again, as in any other window).
+class UpdateCableMoveInWriteBack : public UpdateCableMove,
+                                   public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(UpdateCableMoveInWriteBack, GivesTheOtherEcuNothing) {
+    const auto [command, search] = GetParam();
+    Start(OlderFirmware, search);
     Run(std::vector<Step>{
             {[] { return UpdateWindow() != nullptr; }, [this] { Press("CmdUpdate"); }},
             Shows("Ready", [this] { Press("CmdUpdate"); }),
         } +
-        MoveAt(sim::CMD_WRT_MEM2) + std::vector<Step>{ShowsOtherVehicle()} + LeaveLater());
+        MoveAt(command) + std::vector<Step>{ShowsOtherVehicle()} + LeaveLater());
     ExpectOtherEcuUntouched();
     EXPECT_TRUE(RecordStands());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UpdateCableMoveInWriteBack,
+    ::testing::Combine(::testing::Values(sim::CMD_WRT_MEM2, sim::CMD_WRT_MEM3, sim::CMD_WRIT_EMUS,
+                                         sim::CMD_WRIT_DCOL, sim::CMD_SAVE_FLASH),
+                       ::testing::Bool()));
 
 // An edit pending for A when the cable moves to B, whose older firmware opens the update
 // window: after the update the installer is asked about the edit, and No leaves B's own
