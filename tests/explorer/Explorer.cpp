@@ -141,7 +141,7 @@ struct ExcusingBox {
 };
 // The question itself, not the Save's refusals that quote it.
 constexpr Said OtherSettings = {"now holds other settings than the one read before",
-                                "ora ha impostazioni diverse da quella letta prima"};
+                                "risponde ora ha impostazioni diverse da quella letta prima"};
 constexpr Said UpdateGoesOnHere = {"Yes goes on and writes that installation into it",
                                    "prosegue e vi scrive quell'installazione"};
 // The checks that still find faults left open (open/): the suite's seeds leave them out.
