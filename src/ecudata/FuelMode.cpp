@@ -58,10 +58,12 @@ void StepOnGas(InjStep& s, const EcuRequests& r, int idx) {
     quint8 from = 0;
     switch (r.InjSetState) {
     case 0:
-        if (s.Move(idx, {{3, 0}, {4, 0}}, from)) {
+        // A cylinder switched on but not yet on gas (1, 2) goes off too, and one found off
+        // ends the step: nothing else would, and the step would stay pending for good.
+        if (s.Move(idx, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, from)) {
             s.Arm();
-            s.Finish();
         }
+        s.Finish();
         return;
     case 3:
         if (r.InjSetMode == 1) {
