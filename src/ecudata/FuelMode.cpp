@@ -58,10 +58,13 @@ void StepOnGas(InjStep& s, const EcuRequests& r, int idx) {
     quint8 from = 0;
     switch (r.InjSetState) {
     case 0:
-        if (s.Move(idx, {{3, 0}, {4, 0}}, from)) {
+        // Also from enabled (1) or switching (2): a cylinder left enabled on gas (a zone-3
+        // write of states read before the change-over) is never moved on by the ECU, and the
+        // step would stay pending for ever.
+        if (s.Move(idx, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, from)) {
             s.Arm();
-            s.Finish();
         }
+        s.Finish();
         return;
     case 3:
         if (r.InjSetMode == 1) {

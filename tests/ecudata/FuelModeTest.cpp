@@ -25,16 +25,19 @@ struct StepCase {
 
 const StepCase Cases[] = {
     {"gas, off one", 3, 1, 0, 1, 2, {1, 1, 4, 1}, {U, U, 0, U, U, U, U, U}, true, true},
-    {"gas, off one not on gas",
+    // Left enabled on gas, the ECU never moves it on: the off is made at once.
+    {"gas, off one enabled", 3, 1, 0, 1, 2, {1, 1, 1, 1}, {U, U, 0, U, U, U, U, U}, true, true},
+    {"gas, off one switching", 3, 1, 0, 1, 2, {1, 1, 2, 1}, {U, U, 0, U, U, U, U, U}, true, true},
+    {"gas, off one already off",
      3,
      1,
      0,
      1,
      2,
-     {1, 1, 1, 1},
+     {1, 1, 0, 1},
      {U, U, U, U, U, U, U, U},
      false,
-     false},
+     true},
     {"gas, 3: first step", 3, 1, 3, 1, 1, {1, 0, 1, 1}, {U, 1, U, U, U, U, U, U}, true, false},
     {"gas, 3: second step", 3, 1, 3, 1, 1, {1, 1, 1, 1}, {U, 2, U, U, U, U, U, U}, true, true},
     {"gas, 3: from 4", 3, 1, 3, 1, 1, {1, 4, 1, 1}, {U, 3, U, U, U, U, U, U}, true, true},
