@@ -58,9 +58,8 @@ void StepOnGas(InjStep& s, const EcuRequests& r, int idx) {
     quint8 from = 0;
     switch (r.InjSetState) {
     case 0:
-        // Also from enabled (1) or switching (2): a cylinder left enabled on gas (a zone-3
-        // write of states read before the change-over) is never moved on by the ECU, and the
-        // step would stay pending for ever.
+        // A cylinder switched on but not yet on gas (1, 2) goes off too, and one found off
+        // ends the step: nothing else would, and the step would stay pending for good.
         if (s.Move(idx, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, from)) {
             s.Arm();
         }

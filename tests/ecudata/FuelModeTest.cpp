@@ -25,16 +25,16 @@ struct StepCase {
 
 const StepCase Cases[] = {
     {"gas, off one", 3, 1, 0, 1, 2, {1, 1, 4, 1}, {U, U, 0, U, U, U, U, U}, true, true},
-    // Left enabled on gas, the ECU never moves it on: the off is made at once.
-    {"gas, off one enabled", 3, 1, 0, 1, 2, {1, 1, 1, 1}, {U, U, 0, U, U, U, U, U}, true, true},
-    {"gas, off one switching", 3, 1, 0, 1, 2, {1, 1, 2, 1}, {U, U, 0, U, U, U, U, U}, true, true},
+    // Switched on and not yet on gas, or switching: off too; already off: the step ends.
+    {"gas, off one not on gas", 3, 1, 0, 1, 2, {1, 1, 1, 1}, {U, U, 0, U, U, U, U, U}, true, true},
+    {"gas, off one switching", 3, 1, 0, 1, 2, {3, 3, 2, 3}, {U, U, 0, U, U, U, U, U}, true, true},
     {"gas, off one already off",
      3,
      1,
      0,
      1,
      2,
-     {1, 1, 0, 1},
+     {3, 3, 0, 3},
      {U, U, U, U, U, U, U, U},
      false,
      true},

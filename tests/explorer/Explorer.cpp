@@ -1690,10 +1690,12 @@ void Run::TakeLeaningDropped() {
     smagWritten_ = written;
 }
 
-// Judged again once the program sends the ECU a leaning table (an edit, a file load).
+// Judged again once the program has written the ECU a leaning table (an edit, a file load):
+// the ECU heard one and the program holds it as written. A write the ECU heard but did not
+// take (refused, its reply lost) leaves the table the program cannot read unknown to it.
 bool Run::LeaningUnjudged() {
     const QList<quint8>& commands = driver_.Ecu().CommandLog();
-    if (leaningUnjudgedFrom_ &&
+    if (leaningUnjudgedFrom_ && driver_.Context().Images.SmagWritten &&
         commands.mid(*leaningUnjudgedFrom_).contains(ecudata::CompTables[3].writeCmd)) {
         leaningUnjudgedFrom_.reset();
     }

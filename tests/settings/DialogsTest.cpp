@@ -5,6 +5,7 @@
 #include "SettingsRig.h"
 #include "common/Wait.h"
 
+#include "app/QuitGuard.h"
 #include "settings/FrmInjSet.h"
 #include "settings/FrmLevelSetting.h"
 #include "sim/Frame.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 
 using testing_support::WaitFor;
 using namespace std::chrono_literals;
@@ -264,6 +266,28 @@ TEST_F(DialogsTest, ModeRequests) {
     Injectors();
     EXPECT_EQ(context->Requests.InjSetMode, 0);
     EXPECT_EQ(context->Requests.InjSetState, -1);
+}
+
+// On gas, a cylinder switched on but not on gas (enabled, 1) asked off goes off, and the
+// step ends: left pending, it kept a close asking about unwritten changes for good.
+TEST_F(DialogsTest, OnGasACylinderNotOnGasAskedOffGoesOff) {
+    // On gas from the start, with the third cylinder left enabled on petrol.
+    ecu.Engine().reducerTempC = 60;
+    ecu.Ram().zone2[sim::kZ2ModeReq] = char(sim::kFuelGas);
+    ecu.Ram().zone2[sim::kZ2FuelState] = char(sim::kFuelGas);
+    const int third = sim::kZ3CylState + 7 - 2;
+    for (int cyl = 0; cyl < 4; ++cyl) {
+        ecu.Ram().zone3[sim::kZ3CylState + 7 - cyl] = char(cyl == 2 ? 1 : 3);
+    }
+    Connect();
+    ASSERT_EQ(context->Images.Mem2Data.FuelState, 3);
+    ASSERT_EQ(context->Images.Mem3Data.CylState[2], 1);
+    settings::FrmInjSet& dialog = Injectors();
+    dialog.CmbSelect(2).setCurrentIndex(2);
+    ASSERT_EQ(context->Requests.InjSetState, 0);
+    EXPECT_TRUE(WaitFor(
+        [&] { return context->Requests.InjSetMode == 0 && ecu.Ram().zone3[third] == 0; }, 60s));
+    EXPECT_TRUE(WaitFor([&] { return !app::WritesPending(*context); }, 60s));
 }
 
 TEST_F(DialogsTest, OffLineEditsOfTheDialogsAreTakenAtOnce) {
