@@ -138,8 +138,17 @@ void EndOffLine(Monitor& m) {
     ClearPendingWrites(ctx);
     // A file queued off-line and not loaded yet goes to the ECU, as one queued now; the
     // default set meant for the off-line pages goes nowhere (the poll's procedure may have
-    // held its load back until the link came back).
-    if (ctx.ParamFileForImagesOnly) {
+    // held its load back until the link came back). One queued on line before the stop was
+    // meant for the ECU read then, and there is no read left to tell the ECU answering now
+    // by: it goes nowhere and is told as unsent, as when the stop's flush took it in.
+    const bool unsent = ctx.ParamFileQueuedOnLine && !ctx.ParamFileForImagesOnly &&
+                        !ctx.ParamFilePending.isEmpty() && !ctx.ParamFileSave.Sent();
+    if (unsent) {
+        ctx.OffLineFile = ctx.ParamFilePending;
+        ctx.OffLineFileUnsent = true;
+        ctx.ParamFileResend.reset();
+    }
+    if (ctx.ParamFileForImagesOnly || unsent) {
         ctx.ParamFilePending.clear();
         ctx.ParamNoSend = 0;
         ctx.ParamFileSending = false;

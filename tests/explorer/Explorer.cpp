@@ -144,6 +144,11 @@ constexpr Said OtherSettings = {"now holds other settings than the one read befo
                                 "risponde ora ha impostazioni diverse da quella letta prima"};
 constexpr Said UpdateGoesOnHere = {"Yes goes on and writes that installation into it",
                                    "prosegue e vi scrive quell'installazione"};
+// The questions whose Yes queues a default set: the fuel type's, the Modeling page's reset.
+constexpr Said FuelTypeQuestion = {"Load the default parameter set for this fuel?",
+                                   "Caricare i parametri predefiniti per questo carburante?"};
+constexpr Said ModelResetQuestion = {"Reset the correction table to the default set?",
+                                     "Riportare la tabella di correzione ai valori predefiniti?"};
 // The checks that still find faults left open (open/): the suite's seeds leave them out.
 bool WideOnly(const QString& invariant) {
     static const QSet<QString> names = {"live-empty",  "saved-as-shown",  "error-list",
@@ -326,6 +331,7 @@ private:
     void TakeChoices(bool inBox);
     void TakeAct(const QString& record);
     bool DefaultSetQueued(const QString& record) const;
+    bool YesTo(const QString& record, const Said& question) const;
     void FileChosen(std::optional<std::size_t> onlyBlock = std::nullopt);
     void Forget(const std::function<bool(int, int, const Chosen&)>& replaced);
     void TraceEcu();
@@ -381,9 +387,7 @@ private:
     // The combo that last decided each byte: a choice still pending after a file replaced
     // the choices before it is taken again as that combo's.
     std::array<std::map<int, QString>, 8> decidedBy_;
-    bool lastFileLoad_ = false;   // the last line run was File > Load (or the Modeling page's Open)
-    bool lastFuelType_ = false;   // the last line run was a click on the fuel type's option
-    bool lastModelReset_ = false; // ... on the Modeling page's reset to the default set
+    bool lastFileLoad_ = false; // the last line run was File > Load (or the Modeling page's Open)
     // Files the installer wrote over from a dialog for another kind of file (a recording
     // saved under a parameter file's name): the caption may still name them.
     QSet<QString> writtenOver_;
@@ -1458,22 +1462,14 @@ void Run::TakeAct(const QString& record) {
     }
     if (DefaultSetQueued(record)) {
         FileChosen();
-    } else if (lastModelReset_ && record == QLatin1String("box answered: Yes")) {
+    } else if (YesTo(record, ModelResetQuestion)) {
         // The Modeling page's reset queues the default set for its correction table alone,
         // whose send ends by clearing the ECU's errors as any default set's does.
         FileChosen(std::size_t(ecudata::EditBlock::Correction));
     }
-    // Their question is the first box the click raises: a later Yes (the close question's,
-    // say) queues no default set.
-    if (record.startsWith(QLatin1String("box answered: "))) {
-        lastFuelType_ = false;
-        lastModelReset_ = false;
-    }
     if (record.startsWith(QLatin1String("command: "))) {
         lastFileLoad_ = record.contains(QLatin1String("MnuFileLoadConf")) ||
                         record.contains(QLatin1String("click CmdModOpen"));
-        lastFuelType_ = record.contains(QLatin1String("click OptTypFuel("));
-        lastModelReset_ = record == QLatin1String("command: click CmdReset");
         // A fuel switch asked while a load is under way goes to the ECU after or beside it.
         if (record.contains(QLatin1String("click ImgLogo"))) {
             fuelSwitchedSinceMove_ = true;
@@ -1501,7 +1497,16 @@ void Run::TakeAct(const QString& record) {
 bool Run::DefaultSetQueued(const QString& record) const {
     return record.startsWith(QLatin1String("command: click FrmResetParam.CmdTipoALim(0)")) ||
            record.startsWith(QLatin1String("command: click FrmResetParam.CmdTipoALim(1)")) ||
-           (lastFuelType_ && record == QLatin1String("box answered: Yes"));
+           YesTo(record, FuelTypeQuestion);
+}
+
+// A Yes is told by the box it answered, the last one shown: a click on the fuel type's
+// option already chosen raises no question, and the next box (the close question, raised
+// by a tick) is not its.
+bool Run::YesTo(const QString& record, const Said& question) const {
+    const auto& boxes = driver_.Boxes();
+    return record == QLatin1String("box answered: Yes") && !boxes.empty() &&
+           question.In(boxes.back().prompt);
 }
 
 // A parameter file queued replaces every choice made before it (of the one block it sends).

@@ -279,6 +279,26 @@ TEST_P(CableMove, AQueuedFileCutByTheMoveIsAskedAbout) {
     EXPECT_TRUE(rig.context->ParamFilePending.isEmpty());
 }
 
+// File > Load chosen while A was read and the cable already on B, silent; OFFLINE, and the port
+// chosen again before the stopped link took the file in: the file was meant for A, and nothing
+// is left to compare B with, so it goes nowhere and is told as unsent, whichever came first.
+TEST_P(CableMove, AFileQueuedForTheFirstEcuDoesNotGoOutAfterOffLineAndAPortChosenAgain) {
+    ArmMove(OtherVehicle, sim::kAnyCommand, 20e6);
+    ASSERT_TRUE(WaitFor([&] { return moved; }, 120s));
+    Do({QStringLiteral("file \"%1\"").arg(rig.tree.Path("LNG/Default.Xar")),
+        "click MnuFileLoadConf", "click MnuOffLine"});
+    ASSERT_TRUE(WaitFor([&] { return rig.context->OffLineMode; }, 120s));
+    Do({"click MnuDevCom(1)"});
+    ASSERT_TRUE(WaitFor([&] { return !NothingAnswers(); }, 120s));
+    ASSERT_TRUE(WaitFor([&] { return rig.context->ParamFilePending.isEmpty(); }, 120s));
+    RunUntilSettled();
+    EXPECT_EQ(Differs(rig.ecu.Ram(), ramAfterMove), "") << MoveName(GetParam()) << "\n"
+                                                        << rig.trace.join('\n').toStdString();
+    EXPECT_EQ(Differs(rig.ecu.Saved(), savedAfterMove), "");
+    EXPECT_EQ(rig.trace.filter("Default.Xar was loaded off-line only").size(), 1)
+        << rig.trace.join('\n').toStdString();
+}
+
 class CableMoveShippedTimings : public CableMove {
 protected:
     bool ShippedTimings() const override { return true; }
