@@ -320,15 +320,19 @@ QByteArray BuildMem3(Mem3Rec& record, Mem3Rec& copy, ConfigScale& scale, EcuRequ
     return support::HexToByteStr(hex);
 }
 
-void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried) {
-    if (carried.ModeReq < 255 && copy.ModeReq == carried.ModeReq) {
-        copy.ModeReq = 255;
-    }
+void ClearCarriedHours(Mem2Rec& copy, const Mem2Rec& carried) {
     for (auto hours : {&Mem2Rec::HoursGas, &Mem2Rec::HoursBenz}) {
         if (carried.*hours != 0 && copy.*hours == carried.*hours) {
             copy.*hours = 0;
         }
     }
+}
+
+void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried) {
+    if (carried.ModeReq < 255 && copy.ModeReq == carried.ModeReq) {
+        copy.ModeReq = 255;
+    }
+    ClearCarriedHours(copy, carried);
     // A bit is done when it was carried and is still wanted in the state carried.
     const quint8 done = quint8(carried.FlagsMask & copy.FlagsMask & ~(copy.Flags ^ carried.Flags));
     copy.FlagsMask = quint8(copy.FlagsMask & ~done);

@@ -141,6 +141,8 @@ QByteArray BuildMem3(Mem3Rec& record, Mem3Rec& copy, ConfigScale& scale, EcuRequ
 // Clears in copy each edit that carried (the to-write copy as a write took it) holds and
 // that still has the value carried; an edit made again meanwhile stays pending.
 void ClearCarriedMem2(Mem2Rec& copy, const Mem2Rec& carried);
+// The same for the hour resets alone.
+void ClearCarriedHours(Mem2Rec& copy, const Mem2Rec& carried);
 void ClearCarriedMem3(Mem3Rec& copy, const Mem3Rec& carried);
 
 // Turns each edit in copy that switches a cylinder on at or beyond the count (copy's pending

@@ -161,6 +161,10 @@ support::Task<bool> WriteMem2Task(comm::ClsComm& link, EcuModel& model) {
     img.Mem2Data = sent;
     if (img.FileDrops == drops) {
         ClearCarriedMem2(img.Mem2Write, carried);
+    } else {
+        // A file queued meanwhile keeps an hour reset (no setting a file holds): the one
+        // carried is done, or it would stay pending with no write to come.
+        ClearCarriedHours(img.Mem2Write, carried);
     }
     co_return true;
 }

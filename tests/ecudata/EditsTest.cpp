@@ -229,4 +229,22 @@ TEST(EditDoor, AChoiceAfterAFileQueuedDuringAWriteOfTheSameValueGoesAfterTheFile
     }
 }
 
+// A file queued while a zone-2 write is on the wire keeps an hour reset (no setting a file
+// holds): the reset that write carried is done at its good reply, not left pending with no
+// write to come.
+TEST(EditDoor, AnHourResetCarriedAsAFileIsQueuedIsDoneAtTheWritesReply) {
+    EcuRig rig;
+    ASSERT_TRUE(rig.Connect());
+    sim::PutU32(rig.ecu.Ram().zone2, sim::kZ2HoursGas, 7);
+    const QString path = ReadAllAndSaveFile(rig);
+    ASSERT_TRUE(ResetMem2Hours(rig.model));
+    rig.FailNext(CMD_WRT_MEM2, 1); // the first try is lost; the resend lands after the queue
+    DuringTheWrite(
+        rig, [&] { DropEditsForFile(path, rig.model, 0); }, CMD_WRT_MEM2);
+
+    EXPECT_TRUE(SendWriteZone(rig.link, ZoneMem2, rig.model));
+    EXPECT_EQ(sim::GetU32(rig.ecu.Ram().zone2, sim::kZ2HoursGas), 0u);
+    EXPECT_FALSE(EditsPending(rig.images, rig.requests)) << "the reset the write carried";
+}
+
 } // namespace
