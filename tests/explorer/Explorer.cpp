@@ -340,6 +340,7 @@ private:
     bool LeaningUnjudged();
     void TakeLeaningDropped();
     void TakeFlashed();
+    void TakeSharedRestart(const QList<quint8>& commands);
     void TakeOffLine();
     void Trace(const QString& text);
     bool Quiescent();
@@ -448,6 +449,9 @@ private:
     std::optional<int> fuelSwitchFor_;
     // The ECU's flash erased (a firmware update) since the last move.
     bool erasedSinceMove_ = false;
+    // A near vehicle moved to while the update of the one before had the shared ECU in its
+    // programming mode: that update's flash end still restarts it.
+    bool nearInProgramming_ = false;
     // The calibration under way took its backup on the ECU answering since the last move:
     // after the program heard that ECU answer and compared it, also where the Start click came
     // before the move. From the backup on the run works on that ECU's read and engine alone,
@@ -717,6 +721,8 @@ void Run::MoveCable(bool vanish, const std::optional<QString>& farIdentity) {
     }
     fuelSwitchedSinceMove_ = false;
     erasedSinceMove_ = false;
+    nearInProgramming_ = !vehicles_.Far() &&
+                         (ecu.Mode() == sim::EcuMode::Prg || ecu.Mode() == sim::EcuMode::FlashWrt);
     calibratedSinceMove_ = calibrating_;
     calibrationBackupSinceMove_ = false;
     // A file still queued goes to the vehicle it was chosen for, or to whichever ECU
@@ -1682,7 +1688,35 @@ void Run::TakeFlashed() {
         ecuChanged_ = true;
         erasedSinceMove_ = true;
     }
+    TakeSharedRestart(commands);
     commandsSeen_ = commands.size();
+}
+
+// A near vehicle shares the ECU with the one whose update had it in programming mode: the
+// flash end of that update (a resend of one whose reply the move cut, before any break) puts
+// it back to run mode with the RAM from the saved copy it shares, which the update's erase
+// left at the factory's. What the restart took from a saved copy the program has not written
+// since the move is the ECU's own, not a carry.
+void Run::TakeSharedRestart(const QList<quint8>& commands) {
+    sim::Ecu& ecu = driver_.Ecu();
+    if (!nearInProgramming_ || ecu.Mode() != sim::EcuMode::Run ||
+        !commands.mid(std::min(commandsSeen_, commands.size()))
+             .contains(quint8(comm::CMD_WRT_FLASH_END))) {
+        return;
+    }
+    nearInProgramming_ = false;
+    const Blocks ram = MemoryBlocks(ecu.Ram());
+    const Blocks saved = MemoryBlocks(ecu.Saved());
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < moveBase_[b].size() && i < ram[b].size() && i < saved[b].size() &&
+                        i < moveSaved_[b].size();
+             ++i) {
+            if (ram[b][i] == saved[b][i] && saved[b][i] == moveSaved_[b][i]) {
+                moveBase_[b][i] = ram[b][i];
+            }
+        }
+    }
+    Trace("the near vehicle restarted by the flash end of the update it shares");
 }
 
 void Run::TakeLeaningDropped() {
