@@ -321,6 +321,7 @@ private:
     void MoveCable(bool vanish, const std::optional<QString>& farIdentity = std::nullopt);
     void CheckNotCarried(const QString& when);
     bool ResetByErase(int block, int byte, const Blocks& ram);
+    bool KeptInOwedBackup(int block, int byte, const Blocks& ram, const Chosen& chosen);
     bool SetAsideByCalibration(int block, int byte, const QByteArray& saved);
     // A power cycle put the byte back, or one it is worked out with, and nothing chose it since.
     bool Reverted(int block, int byte) const;
@@ -756,6 +757,23 @@ bool Run::ResetByErase(int block, int byte, const Blocks& ram) {
     }
     const Blocks factory = MemoryBlocks(sim::Memory::Factory());
     return byte < factory[block].size() && ram[block][byte] == factory[block][byte];
+}
+
+// A choice the vehicle's own update erased, cut before its write-back: the update's backup
+// holds it and its record stands, so the write-back told at the next start brings it back.
+bool Run::KeptInOwedBackup(int block, int byte, const Blocks& ram, const Chosen& chosen) {
+    if (!ResetByErase(block, byte, ram)) {
+        return false;
+    }
+    const app::ProgramContext& ctx = driver_.Context();
+    for (const ecudata::UnfinishedUpdate& record :
+         ecudata::ReadUnfinishedUpdates(ctx.AppFolder).standing) {
+        const Blocks file = FileBlocks(ctx.AppFolder + "/" + record.backup, ctx, false);
+        if (byte < file[block].size() && chosen.In(quint8(file[block][byte]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Since the last move nothing of the ECU before it reached this one without a question:
@@ -1894,7 +1912,8 @@ void Run::CheckChosen(const QString& when) {
     const Blocks ram = MemoryBlocks(driver_.Ecu().Ram());
     for (int b = 0; b < 8; ++b) {
         for (const auto& [i, chosen] : chosen_[b]) {
-            if (!chosen.excuse && i < ram[b].size() && !chosen.In(quint8(ram[b][i]))) {
+            if (!chosen.excuse && i < ram[b].size() && !chosen.In(quint8(ram[b][i])) &&
+                !KeptInOwedBackup(b, i, ram, chosen)) {
                 Violation("chosen-in-ecu", QStringLiteral("%1 byte %2: chosen %3, ECU %4 (%5)")
                                                .arg(QLatin1String(BlockName(b)))
                                                .arg(i)
