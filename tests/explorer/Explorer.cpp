@@ -1332,14 +1332,20 @@ void Run::TakeErasures() {
     const quint64 bases[] = {ctx.Requests.CancSmplBnzBasis, ctx.Requests.CancSmplGasBasis};
     const sim::Fuel fuels[] = {sim::Fuel::Petrol, sim::Fuel::Gas};
     for (std::size_t f = 0; f < 2; ++f) {
+        // A cancel asked again while one held for the other vehicle still waits is made
+        // anew, for the ECU shown now: its basis moves with it.
+        const bool madeNow = asked[f] && (!cancelAsked_[f] || bases[f] != cancelBasis_[f]);
+        // With none waiting before, the ECU may have heard the one made now already (its
+        // reply still to come): nothing else can have erased the samples.
+        if (madeNow && !cancelAsked_[f]) {
+            sampleCancelFor_[f] = shownVehicle_;
+        }
         const qsizetype count = ecu.Samples(fuels[f]).size();
         if (count < lastSamples_[f]) {
             judge(f == 0 ? "petrol map samples" : "gas map samples", sampleCancelFor_[f]);
         }
         lastSamples_[f] = count;
-        // A cancel asked again while one held for the other vehicle still waits is made
-        // anew, for the ECU shown now: its basis moves with it.
-        if (asked[f] && (!cancelAsked_[f] || bases[f] != cancelBasis_[f])) {
+        if (madeNow) {
             sampleCancelFor_[f] = shownVehicle_;
         }
         cancelAsked_[f] = asked[f];
