@@ -291,6 +291,14 @@ void RestoreRecords(EcuModel& model, bool mem2Too) {
     model.scale.K_gm = CalcRpmConst(img.Mem3Data);
 }
 
+// Made consistent before it is sent, so that the ECU holds the table the program shows
+// and would send (a file may hold a table whose model cells are not).
+void LoadCorrection(const ParamFileData& data, EcuImages& img) {
+    img.TblCorEdit = data.cor;
+    FixTblCor(img);
+    img.Blocks.SetRead(EditBlock::Correction);
+}
+
 void LoadRecords(const ParamFileData& data, EcuModel& model) {
     EcuImages& img = model.images;
     // Until a record is read again the ECU may not hold the file's: a break meanwhile
@@ -311,11 +319,7 @@ void LoadRecords(const ParamFileData& data, EcuModel& model) {
     ParseMem3(RecordReply(Mem3ReplyHead, data.mem3), img, model.requests, model.scale);
     img.Mem3Write = edits;
     model.requests.Mem3WriteCountdown = countdown;
-    // Made consistent before it is sent, so that the ECU holds the table the program shows
-    // and would send (a file may hold a table whose model cells are not).
-    img.TblCorEdit = data.cor;
-    FixTblCor(img);
-    img.Blocks.SetRead(EditBlock::Correction);
+    LoadCorrection(data, img);
 }
 
 // The records go out as the file has them; edits the installer made after choosing the
@@ -601,7 +605,13 @@ support::Task<ParamFileLoad> SendParamFileTask(QString path, comm::ClsComm& link
         ShowRejected(path, error);
         co_return ParamFileLoad{};
     }
-    LoadRecords(*data, model);
+    // A set sent for its correction table alone leaves the zones as the ECU holds them:
+    // taken into the pages, the next zone write would carry the file's records into it.
+    if (ParamNoSend != 0) {
+        LoadCorrection(*data, model.images);
+    } else {
+        LoadRecords(*data, model);
+    }
 
     ParamFileLoad load{true, {}};
     for (const ParamBlock block : BlocksToSend(*data, ParamNoSend)) {

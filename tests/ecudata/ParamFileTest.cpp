@@ -840,12 +840,16 @@ TEST(ParamFile, AnEcuWithNoLeaningTableToReadTakesTheFilesAndKeepsItAtTheNextRea
 }
 
 // Off-line, or before the ECU is identified, nothing is sent and the images hold the
-// file; with ParamNoSend the correction table alone goes.
+// file; with ParamNoSend the correction table alone goes, and the images take only it:
+// the zones shown stay the ECU's, or the next zone write would carry the file's into it.
 TEST(ParamFile, OnlyAnIdentifiedEcuOnARunningLinkIsWritten) {
     enum Case { Stopped, NotIdentified, NoSend };
     for (const Case c : {Stopped, NotIdentified, NoSend}) {
         Connected rig;
+        ASSERT_TRUE(SendReadZone(rig.link, ZoneMem3, rig.model));
         const QByteArray zone3 = rig.ecu.Ram().zone3;
+        const int ecuSwitchTemp = rig.images.Mem3Data.SwitchTemp;
+        ASSERT_NE(ecuSwitchTemp, 40);
         if (c == Stopped) {
             rig.link.ComState(COM_STOP);
             RunFor(10ms);
@@ -859,8 +863,7 @@ TEST(ParamFile, OnlyAnIdentifiedEcuOnARunningLinkIsWritten) {
                                                    : QList<quint8>{})
             << c;
         EXPECT_EQ(rig.ecu.Ram().zone3, zone3);
-        // The images hold the file.
-        EXPECT_EQ(rig.images.Mem3Data.SwitchTemp, 40);
+        EXPECT_EQ(rig.images.Mem3Data.SwitchTemp, c == NoSend ? ecuSwitchTemp : 40) << c;
         EXPECT_EQ(rig.images.TblCorEdit[181], 0.25);
     }
 }
