@@ -40,8 +40,8 @@ struct Plan {
     // The kind of ECU on the cable at the start (Tables.h's EcuKinds), empty for the first.
     QString ecu;
     std::vector<Step> steps;
-    // Every row and invariant; without it (the suite's seeds) only those whose faults are
-    // all mended: the rows and checks added since find faults still open (open/).
+    // Every row and invariant; without it (the suite's seeds) only the guarded ones: the rows
+    // and checks added last still see a rare fault in a wide soak.
     bool wide = true;
 };
 

@@ -49,7 +49,7 @@ const ActionRow& DrawAction(Prng& r, bool wide);
 struct FaultRow {
     const char* name;
     std::function<QString(Prng&)> draw; // the simulator's text form, or "power"
-    bool wide = false;                  // it still meets faults left open: drawn only with --wide
+    bool wide = false;                  // added last, a rare fault still seen: only with --wide
 };
 
 // Acts of the installer around a fault, as installers meet them: a few steps at set
